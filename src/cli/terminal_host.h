@@ -1,0 +1,43 @@
+#pragma once
+// The command line's Host: status and progress on stderr when it is a
+// terminal, messages and errors on stderr, questions answered by --yes or on
+// the terminal, Ctrl-C as the stop request.
+
+#include <string>
+
+#include "shell/host.h"
+
+namespace zv::cli {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost();
+  void SetStatus(std::string_view text) override;
+  void SetCaption(std::string_view cell, std::string_view caption) override;
+  void SetHint(std::string_view cell, std::string_view hint) override;
+  void SetFill(std::string_view cell, uint32_t bgr) override;
+  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  bool AskYesNo(std::string_view title, std::string_view question) override;
+  void ProcessMessages() override;
+  bool StopRequested() override;
+
+  // A progress line rewritten in place on a terminal; nothing elsewhere.
+  void Progress(std::string_view text);
+  void EndProgress();
+
+  bool quiet = false;
+  bool assume_yes = false;
+  // Errors and messages shown so far, so a failed action can tell why.
+  std::string last_message;
+
+ private:
+  bool terminal_;
+  bool progress_shown_ = false;
+};
+
+// Installs the SIGINT handler whose flag StopRequested() reads.
+void InstallInterruptHandler();
+
+}  // namespace zv::cli

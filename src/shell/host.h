@@ -1,0 +1,43 @@
+#pragma once
+// What a long action needs from whichever front end runs it: the window, the
+// command line or a test recorder. Cells and labels are addressed by the
+// control names the texts were specified for ("AdvSmoothLabel47",
+// "AdvSmoothLabel78"); the core formats every text, front ends only place it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// 24-bit colours in the platform's BGR order, as the texts give them.
+inline constexpr uint32_t kColorRed = 0x0000FF;
+inline constexpr uint32_t kColorCellDone = 0x7D491F;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The status line (AdvSmoothLabel78 of the main window).
+  virtual void SetStatus(std::string_view text) = 0;
+  // A labelled result cell or label: its caption, hint and fill colour.
+  virtual void SetCaption(std::string_view cell, std::string_view caption) = 0;
+  virtual void SetHint(std::string_view cell, std::string_view hint) = 0;
+  virtual void SetFill(std::string_view cell, uint32_t bgr) = 0;
+  // Font colour of a label (drive description texts).
+  virtual void SetTextColor(std::string_view cell, uint32_t bgr) = 0;
+  // A message box with one OK button.
+  virtual void ShowMessage(std::string_view text) = 0;
+  // An error box (failed folder creation, database errors).
+  virtual void ShowError(std::string_view text) = 0;
+  // A yes/no confirmation; true for Yes.
+  virtual bool AskYesNo(std::string_view title, std::string_view question) = 0;
+  // Let pending window messages be processed (keeps a window painting).
+  virtual void ProcessMessages() = 0;
+  // A "Stop" was pressed (or Ctrl-C on the command line).
+  virtual bool StopRequested() = 0;
+  // Repaint a cell now (after a fill change); defaults to processing messages.
+  virtual void Repaint(std::string_view /*cell*/) { ProcessMessages(); }
+};
+
+}  // namespace zv

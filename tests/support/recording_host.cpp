@@ -1,0 +1,68 @@
+#include "support/recording_host.h"
+
+namespace zv::testing {
+
+void RecordingHost::SetStatus(std::string_view text) { calls.push_back({"status", "", std::string(text)}); }
+
+void RecordingHost::SetCaption(std::string_view cell, std::string_view caption) {
+  calls.push_back({"caption", std::string(cell), std::string(caption)});
+  captions_[std::string(cell)] = caption;
+}
+
+void RecordingHost::SetHint(std::string_view cell, std::string_view hint) {
+  calls.push_back({"hint", std::string(cell), std::string(hint)});
+  hints_[std::string(cell)] = hint;
+}
+
+void RecordingHost::SetFill(std::string_view cell, uint32_t bgr) {
+  calls.push_back({"fill", std::string(cell), "", bgr});
+  fills_[std::string(cell)] = bgr;
+}
+
+void RecordingHost::SetTextColor(std::string_view cell, uint32_t bgr) {
+  calls.push_back({"color", std::string(cell), "", bgr});
+}
+
+void RecordingHost::ShowMessage(std::string_view text) { calls.push_back({"message", "", std::string(text)}); }
+
+void RecordingHost::ShowError(std::string_view text) { calls.push_back({"error", "", std::string(text)}); }
+
+bool RecordingHost::AskYesNo(std::string_view title, std::string_view question) {
+  calls.push_back({"ask", std::string(title), std::string(question)});
+  return answer_yes;
+}
+
+void RecordingHost::ProcessMessages() {
+  ++pumps;
+  calls.push_back({"pump", "", ""});
+}
+
+bool RecordingHost::StopRequested() { return stop_after_pumps >= 0 && pumps >= stop_after_pumps; }
+
+std::string RecordingHost::Caption(const std::string& cell) const {
+  auto it = captions_.find(cell);
+  return it == captions_.end() ? std::string() : it->second;
+}
+
+std::string RecordingHost::Hint(const std::string& cell) const {
+  auto it = hints_.find(cell);
+  return it == hints_.end() ? std::string() : it->second;
+}
+
+uint32_t RecordingHost::Fill(const std::string& cell) const {
+  auto it = fills_.find(cell);
+  return it == fills_.end() ? 0 : it->second;
+}
+
+std::vector<std::string> RecordingHost::Texts(const std::string& kind) const {
+  std::vector<std::string> out;
+  for (const Call& c : calls)
+    if (c.kind == kind) out.push_back(c.text);
+  return out;
+}
+
+std::vector<std::string> RecordingHost::Messages() const { return Texts("message"); }
+std::vector<std::string> RecordingHost::Errors() const { return Texts("error"); }
+std::vector<std::string> RecordingHost::Statuses() const { return Texts("status"); }
+
+}  // namespace zv::testing

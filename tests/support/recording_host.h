@@ -1,0 +1,51 @@
+#pragma once
+// A Host that keeps every call, for tests of the texts the core produces.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/host.h"
+
+namespace zv::testing {
+
+class RecordingHost : public Host {
+ public:
+  struct Call {
+    std::string kind;  // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump"
+    std::string target;
+    std::string text;
+    uint32_t color = 0;
+  };
+
+  void SetStatus(std::string_view text) override;
+  void SetCaption(std::string_view cell, std::string_view caption) override;
+  void SetHint(std::string_view cell, std::string_view hint) override;
+  void SetFill(std::string_view cell, uint32_t bgr) override;
+  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  bool AskYesNo(std::string_view title, std::string_view question) override;
+  void ProcessMessages() override;
+  bool StopRequested() override;
+
+  // Latest values per cell.
+  std::string Caption(const std::string& cell) const;
+  std::string Hint(const std::string& cell) const;
+  uint32_t Fill(const std::string& cell) const;
+  std::vector<std::string> Messages() const;  // message boxes in order
+  std::vector<std::string> Errors() const;
+  std::vector<std::string> Statuses() const;
+
+  std::vector<Call> calls;
+  bool answer_yes = true;      // reply to AskYesNo
+  int stop_after_pumps = -1;   // StopRequested() turns true after this many ProcessMessages(); -1 never
+  int pumps = 0;
+
+ private:
+  std::map<std::string, std::string> captions_, hints_;
+  std::map<std::string, uint32_t> fills_;
+  std::vector<std::string> Texts(const std::string& kind) const;
+};
+
+}  // namespace zv::testing
