@@ -1,0 +1,140 @@
+#include "store/history_statements.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+
+namespace zv::store {
+namespace {
+
+// The first `width` characters of a UTF-8 text (never half a character).
+std::string FitColumn(const std::string& text, size_t width) {
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) {
+      if (characters == width) return text.substr(0, i);
+      ++characters;
+    }
+  }
+  return text;
+}
+
+void BindOptional(SQLite::Statement& statement, const char* name, const std::optional<double>& value) {
+  if (value)
+    statement.bind(name, *value);
+  else
+    statement.bind(name);
+}
+
+std::optional<double> OptionalReal(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getDouble();
+}
+
+}  // namespace
+
+int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
+  SQLite::Statement insert(db,
+                           "INSERT INTO MyBenchmarks (COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, "
+                           "CAPACITY_GB, GB_FREE_GB, DRIVER, NOTES) VALUES (:COMPRESSION, :TESTSIZE_GB, :DRIVE, :FW, "
+                           ":MB, :CPU, :BENCHTYPE, :CAPACITY_GB, :GB_FREE_GB, :DRIVER, :NOTES)");
+  insert.bind(":COMPRESSION", row.COMPRESSION);
+  insert.bind(":TESTSIZE_GB", row.TESTSIZE_GB);
+  insert.bind(":DRIVE", FitColumn(row.DRIVE, 50));
+  insert.bind(":FW", FitColumn(row.FW, 20));
+  insert.bind(":MB", FitColumn(row.MB, 50));
+  insert.bind(":CPU", FitColumn(row.CPU, 30));
+  insert.bind(":BENCHTYPE", FitColumn(row.BENCHTYPE, 10));
+  insert.bind(":CAPACITY_GB", row.CAPACITY_GB);
+  insert.bind(":GB_FREE_GB", row.GB_FREE_GB);
+  insert.bind(":DRIVER", FitColumn(row.DRIVER, 50));
+  insert.bind(":NOTES", row.NOTES);
+  insert.exec();
+  return db.getLastInsertRowid();
+}
+
+void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail) {
+  SQLite::Statement insert(db,
+                           "INSERT INTO MyBenchmarksData (FK_UID, Description, Seq_Random, ReadWriteMix, BlockSize, QD, "
+                           "RespTime, MB_read, IOPS, MBs, RespTime_Min_ms, RespTime_Max_ms) VALUES (:FK_UID, "
+                           ":Description, :Seq_Random, :ReadWriteMix, :BlockSize, :QD, :RespTime, :MB_read, :IOPS, "
+                           ":MBs, :RespTime_Min_ms, :RespTime_Max_ms)");
+  insert.bind(":FK_UID", fk_uid);
+  insert.bind(":Description", FitColumn(detail.Description, 30));
+  insert.bind(":Seq_Random", FitColumn(detail.Seq_Random, 10));
+  insert.bind(":ReadWriteMix", FitColumn(detail.ReadWriteMix, 10));
+  insert.bind(":BlockSize", detail.BlockSize);
+  insert.bind(":QD", detail.QD);
+  insert.bind(":RespTime", detail.RespTime);
+  insert.bind(":MB_read", detail.MB_read);
+  insert.bind(":IOPS", detail.IOPS);
+  insert.bind(":MBs", detail.MBs);
+  BindOptional(insert, ":RespTime_Min_ms", detail.RespTime_Min_ms);
+  BindOptional(insert, ":RespTime_Max_ms", detail.RespTime_Max_ms);
+  insert.exec();
+}
+
+void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts) {
+  SQLite::Statement update(db,
+                           "UPDATE MyBenchmarks SET READ_PTS = :READ_PTS, WRITE_PTS = :WRITE_PTS, "
+                           "TOTAL_PTS = :TOTAL_PTS WHERE UID = :UID");
+  update.bind(":READ_PTS", read_pts);
+  update.bind(":WRITE_PTS", write_pts);
+  update.bind(":TOTAL_PTS", total_pts);
+  update.bind(":UID", uid);
+  update.exec();
+}
+
+std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db) {
+  std::vector<StoredBenchmark> runs;
+  SQLite::Statement select(db,
+                           "SELECT UID, TS, COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, CAPACITY_GB, "
+                           "GB_FREE_GB, DRIVER, NOTES, READ_PTS, WRITE_PTS, TOTAL_PTS FROM MyBenchmarks ORDER BY UID");
+  while (select.executeStep()) {
+    StoredBenchmark run;
+    run.UID = select.getColumn(0).getInt64();
+    run.TS = select.getColumn(1).getString();
+    BenchmarkRow& row = run.row;
+    row.COMPRESSION = select.getColumn(2).getInt64();
+    row.TESTSIZE_GB = select.getColumn(3).getInt64();
+    row.DRIVE = select.getColumn(4).getString();
+    row.FW = select.getColumn(5).getString();
+    row.MB = select.getColumn(6).getString();
+    row.CPU = select.getColumn(7).getString();
+    row.BENCHTYPE = select.getColumn(8).getString();
+    row.CAPACITY_GB = select.getColumn(9).getDouble();
+    row.GB_FREE_GB = select.getColumn(10).getDouble();
+    row.DRIVER = select.getColumn(11).getString();
+    row.NOTES = select.getColumn(12).getString();
+    run.READ_PTS = OptionalReal(select.getColumn(13));
+    run.WRITE_PTS = OptionalReal(select.getColumn(14));
+    run.TOTAL_PTS = OptionalReal(select.getColumn(15));
+    runs.push_back(std::move(run));
+  }
+
+  SQLite::Statement details(db,
+                            "SELECT FK_UID, Description, Seq_Random, ReadWriteMix, BlockSize, QD, RespTime, MB_read, "
+                            "IOPS, MBs, RespTime_Min_ms, RespTime_Max_ms FROM MyBenchmarksData ORDER BY UID");
+  while (details.executeStep()) {
+    const int64_t fk = details.getColumn(0).getInt64();
+    auto owner = std::find_if(runs.begin(), runs.end(), [fk](const StoredBenchmark& r) { return r.UID == fk; });
+    if (owner == runs.end()) continue;
+    BenchmarkDetailRow d;
+    d.Description = details.getColumn(1).getString();
+    d.Seq_Random = details.getColumn(2).getString();
+    d.ReadWriteMix = details.getColumn(3).getString();
+    d.BlockSize = details.getColumn(4).getInt64();
+    d.QD = details.getColumn(5).getInt64();
+    d.RespTime = details.getColumn(6).getDouble();
+    d.MB_read = details.getColumn(7).getDouble();
+    d.IOPS = details.getColumn(8).getDouble();
+    d.MBs = details.getColumn(9).getDouble();
+    d.RespTime_Min_ms = OptionalReal(details.getColumn(10));
+    d.RespTime_Max_ms = OptionalReal(details.getColumn(11));
+    owner->details.push_back(std::move(d));
+  }
+  return runs;
+}
+
+}  // namespace zv::store

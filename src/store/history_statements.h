@@ -1,0 +1,66 @@
+#pragma once
+// The benchmark history: one MyBenchmarks row per full run and one
+// MyBenchmarksData row per test of it. Every value goes in as a bound
+// parameter. Texts longer than their column's declared width are cut to it,
+// so a long processor or drive name never fails the insert of a run.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::store {
+
+// The columns of a history row known when the run starts.
+struct BenchmarkRow {
+  int64_t COMPRESSION = 0;
+  int64_t TESTSIZE_GB = 0;
+  std::string DRIVE;
+  std::string FW;
+  std::string MB;  // motherboard product
+  std::string CPU;
+  std::string BENCHTYPE = "NORMAL";
+  double CAPACITY_GB = 0;  // MiB, as the drive-space query reports it
+  double GB_FREE_GB = 0;   // MiB
+  std::string DRIVER;
+  std::string NOTES;
+};
+
+// One test's result in a stored run.
+struct BenchmarkDetailRow {
+  std::string Description;
+  std::string Seq_Random;
+  std::string ReadWriteMix;
+  int64_t BlockSize = 0;
+  int64_t QD = 1;
+  double RespTime = 0;
+  double MB_read = 0;
+  double IOPS = 0;
+  double MBs = 0;
+  std::optional<double> RespTime_Min_ms;
+  std::optional<double> RespTime_Max_ms;
+};
+
+struct StoredBenchmark {
+  int64_t UID = 0;
+  std::string TS;
+  BenchmarkRow row;
+  std::optional<double> READ_PTS;
+  std::optional<double> WRITE_PTS;
+  std::optional<double> TOTAL_PTS;
+  std::vector<BenchmarkDetailRow> details;  // in insertion order
+};
+
+// Appends the history row of a starting run; returns its UID.
+int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row);
+void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail);
+// Writes the three scores into the row opened by InsertBenchmark.
+void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts);
+// All stored runs, oldest first, each with its detail rows.
+std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db);
+
+}  // namespace zv::store
