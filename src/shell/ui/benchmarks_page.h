@@ -1,0 +1,54 @@
+#pragma once
+// The "Benchmarks" page: the read and write columns of result cells with
+// their test buttons, the run buttons, the three score labels, the system
+// panel and the notes memo. Controls carry their control names.
+
+#include <QLabel>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "shell/ui/result_cell.h"
+
+namespace zv::ui {
+
+// One row of result cells: response time, MB, IOPS, MB/s.
+struct CellRow {
+  QPushButton* button;
+  ResultCell* resp;
+  ResultCell* mb;
+  ResultCell* iops;
+  ResultCell* mbs;
+};
+
+class BenchmarksPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BenchmarksPage(QWidget* parent = nullptr);
+
+  // Read rows: Seq 4MB, 4K, 4K QD4, 4K QD16, 32K, 128K; write rows: Seq 4MB, 4K, 4K QD4, 4K QD16.
+  QList<CellRow> read_rows;
+  QList<CellRow> write_rows;
+  QList<ResultCell*> headings;
+  ResultCell* read_score;   // AdvSmoothLabel32
+  ResultCell* write_score;  // AdvSmoothLabel68
+  ResultCell* total_score;  // AdvSmoothLabel69
+  QPushButton* run_all;     // cxButton_RunAll
+  QPushButton* run_read;    // cxButton_All
+  QPushButton* run_write;   // cxButton_StartWriteAll
+  QPlainTextEdit* notes;    // CurvyMemo1
+
+  // Every button that starts a test or a sequence.
+  QList<QPushButton*> TestButtons() const;
+  // A label of the system panel by its control name.
+  QLabel* SystemLabel(const QString& name) const;
+
+ private:
+  QWidget* BuildColumn(const QString& title, const QString& mb_heading, const QStringList& tests,
+                       const QList<QStringList>& names, QList<CellRow>& rows);
+  QWidget* BuildSidePanel();
+};
+
+}  // namespace zv::ui

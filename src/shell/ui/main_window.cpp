@@ -1,0 +1,308 @@
+#include "shell/ui/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "shell/ui/benchmarks_page.h"
+
+namespace zv::ui {
+namespace {
+
+const char kWindowCaption[] = "Vorsk's Devedod Idirudure 1.1.0 (2014-January-1)";
+constexpr int kPlainModeHeight = 580;
+
+struct PageEntry {
+  const char* object_name;
+  const char* tab;
+  const char* title;
+};
+
+// Every page in tab order; a page joins the control when its issue adds it.
+constexpr PageEntry kPages[] = {
+    {"cxTabSheet_FileDistribution", "File Distribution", "File Distribution"},
+    {"cxTabSheet_IOmeter_Import", "IOmeter import", "IOmeter Import"},
+    {"cxTabSheet_IOmeterResults", "IOmeter results", "IOmeter results"},
+    {"cxTabSheet_SSDBenchmark", "Benchmarks", "SSD Benchmark"},
+    {"cxTabSheet_Enterprise", "Enterprise Benchmarks", "Enterprise SSD Benchmark"},
+    {"cxTabSheet_FileSystem", "Filesystem", "Filesystem"},
+    {"cxTabSheet_WMI", "WMI", "WMI"},
+    {"cxTabSheet_Endurance", "Endurance", "Endurance testing"},
+    {"cxTabSheet_Settings", "Settings", "Settings"},
+    {"cxTabSheet_Enterprise_Endurance", "Enterprise Endurance", "Enterprise Endurance test"},
+};
+
+const PageEntry* FindPage(const QString& object_name) {
+  for (const PageEntry& entry : kPages)
+    if (object_name == entry.object_name) return &entry;
+  return nullptr;
+}
+
+int TabOrder(const QString& object_name) {
+  for (int i = 0; i < int(std::size(kPages)); ++i)
+    if (object_name == kPages[i].object_name) return i;
+  return int(std::size(kPages));
+}
+
+const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
+
+// Qt maps PNG "quality" q to zlib level (100 - q) * 9 / 91: 45 gives level 5.
+constexpr int kPngQualityForLevel5 = 45;
+
+}  // namespace
+
+TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app), host_(this) {
+  setObjectName("TMainForm");
+  setWindowTitle(kWindowCaption);
+  BuildMenus();
+  BuildPages();
+  auto* status = new QLabel(this);
+  status->setObjectName("AdvSmoothLabel78");
+  status->setMinimumWidth(300);
+  AdvSmoothLabel78_ = status;
+  statusBar()->addWidget(status, 1);
+  resize(1120, 780);
+
+  app_.FormCreate(host_, options);
+  BindBenchmarks();
+  FillDriveSelector();
+  RefreshDriveLabels();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName("Benchmark");
+  menu_file_ = bar->addMenu("File");
+  menu_file_->addAction("Exit", this, &QWidget::close);
+
+  menu_benchmarks_ = bar->addMenu("Benchmarks");
+  menu_benchmarks_->addAction("SSD Benchmark", this, [this] { ShowPage("cxTabSheet_SSDBenchmark"); });
+  menu_benchmarks_->addSeparator();
+  menu_benchmarks_->addAction("Copy results to Clipboard", this, &TMainForm::CopyResultsToClipboard);
+  action_create_testfile_ = menu_benchmarks_->addAction("Create Testfile");
+  action_create_testfile_->setEnabled(false);
+
+  menu_system_info_ = bar->addMenu("System Info");
+  menu_system_info_->addAction("WMI", this, [this] { ShowPage("cxTabSheet_WMI"); });
+  action_filesystem_info_ =
+      menu_system_info_->addAction("Filesystem Info", this, [this] { ShowPage("cxTabSheet_FileSystem"); });
+  action_filesystem_info_->setEnabled(false);
+
+  action_settings_ = bar->addAction("Settings", this, [this] { ShowPage("cxTabSheet_Settings"); });
+
+  auto* selectors = new QToolBar("Test size and drive", this);
+  selectors->setObjectName("SelectorBar");
+  selectors->setMovable(false);
+  test_size_caption_ = new QLabel(" Test size ", selectors);
+  cxComboBox_TestSize_ = new QComboBox(selectors);
+  cxComboBox_TestSize_->setObjectName("cxComboBox_TestSize");
+  cxComboBox_TestSize_->addItems(kTestSizes);
+  drive_caption_ = new QLabel("   Drive ", selectors);
+  DriveComboBox1_ = new QComboBox(selectors);
+  DriveComboBox1_->setObjectName("DriveComboBox1");
+  DriveComboBox1_->setMinimumContentsLength(18);
+  DriveComboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  drive_caption_->setEnabled(false);
+  DriveComboBox1_->setEnabled(false);
+  selectors->addWidget(test_size_caption_);
+  selectors->addWidget(cxComboBox_TestSize_);
+  selectors->addWidget(drive_caption_);
+  selectors->addWidget(DriveComboBox1_);
+  addToolBar(Qt::TopToolBarArea, selectors);
+  connect(cxComboBox_TestSize_, &QComboBox::currentIndexChanged, this, &TMainForm::TestSizeChanged);
+  connect(DriveComboBox1_, &QComboBox::activated, this, &TMainForm::DriveChanged);
+
+  action_screenshot_ = bar->addAction("Screenshot", this, &TMainForm::SaveScreenShot);
+  menu_help_ = bar->addMenu("Help");
+  menu_help_->addAction("About", this, &TMainForm::ChangeFill);
+}
+
+void TMainForm::BuildPages() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(6, 4, 6, 0);
+  AdvSmoothLabel70_ = new QLabel("SSD Benchmark", central);
+  AdvSmoothLabel70_->setObjectName("AdvSmoothLabel70");
+  QFont title = AdvSmoothLabel70_->font();
+  title.setPointSize(title.pointSize() + 8);
+  title.setBold(true);
+  AdvSmoothLabel70_->setFont(title);
+  AdvSmoothLabel70_->setStyleSheet("color: #1F497D; padding: 2px 4px;");
+  layout->addWidget(AdvSmoothLabel70_);
+
+  cxPageControl1_ = new QTabWidget(central);
+  cxPageControl1_->setObjectName("cxPageControl1");
+  cxPageControl1_->setDocumentMode(true);
+  layout->addWidget(cxPageControl1_, 1);
+  setCentralWidget(central);
+
+  benchmarks_ = new BenchmarksPage;
+  benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
+  AddPage(benchmarks_);
+  Edit4_ = new QLineEdit(benchmarks_);
+  Edit4_->setObjectName("Edit4");
+  Edit4_->hide();
+  connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
+}
+
+void TMainForm::AddPage(QWidget* page) {
+  const PageEntry* entry = FindPage(page->objectName());
+  const int order = TabOrder(page->objectName());
+  int index = 0;
+  while (index < cxPageControl1_->count() && TabOrder(cxPageControl1_->widget(index)->objectName()) < order) ++index;
+  const QSignalBlocker block(cxPageControl1_);
+  const QWidget* current = cxPageControl1_->currentWidget();
+  cxPageControl1_->insertTab(index, page, entry ? entry->tab : page->objectName());
+  if (current) cxPageControl1_->setCurrentWidget(const_cast<QWidget*>(current));
+  if (shown_once_) cxPageControl1_->setTabVisible(index, app_.settings.DeveloperMode);
+}
+
+void TMainForm::ShowPage(const QString& object_name) {
+  for (int i = 0; i < cxPageControl1_->count(); ++i) {
+    if (cxPageControl1_->widget(i)->objectName() == object_name) {
+      cxPageControl1_->setCurrentIndex(i);
+      PageChanged(i);
+      return;
+    }
+  }
+}
+
+void TMainForm::PageChanged(int index) {
+  if (QWidget* page = cxPageControl1_->widget(index))
+    if (const PageEntry* entry = FindPage(page->objectName())) AdvSmoothLabel70_->setText(entry->title);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shown_once_) return;
+  shown_once_ = true;
+  FormShow();
+}
+
+void TMainForm::FormShow() {
+  benchmarks_->notes->clear();
+  benchmarks_->notes->appendPlainText("Drives : ");
+  benchmarks_->notes->appendPlainText("Notes : ");
+
+  const bool developer = app_.settings.DeveloperMode;
+  for (int i = 0; i < cxPageControl1_->count(); ++i) cxPageControl1_->setTabVisible(i, developer);
+  if (!developer) {
+    action_create_testfile_->setVisible(false);
+    ShowPage("cxTabSheet_SSDBenchmark");
+    resize(width(), kPlainModeHeight);
+  } else {
+    action_filesystem_info_->setEnabled(true);
+  }
+}
+
+void TMainForm::DisableMenu() {
+  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_system_info_}) menu->menuAction()->setEnabled(false);
+  action_settings_->setEnabled(false);
+  for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
+                          static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
+    widget->setEnabled(false);
+}
+
+void TMainForm::EnableMenu() {
+  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_system_info_}) menu->menuAction()->setEnabled(true);
+  action_settings_->setEnabled(true);
+  for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
+                          static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
+    widget->setEnabled(true);
+}
+
+bool TMainForm::RunLocked(const std::function<void()>& action) {
+  if (busy_) return false;
+  busy_ = true;
+  host_.ClearStop();
+  const QList<QPushButton*> buttons = benchmarks_->TestButtons();
+  for (QPushButton* button : buttons) button->setEnabled(false);
+  DisableMenu();
+  try {
+    action();
+  } catch (const std::exception& error) {
+    host_.ShowError(error.what());
+  }
+  for (QPushButton* button : buttons) button->setEnabled(true);
+  EnableMenu();
+  busy_ = false;
+  if (close_pending_) QTimer::singleShot(0, this, &QWidget::close);
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (busy_) {
+    // The run polls the stop flag; the window closes once it has ended.
+    close_pending_ = true;
+    host_.RequestStop();
+    event->ignore();
+    return;
+  }
+  app_.FormClose(host_);
+  event->accept();
+}
+
+QString TMainForm::ProposedScreenShotName() const {
+  const RunSettings& s = app_.settings;
+  return QString::fromStdString(s.DriveModel + "_" + s.DriveSizeText + "_") + cxComboBox_TestSize_->currentText() +
+         "-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmm") + ".png";
+}
+
+bool TMainForm::SaveScreenShotTo(const QString& path) {
+  QImageWriter writer(path, "png");
+  writer.setQuality(kPngQualityForLevel5);
+  return writer.write(grab().toImage());
+}
+
+void TMainForm::SaveScreenShot() {
+  QFileDialog dialog(this, "Save filename", ProposedScreenShotName(), "PNG (*.png);;JPEG (*.jpg)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("png");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  // Let the dialog vanish before the window is painted into the picture.
+  QCoreApplication::processEvents();
+  if (!SaveScreenShotTo(dialog.selectedFiles().first()))
+    host_.ShowError("The screenshot could not be saved to " + dialog.selectedFiles().first().toStdString());
+}
+
+void TMainForm::ChangeFill() {
+  for (const auto* rows : {&benchmarks_->read_rows, &benchmarks_->write_rows}) {
+    for (const CellRow& row : *rows) {
+      row.resp->setFill(0xFF8000);
+      row.mb->setFill(0xFF8000);
+      row.iops->setFill(0xCCD2D2);
+      row.mbs->setFill(0xD96C00);
+    }
+  }
+  benchmarks_->read_score->setFill(0xCC6600);
+  benchmarks_->write_score->setFill(0xCC6600);
+  benchmarks_->total_score->setFill(0x04C4FB);
+  for (ResultCell* heading : benchmarks_->headings) heading->setFill(0x555555);
+}
+
+void TMainForm::BindBenchmarks() {}
+void TMainForm::FillDriveSelector() {}
+void TMainForm::RefreshDriveLabels() {}
+void TMainForm::CopyResultsToClipboard() {}
+void TMainForm::DriveChanged(int index) { drive_index_ = index; }
+void TMainForm::TestSizeChanged(int) {}
+void TMainForm::ShowScores() {}
+
+}  // namespace zv::ui

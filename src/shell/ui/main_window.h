@@ -1,0 +1,101 @@
+#pragma once
+// The main window: the page control with its tabs and page titles, the menu
+// bar with the test-size and drive selectors, the status line, the lock-out
+// of menus and test buttons while an action runs, and the result export
+// (clipboard line, screenshot). Pages bind their controls to the core; the
+// window implements the Host through QtHost.
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "shell/application.h"
+#include "shell/ui/qt_host.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+
+namespace zv::ui {
+
+class BenchmarksPage;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TMainForm(Application& app, const StartupOptions& options);
+  ~TMainForm() override;
+
+  Application& app() { return app_; }
+  QtHost& host() { return host_; }
+  BenchmarksPage* benchmarks() { return benchmarks_; }
+
+  // Inserts a page at its place in the tab order (pages are known by their
+  // control names); its tab follows the developer-mode rule.
+  void AddPage(QWidget* page);
+  // Makes the page current, also when its tab is hidden.
+  void ShowPage(const QString& object_name);
+
+  void DisableMenu();
+  void EnableMenu();
+  bool Busy() const { return busy_; }
+  // Runs a long action with the test buttons and menus locked; they are
+  // released and errors are shown whatever the action does. Refused (false)
+  // while another action runs.
+  bool RunLocked(const std::function<void()>& action);
+
+  void RefreshDriveLabels();
+  void CopyResultsToClipboard();
+  QString ProposedScreenShotName() const;
+  // The window's picture as PNG data, whatever the extension.
+  bool SaveScreenShotTo(const QString& path);
+  void SaveScreenShot();
+  void ChangeFill();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildPages();
+  void BindBenchmarks();
+  void FormShow();
+  void PageChanged(int index);
+  void DriveChanged(int index);
+  void TestSizeChanged(int index);
+  void FillDriveSelector();
+  void ShowScores();
+
+  Application& app_;
+  QtHost host_;
+  bool shown_once_ = false;
+  bool busy_ = false;
+  bool close_pending_ = false;
+  int drive_index_ = -1;
+
+  QTabWidget* cxPageControl1_ = nullptr;
+  QLabel* AdvSmoothLabel70_ = nullptr;  // page title
+  QLabel* AdvSmoothLabel78_ = nullptr;  // status line
+  BenchmarksPage* benchmarks_ = nullptr;
+  QLineEdit* Edit4_ = nullptr;  // stages the clipboard line
+
+  QMenu* menu_file_ = nullptr;
+  QMenu* menu_benchmarks_ = nullptr;
+  QMenu* menu_system_info_ = nullptr;
+  QMenu* menu_help_ = nullptr;
+  QAction* action_settings_ = nullptr;
+  QAction* action_screenshot_ = nullptr;
+  QAction* action_create_testfile_ = nullptr;
+  QAction* action_filesystem_info_ = nullptr;
+  QLabel* test_size_caption_ = nullptr;
+  QLabel* drive_caption_ = nullptr;
+  QComboBox* cxComboBox_TestSize_ = nullptr;
+  QComboBox* DriveComboBox1_ = nullptr;
+};
+
+}  // namespace zv::ui

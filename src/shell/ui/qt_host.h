@@ -1,0 +1,49 @@
+#pragma once
+// The window's Host: cells and labels found by their control names among the
+// windows it serves, the status line AdvSmoothLabel78, message boxes for
+// messages and questions, the event loop for pending messages, and a stop
+// flag that closing the window or a "Stop" button sets.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "shell/host.h"
+
+namespace zv::ui {
+
+class QtHost : public Host {
+ public:
+  explicit QtHost(QWidget* main_window) : main_window_(main_window) { AddWindow(main_window); }
+
+  // Another window whose controls the core may address (workbench windows).
+  void AddWindow(QWidget* window) { windows_.append(window); }
+  QWidget* Find(std::string_view name);
+
+  void SetStatus(std::string_view text) override;
+  void SetCaption(std::string_view cell, std::string_view caption) override;
+  void SetHint(std::string_view cell, std::string_view hint) override;
+  void SetFill(std::string_view cell, uint32_t bgr) override;
+  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void ShowMessage(std::string_view text) override;
+  void ShowError(std::string_view text) override;
+  bool AskYesNo(std::string_view title, std::string_view question) override;
+  void ProcessMessages() override;
+  bool StopRequested() override { return stop_requested_; }
+  void Repaint(std::string_view cell) override;
+
+  void RequestStop() { stop_requested_ = true; }
+  void ClearStop() { stop_requested_ = false; }
+
+ private:
+  QWidget* main_window_;
+  QList<QPointer<QWidget>> windows_;
+  QHash<QString, QPointer<QWidget>> found_;
+  bool stop_requested_ = false;
+};
+
+QString ToQString(std::string_view text);
+
+}  // namespace zv::ui

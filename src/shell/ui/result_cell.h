@@ -1,0 +1,53 @@
+#pragma once
+// A result cell of the Benchmarks page: a rounded, gradient-filled label with
+// a caption (the value), a hint (tooltip) and an optional small shadow caption
+// (the score labels' "Read", "Write", "TOTAL"). Colours arrive in the BGR
+// order the core uses.
+
+#include <QColor>
+#include <QWidget>
+#include <cstdint>
+
+namespace zv::ui {
+
+QColor FromBgr(uint32_t bgr);
+
+class ResultCell : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ResultCell(const QString& object_name, const QString& caption, QWidget* parent = nullptr);
+
+  QString caption() const { return caption_; }
+  void setCaption(const QString& caption);
+  QString shadowCaption() const { return shadow_caption_; }
+  void setShadowCaption(const QString& text);
+  uint32_t fill() const { return fill_; }
+  // The gradient end follows the fill unless set after it.
+  void setFill(uint32_t bgr);
+  void setGradientEnd(uint32_t bgr);
+  void setTextColor(uint32_t bgr);
+  void setCaptionPointSize(int points);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void clicked();
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QString caption_;
+  QString shadow_caption_;
+  uint32_t fill_;
+  uint32_t gradient_end_;
+  QColor text_color_;  // invalid: white or black, whichever reads on the fill
+  int caption_points_ = 10;
+};
+
+}  // namespace zv::ui

@@ -1,0 +1,45 @@
+#pragma once
+// The workbench's IOPS dial: a 270-degree scale from 0 to its maximum with
+// one highlighted section, a needle, the dial text and a digital value.
+// It never animates: a value shows at once.
+
+#include <QString>
+#include <QWidget>
+
+namespace zv::ui {
+
+// The dial's value format "0000.0": at least four integer digits, one decimal.
+QString FormatGaugeValue(double value);
+
+class CircularGauge : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CircularGauge(QWidget* parent = nullptr);
+
+  double maximum() const { return maximum_; }
+  void setMaximum(double maximum);
+  double value() const { return value_; }
+  void setValue(double value);
+  QString dialText() const { return dial_text_; }
+  void setDialText(const QString& text);
+  void setSection(double from, double to, const QColor& color);
+  QString valueText() const { return FormatGaugeValue(value_); }
+
+  QSize sizeHint() const override { return {240, 240}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return width; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double maximum_ = 5000;
+  double value_ = 0;
+  QString dial_text_;
+  double section_from_ = 0;
+  double section_to_ = 150;
+  QColor section_color_{220, 60, 40};
+};
+
+}  // namespace zv::ui
