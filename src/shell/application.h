@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/host.h"
@@ -18,13 +19,26 @@ class Database;
 namespace zv {
 
 struct StartupOptions {
-  // Folder that holds DATA and TEST; empty: beside the executable when that
-  // folder is writable, else $XDG_DATA_HOME/zavodaz (ZAVODAZ_HOME overrides).
+  // Folder that holds DATA and TEST; empty: ZAVODAZ_HOME when set, else
+  // beside the executable when that folder is writable, else
+  // $XDG_DATA_HOME/zavodaz (~/.local/share/zavodaz).
   std::string data_dir;
-  // Path of the running executable (its mount point is the initial drive).
+  // Path of the running executable (its mount point is the initial drive);
+  // empty: this process's executable.
   std::string executable_path;
   // Command-line arguments after the program name.
   std::vector<std::string> arguments;
+};
+
+// Why FormCreate returned false.
+enum class StartupFailure { None, DataFolder, Database };
+
+// The texts of the system panel's "Testfile size", "Compression" and "Drive"
+// labels.
+struct DriveLabelTexts {
+  std::string testfile_size;
+  std::string compression;
+  std::string drive;
 };
 
 class Application {
@@ -38,23 +52,55 @@ class Application {
   // No benchmark history row is open while this is -1.
   int64_t Current_Bench_UID = -1;
 
-  // The start-up steps of the main window's creation. Reports failures
+  // The start-up steps of the main window's creation, preceded by the
+  // process start's scan of the command line for "/ENT". Reports failures
   // through the host; returns false when the database is not usable (the
   // program still runs).
   bool FormCreate(Host& host, const StartupOptions& options);
-  // The shutdown steps. Always returns with the test files deleted where
+  // The shutdown steps. Always returns, with the test files deleted where
   // possible; a benchmark folder that cannot be removed is reported.
   void FormClose(Host& host);
 
+  // The drive selector's change to the volume mounted at `mount_point`.
+  // False when the old benchmark folder cannot be removed: reported, and the
+  // drive stays as it was. On success the caller describes the new drive
+  // (the drive description's SjekkDisk) and then shows DriveLabels().
+  bool ChangeDrive(Host& host, const std::string& mount_point, int size_selection);
+  // The test-size drop-down: renames for `selection` and marks both test
+  // files stale when the size changed.
+  void ChangeTestSize(int selection);
+
+  // The labels, from the drive-space query of TestDrive.
+  DriveLabelTexts DriveLabels() const;
+
   // Null when the database could not be created or opened.
   store::Database* database() { return database_.get(); }
+  StartupFailure startup_failure() const { return startup_failure_; }
   const std::string& DataFolder() const { return data_folder_; }  // ".../DATA"
   const std::string& TestFolder() const { return test_folder_; }  // ".../TEST"
+  const std::string& ExecutableFolder() const { return executable_folder_; }
+  // The arguments FormCreate was given, for the first show's rules.
+  const std::vector<std::string>& Arguments() const { return arguments_; }
 
  private:
   std::unique_ptr<store::Database> database_;
+  StartupFailure startup_failure_ = StartupFailure::None;
   std::string data_folder_;
   std::string test_folder_;
+  std::string executable_folder_;
+  std::vector<std::string> arguments_;
 };
+
+// The folder that holds DATA and TEST for these options (see StartupOptions).
+std::string ResolveDataHome(const StartupOptions& options);
+// "Testfilename " + ReadTestFileName + " " + the test-size text.
+std::string TestfileSizeLabel(const RunSettings& settings);
+// The test-size drop-down's text for TestSizeGB: "1GB" ... "32GB".
+std::string TestSizeText(const RunSettings& settings);
+// The "Drive" label for a drive of `total_mib` and `free_mib` whole MiB.
+std::string DriveLabel(const std::string& drive, long double total_mib, long double free_mib);
+// The "Copy results to Clipboard" line.
+std::string ClipboardLine(std::string_view nickname, long double read_points, long double write_points,
+                          const RunSettings& settings);
 
 }  // namespace zv

@@ -65,4 +65,27 @@ struct RunSettings {
   std::string EditionCaption = "Professional Edition";
 };
 
+// Test-file naming: a size selection 1..10 (the test-size drop-down's item
+// index plus one; anything else counts as 1) sets TestSizeGB and both
+// test-file paths below BenchFolder. The names do not depend on the size.
+void SetTestSize(RunSettings& settings, int selection);
+// The selection whose size is `size_gb`; 0 (which counts as 1 GiB) when no
+// selection has that size.
+int TestSizeSelection(int64_t size_gb);
+// Assigns Enable_Write_Through and the RandomIOFlags that follow it.
+void SetEnableWriteThrough(RunSettings& settings, bool enabled);
+
+// "<TestRoot>/_KVT_BENCH", the folder of both test files.
+std::string BenchFolder(const RunSettings& settings);
+// The folder that receives the benchmark folder on a volume: the mount point
+// when this user may write there, else the home folder when it lies on that
+// volume, else the mount point (creating the folder then fails and says so).
+std::string SelectTestRoot(const std::string& mount_point);
+// The drive selector's choice: TestDrive := `mount_point`, TestRoot chosen
+// for it, the test-file names renewed for the current size.
+void SetTestDrive(RunSettings& settings, const std::string& mount_point);
+// A folder chosen by path (--drive PATH): the benchmark folder is made inside
+// it and TestDrive is the mount point that holds it.
+void SetTestFolder(RunSettings& settings, const std::string& folder);
+
 }  // namespace zv

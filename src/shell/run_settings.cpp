@@ -1,0 +1,67 @@
+#include "shell/run_settings.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/volumes.h"
+
+namespace zv {
+namespace {
+
+constexpr std::array<int64_t, 10> kSizeBySelection{1, 2, 3, 4, 8, 12, 16, 32, 60, 64};
+
+std::string Canonical(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  return ec ? path : resolved.string();
+}
+
+}  // namespace
+
+void SetTestSize(RunSettings& settings, int selection) {
+  if (selection < 1 || selection > static_cast<int>(kSizeBySelection.size())) selection = 1;
+  settings.TestSizeGB = kSizeBySelection[selection - 1];
+  const std::string base = BenchFolder(settings) + "/" + settings.TestFileBaseNames[selection - 1];
+  settings.ReadTestFileName = base + "R" + ".tst";
+  settings.WriteTestFileName = base + "W" + ".tst";
+}
+
+int TestSizeSelection(int64_t size_gb) {
+  for (size_t i = 0; i < kSizeBySelection.size(); ++i) {
+    if (kSizeBySelection[i] == size_gb) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void SetEnableWriteThrough(RunSettings& settings, bool enabled) {
+  settings.Enable_Write_Through = enabled;
+  settings.RandomIOFlags = enabled ? kRandomIoFlagsWriteThrough : kRandomIoFlags;
+}
+
+std::string BenchFolder(const RunSettings& settings) {
+  const std::string& root = settings.TestRoot;
+  return root + (!root.empty() && root.back() == '/' ? "" : "/") + "_KVT_BENCH";
+}
+
+std::string SelectTestRoot(const std::string& mount_point) {
+  if (FolderWritable(mount_point)) return mount_point;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0' && MountPointOf(home) == mount_point && FolderWritable(home)) {
+    return Canonical(home);
+  }
+  return mount_point;
+}
+
+void SetTestDrive(RunSettings& settings, const std::string& mount_point) {
+  settings.TestDrive = mount_point;
+  settings.TestRoot = SelectTestRoot(mount_point);
+  SetTestSize(settings, TestSizeSelection(settings.TestSizeGB));
+}
+
+void SetTestFolder(RunSettings& settings, const std::string& folder) {
+  settings.TestRoot = Canonical(folder);
+  settings.TestDrive = MountPointOf(settings.TestRoot);
+  SetTestSize(settings, TestSizeSelection(settings.TestSizeGB));
+}
+
+}  // namespace zv
