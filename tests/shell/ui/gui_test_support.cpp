@@ -1,0 +1,53 @@
+#include "shell/ui/gui_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
+
+#include "shell/ui/main_window.h"
+
+namespace zv::testing {
+
+MessageBoxAnswerer::MessageBoxAnswerer() {
+  connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::AnswerOpenBoxes);
+  timer_.start(20);
+}
+
+void MessageBoxAnswerer::AnswerOpenBoxes() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (!box || !box->isVisible()) continue;
+    texts.append(box->text());
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+      yes->click();
+    else
+      box->accept();
+  }
+}
+
+GuiFixture::GuiFixture(std::vector<std::string> arguments) : data("zv-gui-data"), drive("zv-gui-drive") {
+  StartupOptions options;
+  options.data_dir = data.path();
+  options.executable_path = QCoreApplication::applicationFilePath().toStdString();
+  options.arguments = std::move(arguments);
+  window = std::make_unique<ui::TMainForm>(app, options);
+}
+
+GuiFixture::~GuiFixture() {
+  if (window) window->close();
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > seconds * 1000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+}  // namespace zv::testing

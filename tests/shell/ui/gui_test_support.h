@@ -1,0 +1,47 @@
+#pragma once
+// Support for window tests: answers every message box as it opens (keeping
+// its text) so runs that report through boxes do not block, and starts the
+// main window on scratch folders.
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/application.h"
+#include "support/temp_dir.h"
+
+namespace zv::ui {
+class TMainForm;
+}
+
+namespace zv::testing {
+
+class MessageBoxAnswerer : public QObject {
+ public:
+  MessageBoxAnswerer();
+  QStringList texts;  // every box's text, in order
+
+ private:
+  void AnswerOpenBoxes();
+  QTimer timer_;
+};
+
+// A main window over a fresh data folder, testing a drive folder on /dev/shm.
+struct GuiFixture {
+  explicit GuiFixture(std::vector<std::string> arguments = {});
+  ~GuiFixture();
+
+  TempDir data;
+  TempDir drive;
+  MessageBoxAnswerer boxes;
+  Application app;
+  std::unique_ptr<ui::TMainForm> window;
+};
+
+// Processes events until `done` holds or `seconds` pass; true when it held.
+bool WaitUntil(const std::function<bool()>& done, int seconds);
+
+}  // namespace zv::testing
