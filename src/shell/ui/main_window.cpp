@@ -19,7 +19,10 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "platform/volumes.h"
+#include "shell/command_line.h"
 #include "shell/ui/benchmarks_page.h"
+#include "shell/ui/developer_pages.h"
 
 namespace zv::ui {
 namespace {
@@ -79,7 +82,6 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   resize(1120, 780);
 
   app_.FormCreate(host_, options);
-  BindBenchmarks();
   FillDriveSelector();
   RefreshDriveLabels();
 }
@@ -156,9 +158,12 @@ void TMainForm::BuildPages() {
   benchmarks_ = new BenchmarksPage;
   benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
   AddPage(benchmarks_);
-  Edit4_ = new QLineEdit(benchmarks_);
-  Edit4_->setObjectName("Edit4");
-  Edit4_->hide();
+  filesystem_ = new FileSystemPage;
+  filesystem_->setObjectName("cxTabSheet_FileSystem");
+  AddPage(filesystem_);
+  wmi_ = new WmiPage;
+  wmi_->setObjectName("cxTabSheet_WMI");
+  AddPage(wmi_);
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -201,6 +206,7 @@ void TMainForm::FormShow() {
   benchmarks_->notes->appendPlainText("Drives : ");
   benchmarks_->notes->appendPlainText("Notes : ");
 
+  ApplyFirstArgument(app_.settings, app_.Arguments());
   const bool developer = app_.settings.DeveloperMode;
   for (int i = 0; i < cxPageControl1_->count(); ++i) cxPageControl1_->setTabVisible(i, developer);
   if (!developer) {
@@ -297,12 +303,43 @@ void TMainForm::ChangeFill() {
   for (ResultCell* heading : benchmarks_->headings) heading->setFill(0x555555);
 }
 
-void TMainForm::BindBenchmarks() {}
-void TMainForm::FillDriveSelector() {}
-void TMainForm::RefreshDriveLabels() {}
-void TMainForm::CopyResultsToClipboard() {}
-void TMainForm::DriveChanged(int index) { drive_index_ = index; }
-void TMainForm::TestSizeChanged(int) {}
-void TMainForm::ShowScores() {}
+void TMainForm::FillDriveSelector() {
+  const QSignalBlocker block(DriveComboBox1_);
+  DriveComboBox1_->clear();
+  for (const MountEntry& volume : LocalVolumes()) {
+    const QString mount_point = QString::fromStdString(volume.mount_point);
+    DriveComboBox1_->addItem(mount_point + "  [" + QString::fromStdString(volume.fstype) + "]", mount_point);
+  }
+  drive_index_ = DriveComboBox1_->findData(QString::fromStdString(app_.settings.TestDrive));
+  if (drive_index_ < 0) {
+    DriveComboBox1_->addItem(QString::fromStdString(app_.settings.TestDrive),
+                             QString::fromStdString(app_.settings.TestDrive));
+    drive_index_ = DriveComboBox1_->count() - 1;
+  }
+  DriveComboBox1_->setCurrentIndex(drive_index_);
+}
+
+void TMainForm::RefreshDriveLabels() {
+  const DriveLabelTexts texts = app_.DriveLabels();
+  host_.SetCaption("AeroLabel3", texts.testfile_size);
+  host_.SetCaption("AeroLabel4", texts.compression);
+  host_.SetCaption("AeroLabel5", texts.drive);
+}
+
+void TMainForm::DriveChanged(int index) {
+  if (index < 0 || index == drive_index_) return;
+  const std::string mount_point = DriveComboBox1_->itemData(index).toString().toStdString();
+  // A refused change keeps the old drive; the selector shows what was chosen.
+  if (!app_.ChangeDrive(host_, mount_point, cxComboBox_TestSize_->currentIndex() + 1)) return;
+  drive_index_ = index;
+  DescribeDrive();
+  RefreshDriveLabels();
+}
+
+void TMainForm::TestSizeChanged(int index) {
+  app_.ChangeTestSize(index + 1);
+  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
+  host_.SetCaption("AeroLabel3", TestfileSizeLabel(app_.settings));
+}
 
 }  // namespace zv::ui

@@ -22,6 +22,8 @@ class QTabWidget;
 namespace zv::ui {
 
 class BenchmarksPage;
+class FileSystemPage;
+class WmiPage;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -63,13 +65,12 @@ class TMainForm : public QMainWindow {
  private:
   void BuildMenus();
   void BuildPages();
-  void BindBenchmarks();
+  void DescribeDrive();
   void FormShow();
   void PageChanged(int index);
   void DriveChanged(int index);
   void TestSizeChanged(int index);
   void FillDriveSelector();
-  void ShowScores();
 
   Application& app_;
   QtHost host_;
@@ -82,7 +83,8 @@ class TMainForm : public QMainWindow {
   QLabel* AdvSmoothLabel70_ = nullptr;  // page title
   QLabel* AdvSmoothLabel78_ = nullptr;  // status line
   BenchmarksPage* benchmarks_ = nullptr;
-  QLineEdit* Edit4_ = nullptr;  // stages the clipboard line
+  FileSystemPage* filesystem_ = nullptr;
+  WmiPage* wmi_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;

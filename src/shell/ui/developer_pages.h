@@ -1,0 +1,59 @@
+#pragma once
+// The developer pages "Filesystem" and "WMI": tools for looking at the
+// machine the way the benchmark sees it. Their tabs show only in developer
+// mode; the menu reaches them always.
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace zv {
+struct WmiResultTable;
+}
+
+namespace zv::ui {
+
+class FileSystemPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FileSystemPage(QWidget* parent = nullptr);
+
+  QPushButton* cxButton9 = nullptr;     // timer check
+  QPushButton* Button5 = nullptr;       // "Write 4K testfile"
+  QPushButton* CheckDrives = nullptr;   // "Check drives"
+  QPushButton* SystemInfo = nullptr;    // "System Info"
+  QPlainTextEdit* Memo2 = nullptr;
+  QPlainTextEdit* Memo3 = nullptr;
+  QPlainTextEdit* Memo4 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* Edit4 = nullptr;  // stages the clipboard line
+};
+
+class WmiPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WmiPage(QWidget* parent = nullptr);
+
+  // Lays an answer into StringGrid1 turned on its side: column 0 the row
+  // numbers, column 1 the header row, column 1 + k instance k.
+  void ShowSideways(const WmiResultTable& table);
+
+  QTableWidget* StringGrid1 = nullptr;
+  QSpinBox* SpinEdit1 = nullptr;
+  QList<QPushButton*> query_buttons;  // in the order of their statement numbers
+  QPushButton* CheckDrives = nullptr;
+  QPushButton* TestPartitions = nullptr;
+};
+
+}  // namespace zv::ui
