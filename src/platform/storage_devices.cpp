@@ -1,0 +1,334 @@
+#include "platform/storage_devices.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace zv {
+namespace fs = std::filesystem;
+namespace {
+
+std::optional<std::string> ReadTrimmed(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  const auto not_space = [](unsigned char c) { return !std::isspace(c); };
+  text.erase(text.begin(), std::find_if(text.begin(), text.end(), not_space));
+  text.erase(std::find_if(text.rbegin(), text.rend(), not_space).base(), text.end());
+  return text;
+}
+
+int64_t ReadNumber(const fs::path& file, int64_t fallback = 0) {
+  const auto text = ReadTrimmed(file);
+  if (!text || text->empty()) return fallback;
+  try {
+    return std::stoll(*text);
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+std::vector<std::string> ListNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Kernel-name order: sdb before sdaa, vdb before vdz, nvme0n2 before nvme0n10.
+bool KernelNameLess(const std::string& a, const std::string& b) {
+  const auto key = [](const std::string& s) {
+    std::vector<std::pair<std::string, long>> parts;
+    static const std::regex kPart("([^0-9]*)([0-9]*)");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), kPart); it != std::sregex_iterator(); ++it) {
+      if (it->length(0) == 0) continue;
+      parts.emplace_back((*it)[1].str(), (*it)[2].length() ? std::stol((*it)[2].str()) : -1);
+    }
+    return parts;
+  };
+  const auto ka = key(a), kb = key(b);
+  for (size_t i = 0; i < std::min(ka.size(), kb.size()); ++i) {
+    const std::string &ta = ka[i].first, &tb = kb[i].first;
+    // Within one family ("sd", "vd") the kernel counts sdz, sdaa, ...
+    if (ta.size() != tb.size() && ta.compare(0, 2, tb, 0, 2) == 0) return ta.size() < tb.size();
+    if (ta != tb) return ta < tb;
+    if (ka[i].second != kb[i].second) return ka[i].second < kb[i].second;
+  }
+  return ka.size() < kb.size();
+}
+
+bool IsStackedDevice(const std::string& name) {
+  return name.rfind("dm-", 0) == 0 || name.rfind("md", 0) == 0 || name.rfind("ram", 0) == 0 || name.rfind("zram", 0) == 0;
+}
+
+// "key=value" pairs of a udev database entry ("E:ID_FS_TYPE=ext4").
+std::map<std::string, std::string> UdevProperties(const std::string& root, const std::string& device_number) {
+  std::map<std::string, std::string> properties;
+  std::ifstream in(fs::path(root) / "run/udev/data" / ("b" + device_number));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("E:", 0) != 0) continue;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) properties[line.substr(2, eq - 2)] = line.substr(eq + 1);
+  }
+  return properties;
+}
+
+struct Controller {
+  std::string driver;
+  fs::path path;
+};
+
+// The first device above the disk with a driver that is not a SCSI upper
+// layer (sd, sr): ahci above a SATA disk, nvme above a namespace, usb-storage
+// above a stick, virtio_blk for a virtio disk.
+Controller FindController(const fs::path& device, const fs::path& devices_root) {
+  for (fs::path p = device; !p.empty() && p != devices_root && p != p.parent_path(); p = p.parent_path()) {
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(p / "driver", ec);
+    if (ec) continue;
+    if (link.string().find("/bus/scsi/") != std::string::npos) continue;
+    return {link.filename().string(), p};
+  }
+  return {};
+}
+
+struct ScsiAddress {
+  int host, channel, target, lun;
+};
+
+std::optional<ScsiAddress> ScsiAddressOf(const fs::path& device) {
+  static const std::regex kAddress("([0-9]+):([0-9]+):([0-9]+):([0-9]+)");
+  std::smatch m;
+  const std::string name = device.filename().string();
+  if (!std::regex_match(name, m, kAddress)) return std::nullopt;
+  return ScsiAddress{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+StorageDisk ReadDisk(const std::string& root, const std::string& name) {
+  const fs::path block = fs::path(root) / "sys/block" / name;
+  StorageDisk disk;
+  disk.kernel_name = name;
+  disk.device_path = "/dev/" + name;
+  disk.device_number = ReadTrimmed(block / "dev").value_or("");
+  disk.size_bytes = ReadNumber(block / "size") * 512;  // sysfs counts 512-byte sectors whatever the device
+  disk.logical_block_size = static_cast<int>(ReadNumber(block / "queue/logical_block_size", 512));
+  disk.removable = ReadNumber(block / "removable") == 1;
+
+  const fs::path device_link = block / "device";
+  disk.firmware = ReadTrimmed(device_link / "rev").value_or(ReadTrimmed(device_link / "firmware_rev").value_or(""));
+  const std::string vendor = ReadTrimmed(device_link / "vendor").value_or("");
+  disk.model = ReadTrimmed(device_link / "model").value_or("");
+  // SATA disks report the vendor "ATA"; virtio disks a PCI vendor number.
+  if (!vendor.empty() && vendor != "ATA" && vendor.rfind("0x", 0) != 0 && !disk.model.empty()) disk.model = vendor + " " + disk.model;
+  disk.serial = ReadTrimmed(device_link / "serial");
+  if (!disk.serial) disk.serial = ReadTrimmed(block / "serial");
+
+  std::error_code ec;
+  const fs::path devices_root = fs::weakly_canonical(fs::path(root) / "sys/devices", ec);
+  const fs::path device = fs::canonical(device_link, ec);
+  if (!ec) {
+    const Controller controller = FindController(device, devices_root);
+    disk.driver = controller.driver;
+    disk.hardware_path = fs::relative(device, devices_root, ec).string();
+    const std::string hardware = disk.hardware_path;
+    disk.interface_type = hardware.find("/usb") != std::string::npos ? "USB" : hardware.find("/ata") != std::string::npos ? "IDE" : "SCSI";
+    if (const auto address = ScsiAddressOf(device)) {
+      disk.port = address->host;
+      disk.bus = address->channel;
+      disk.target = address->target;
+      disk.lun = address->lun;
+    }
+  } else if (fs::exists(block / "loop")) {
+    disk.driver = "loop";
+    disk.interface_type = "SCSI";
+  }
+
+  for (const std::string& entry : ListNames(block)) {
+    const fs::path folder = block / entry;
+    if (!fs::exists(folder / "partition")) continue;
+    StoragePartition partition;
+    partition.kernel_name = entry;
+    partition.number = static_cast<int>(ReadNumber(folder / "partition"));
+    partition.start_bytes = ReadNumber(folder / "start") * 512;
+    partition.size_bytes = ReadNumber(folder / "size") * 512;
+    partition.device_number = ReadTrimmed(folder / "dev").value_or("");
+    disk.partitions.push_back(std::move(partition));
+  }
+  std::sort(disk.partitions.begin(), disk.partitions.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+  return disk;
+}
+
+// Non-SCSI controllers (NVMe, virtio, MMC) get port numbers after the SCSI
+// hosts, one per controller, in disk order.
+void NumberPorts(std::vector<StorageDisk>& disks, const std::string& root) {
+  int next = 0;
+  for (const StorageDisk& d : disks)
+    if (d.port) next = std::max(next, *d.port + 1);
+  std::map<std::string, int> ports;
+  std::error_code ec;
+  const fs::path devices_root = fs::weakly_canonical(fs::path(root) / "sys/devices", ec);
+  for (StorageDisk& d : disks) {
+    if (d.port || d.driver.empty()) continue;
+    const fs::path device = fs::canonical(fs::path(root) / "sys/block" / d.kernel_name / "device", ec);
+    const std::string controller = ec ? d.kernel_name : FindController(device, devices_root).path.string();
+    const auto [it, added] = ports.try_emplace(controller, next);
+    if (added) ++next;
+    d.port = it->second;
+  }
+}
+
+struct DeviceLocation {
+  int disk = -1;
+  int partition = -1;
+};
+
+bool HasCompression(const MountEntry& mount) {
+  const std::string options = "," + mount.super_options + "," + mount.mount_options + ",";
+  if (mount.fstype == "btrfs") return options.find(",compress=") != std::string::npos || options.find(",compress-force=") != std::string::npos ||
+                                      options.find(",compress,") != std::string::npos;
+  if (mount.fstype == "f2fs") return options.find(",compress_algorithm=") != std::string::npos;
+  return false;
+}
+
+// udev file-system types that are containers for other devices, not volumes.
+bool IsContainerType(const std::string& type) {
+  return type == "swap" || type == "LVM2_member" || type == "linux_raid_member" || type == "crypto_LUKS";
+}
+
+}  // namespace
+
+StorageInventory ScanStorage(const std::string& root) {
+  StorageInventory inventory;
+  const fs::path sys_block = fs::path(root) / "sys/block";
+  std::vector<std::string> names = ListNames(sys_block);
+  std::sort(names.begin(), names.end(), KernelNameLess);
+
+  std::map<std::string, std::string> name_of_device;  // "8:1" -> "sda1", for every block device
+  std::map<std::string, std::string> name_of_mapper;  // "vg-root" -> "dm-0"
+  std::map<std::string, std::vector<std::string>> slaves_of;
+  for (const std::string& name : names) {
+    const fs::path block = sys_block / name;
+    if (const auto dev = ReadTrimmed(block / "dev")) name_of_device[*dev] = name;
+    if (const auto mapped = ReadTrimmed(block / "dm/name")) name_of_mapper[*mapped] = name;
+    slaves_of[name] = ListNames(block / "slaves");
+    if (IsStackedDevice(name) || ReadNumber(block / "hidden") == 1 || ReadNumber(block / "size") == 0) continue;
+    StorageDisk disk = ReadDisk(root, name);
+    disk.index = static_cast<int>(inventory.disks.size());
+    for (const StoragePartition& p : disk.partitions) name_of_device[p.device_number] = p.kernel_name;
+    inventory.disks.push_back(std::move(disk));
+  }
+  NumberPorts(inventory.disks, root);
+
+  const auto locate = [&](const std::string& kernel_name) {
+    std::string name = kernel_name;
+    // Stacked devices resolve through their first slave to the disk below.
+    for (int depth = 0; depth < 8 && !slaves_of[name].empty(); ++depth) name = slaves_of[name].front();
+    for (StorageDisk& d : inventory.disks) {
+      for (size_t p = 0; p < d.partitions.size(); ++p)
+        if (d.partitions[p].kernel_name == name) return DeviceLocation{d.index, static_cast<int>(p)};
+      if (d.kernel_name == name) {
+        if (d.partitions.empty() || d.partitions.front().number != 0) {
+          if (!d.partitions.empty()) return DeviceLocation{d.index, -1};  // a partitioned disk used whole: no offset to tell
+          d.partitions.push_back({d.kernel_name, 0, 0, d.size_bytes, d.device_number});
+        }
+        return DeviceLocation{d.index, 0};
+      }
+    }
+    return DeviceLocation{};
+  };
+
+  std::vector<std::string> used;  // kernel names that hold a mounted filesystem or a stacked device
+  for (const MountEntry& mount : LocalVolumes(root)) {
+    StorageVolume volume;
+    volume.mount = mount;
+    volume.filesystem = mount.fstype;
+    volume.drive_type = DriveTypeOf(mount, root);
+    volume.compressed = HasCompression(mount);
+    std::string kernel_name;
+    const auto by_number = name_of_device.find(std::to_string(mount.major) + ":" + std::to_string(mount.minor));
+    if (by_number != name_of_device.end() && mount.major != 0) {
+      kernel_name = by_number->second;
+    } else if (mount.source.rfind("/dev/mapper/", 0) == 0 && name_of_mapper.count(mount.source.substr(12))) {
+      kernel_name = name_of_mapper[mount.source.substr(12)];
+    } else if (mount.source.rfind("/dev/", 0) == 0 && fs::exists(sys_block / mount.source.substr(5)) ) {
+      kernel_name = mount.source.substr(5);
+    } else {
+      // btrfs reports an anonymous device number; its source names the partition.
+      for (const auto& [number, name] : name_of_device)
+        if (mount.source == "/dev/" + name) kernel_name = name;
+    }
+    volume.device_path = kernel_name.empty() ? mount.source : "/dev/" + kernel_name;
+    if (!kernel_name.empty()) {
+      const DeviceLocation at = locate(kernel_name);
+      volume.disk = at.disk;
+      volume.partition = at.partition;
+      used.push_back(kernel_name);
+      const auto device = std::find_if(name_of_device.begin(), name_of_device.end(), [&](const auto& e) { return e.second == kernel_name; });
+      if (device != name_of_device.end()) {
+        const auto udev = UdevProperties(root, device->first);
+        if (const auto label = udev.find("ID_FS_LABEL"); label != udev.end()) volume.label = label->second;
+      }
+    }
+    struct statvfs info {};
+    if (statvfs((fs::path(root) / fs::path(mount.mount_point).relative_path()).c_str(), &info) == 0) {
+      volume.block_size = static_cast<int64_t>(info.f_bsize);
+      volume.capacity = static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize);
+      volume.free_space = static_cast<int64_t>(info.f_bfree) * static_cast<int64_t>(info.f_frsize);
+    }
+    inventory.volumes.push_back(std::move(volume));
+  }
+  for (const auto& [name, slaves] : slaves_of) used.insert(used.end(), slaves.begin(), slaves.end());
+
+  // Partitions with no mounted filesystem are volumes too, known by what udev recorded.
+  for (StorageDisk& d : inventory.disks) {
+    const bool disk_used = std::find(used.begin(), used.end(), d.kernel_name) != used.end();
+    if (d.partitions.empty() && !disk_used) {
+      const auto udev = UdevProperties(root, d.device_number);
+      if (udev.count("ID_FS_TYPE")) d.partitions.push_back({d.kernel_name, 0, 0, d.size_bytes, d.device_number});
+    }
+    for (size_t p = 0; p < d.partitions.size(); ++p) {
+      const StoragePartition& partition = d.partitions[p];
+      if (std::find(used.begin(), used.end(), partition.kernel_name) != used.end()) continue;
+      if (partition.size_bytes <= 1024) continue;  // an extended-partition container
+      const auto udev = UdevProperties(root, partition.device_number);
+      StorageVolume volume;
+      if (const auto type = udev.find("ID_FS_TYPE"); type != udev.end() && !type->second.empty()) {
+        if (IsContainerType(type->second)) continue;
+        volume.filesystem = type->second;
+      }
+      if (const auto label = udev.find("ID_FS_LABEL"); label != udev.end()) volume.label = label->second;
+      volume.device_path = "/dev/" + partition.kernel_name;
+      volume.drive_type = d.removable ? DriveType::Removable : DriveType::Fixed;
+      volume.disk = d.index;
+      volume.partition = static_cast<int>(p);
+      inventory.volumes.push_back(std::move(volume));
+    }
+  }
+
+  std::ifstream swaps(fs::path(root) / "proc/swaps");
+  std::string line;
+  std::getline(swaps, line);  // header
+  while (std::getline(swaps, line)) {
+    std::istringstream fields(line);
+    std::string path, type;
+    if (fields >> path >> type && type == "file") inventory.swap_files.push_back(DecodeMountField(path));
+  }
+  return inventory;
+}
+
+std::string StorageDriverName(const StorageInventory& inventory, int port) {
+  for (const StorageDisk& d : inventory.disks)
+    if (d.port == port && !d.driver.empty()) return d.driver;
+  return "MSAHCI?";
+}
+
+}  // namespace zv

@@ -1,0 +1,78 @@
+#pragma once
+// The disks, partitions and filesystems of the machine as sysfs, the mount
+// table and the udev database describe them: the facts behind the disk,
+// partition and volume classes of the query layer. Everything is read below a
+// root folder ("/" on a running system) so tests run on recorded trees.
+//
+// Disks are the whole block devices with media, in kernel-name order,
+// numbered from 0. Device-mapper, md and other stacked devices are not disks:
+// their filesystems resolve to the partition (or disk) below them. A
+// filesystem made directly on a whole disk, or a whole disk that something
+// else is stacked on, counts as that disk's partition 0 at offset 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/volumes.h"
+
+namespace zv {
+
+struct StoragePartition {
+  std::string kernel_name;    // "sda1"; the disk's own name for partition 0
+  int number = 0;             // as the kernel numbers it; 0 for the whole disk
+  int64_t start_bytes = 0;
+  int64_t size_bytes = 0;
+  std::string device_number;  // "8:1"
+};
+
+struct StorageDisk {
+  int index = 0;
+  std::string kernel_name;    // "sda", "nvme0n1", "vda", "loop0"
+  std::string device_path;    // "/dev/sda": what the raw-disk tests open
+  std::string device_number;  // "8:0"
+  std::string model;          // empty when the device reports none
+  std::string firmware;
+  std::optional<std::string> serial;
+  int64_t size_bytes = 0;
+  int logical_block_size = 512;
+  bool removable = false;
+  std::string driver;         // kernel driver of the controller ("ahci", "nvme"); empty when unknown
+  std::string interface_type; // "IDE" (ATA), "USB", "SCSI"
+  std::string hardware_path;  // the device below /sys/devices: a stable hardware id
+  // Storage port of the controller: the SCSI host number for SCSI-attached
+  // disks; other controllers are numbered after the highest SCSI host.
+  std::optional<int> port;
+  int bus = 0, target = 0, lun = 0;
+  std::vector<StoragePartition> partitions;
+};
+
+// A filesystem of the machine: a mounted local filesystem, or a partition
+// that holds none that is mounted.
+struct StorageVolume {
+  std::optional<MountEntry> mount;  // unset when not mounted
+  std::string device_path;          // "/dev/sda1"; the mount source for tmpfs and the like
+  std::optional<std::string> filesystem;  // "ext4"; unset when unknown
+  std::optional<std::string> label;
+  DriveType drive_type = DriveType::Fixed;
+  bool compressed = false;          // btrfs compress=, f2fs compress_algorithm=
+  int disk = -1;                    // index into StorageInventory::disks; -1 when on no disk
+  int partition = -1;               // index into that disk's partitions
+  std::optional<int64_t> block_size, capacity, free_space;  // statvfs of mounted volumes
+};
+
+struct StorageInventory {
+  std::vector<StorageDisk> disks;
+  std::vector<StorageVolume> volumes;
+  // Swap files (from /proc/swaps), for the page-file flag of their volume.
+  std::vector<std::string> swap_files;
+};
+
+StorageInventory ScanStorage(const std::string& root = "/");
+
+// The kernel driver of a storage port; "MSAHCI?" when no disk on that port
+// names one, the text the inventory has always stored for an unknown driver.
+std::string StorageDriverName(const StorageInventory& inventory, int port);
+
+}  // namespace zv

@@ -1,0 +1,29 @@
+#pragma once
+// The classes of root\CIMV2 that the inventory and the developer page query,
+// answered from sysfs, procfs, the mount table, statvfs, the DMI folder and
+// os-release below a root folder. No provider starts a process; a missing
+// source gives null values or no instance, never a failure.
+//
+// Keys and object paths keep their usual forms with our names in them:
+//   Win32_DiskDrive.DeviceID="/dev/sda"
+//   Win32_DiskPartition.DeviceID="Disk #0, Partition #1"   (kernel partition numbers)
+//   Win32_LogicalDisk.DeviceID="/mnt/data"                  (the mount point)
+
+#include <string>
+
+#include "platform/wmi_query.h"
+
+namespace zv {
+
+inline constexpr std::string_view kWmiStorageNamespace = "root\\WMI";
+
+// root\CIMV2 with the Linux providers, and an empty root\WMI for the
+// classes other subsystems register there.
+WmiProviders LinuxWmiProviders(const std::string& root = "/");
+
+// "\\HOST\root\cimv2:Class.Key="value"", with backslashes and double quotes
+// in the value escaped.
+std::string WmiObjectPath(const std::string& host, const std::string& class_name, const std::string& key, const std::string& value);
+std::string PartitionKey(int disk, int partition);  // "Disk #0, Partition #1"
+
+}  // namespace zv
