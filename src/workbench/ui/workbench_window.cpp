@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <ctime>
 
 #include "workbench/ui/circular_gauge.h"
 
@@ -27,13 +30,25 @@ QLabel* NamedLabel(const QString& name, const QString& caption, QWidget* parent)
 
 }  // namespace
 
-WorkbenchWindow::WorkbenchWindow(QWidget* main_window) : QDialog(main_window) {
+WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& settings, Host& host,
+                                 QWidget* main_window)
+    : QDialog(main_window), bench_(bench), settings_(settings), host_(host) {
+  using workbench::WorkbenchKind;
+  setObjectName(bench.kind() == WorkbenchKind::Write  ? "TThreadForm"
+                : bench.kind() == WorkbenchKind::Read ? "TThreadReadIOForm"
+                                                      : "TThreadReadWriteIOForm");
+  setWindowTitle(QString::fromUtf8(bench.Caption().data(), qsizetype(bench.Caption().size())));
   setModal(false);
   setFixedSize(658, 533);
   QFont tahoma("Tahoma");
   tahoma.setStyleHint(QFont::SansSerif);
   setFont(tahoma);
   setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, bench.kind() == WorkbenchKind::Write  ? QColor(255, 251, 240)   // cream
+                                     : bench.kind() == WorkbenchKind::Read ? QColor(192, 220, 192)   // money green
+                                                                           : QColor(166, 202, 240));  // sky blue
+  setPalette(palette);
 
   auto* layout = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -45,10 +60,9 @@ WorkbenchWindow::WorkbenchWindow(QWidget* main_window) : QDialog(main_window) {
   TrackBar_QD->setObjectName("TrackBar_QD");
   TrackBar_QD->setTickPosition(QSlider::TicksBelow);
   controls->addWidget(TrackBar_QD, 0, 1, 1, 2);
-  connect(TrackBar_QD, &QSlider::valueChanged, this, [this](int value) {
+  connect(TrackBar_QD, &QSlider::sliderMoved, this, [this](int value) {
     QToolTip::showText(TrackBar_QD->mapToGlobal(QPoint(0, TrackBar_QD->height())), QString::number(value),
                        TrackBar_QD);
-    TrackBar_QD->setToolTip(QString::number(value));
   });
 
   controls->addWidget(new QLabel("Block size", this), 1, 0);
@@ -109,6 +123,83 @@ WorkbenchWindow::WorkbenchWindow(QWidget* main_window) : QDialog(main_window) {
   AdvSmoothGaugeIOPS->setSection(0, 150, QColor(220, 60, 40));
   layout->addWidget(AdvSmoothGaugeIOPS, 2, Qt::AlignTop);
   AdvSmoothGaugeIOPS->setFixedSize(260, 260);
+
+  TrackBar_QD->setRange(bench.SliderMinimum(), bench.SliderMaximum());
+  TrackBar_QD->setPageStep(bench.SliderPageSize());
+  TrackBar_QD->setTickInterval(bench.SliderTickFrequency());
+  for (std::string_view item : workbench::Workbench::BlockSizeItems())
+    ComboBox_TestSize->addItem(QString::fromUtf8(item.data(), qsizetype(item.size())));
+  MBLabel->setText(QString::fromUtf8(bench.MBLabelDesignCaption().data(), qsizetype(bench.MBLabelDesignCaption().size())));
+  // The write and read windows hide the always-ticked "Random IO" box; the
+  // mixed window has no screenshot.
+  CheckBox1->setVisible(bench.kind() == WorkbenchKind::Mixed);
+  cxButton_SS->setVisible(bench.kind() != WorkbenchKind::Mixed);
+  SyncControls();
+
+  connect(TrackBar_QD, &QSlider::valueChanged, this, [this](int position) {
+    bench_.SetQueueDepth(position);
+    TrackBar_QD->setToolTip(QString::number(position));
+    AdvSmoothGaugeIOPS->setDialText(QString::fromStdString(bench_.DialText()));
+  });
+  // Item choice is the close-up of the list: the block size follows it.
+  connect(ComboBox_TestSize, &QComboBox::activated, this, [this](int item) { bench_.SelectBlockSize(item); });
+  connect(cxButton_Start, &QPushButton::clicked, this, &WorkbenchWindow::StartClicked);
+  connect(cxButton1, &QPushButton::clicked, this, [this] { bench_.Update(); });
+  connect(cxButton_SS, &QPushButton::clicked, this, &WorkbenchWindow::SaveScreenShot);
+  connect(&completion_timer_, &QTimer::timeout, this, &WorkbenchWindow::PollCompletions);
+  completion_timer_.setInterval(100);
+  bench_.SetView(this);
+}
+
+WorkbenchWindow::~WorkbenchWindow() { bench_.SetView(nullptr); }
+
+void WorkbenchWindow::SyncControls() {
+  const QSignalBlocker block_slider(TrackBar_QD);
+  const QSignalBlocker block_list(ComboBox_TestSize);
+  TrackBar_QD->setRange(bench_.SliderMinimum(), bench_.SliderMaximum());
+  TrackBar_QD->setValue(bench_.SliderPosition());
+  TrackBar_QD->setToolTip(QString::number(bench_.SliderPosition()));
+  ComboBox_TestSize->setCurrentIndex(bench_.BlockSizeItem());
+  AdvSmoothGaugeIOPS->setDialText(QString::fromStdString(bench_.DialText()));
+}
+
+void WorkbenchWindow::StartClicked() {
+  starting_from_button_ = true;
+  const bool started = bench_.Start(settings_);
+  starting_from_button_ = false;
+  if (started) completion_timer_.start();
+}
+
+void WorkbenchWindow::PollCompletions() {
+  if (bench_.ProcessCompletions(host_) == 0) completion_timer_.stop();
+}
+
+void WorkbenchWindow::LogCleared() { Memo1->clear(); }
+
+void WorkbenchWindow::LogAppended(const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); }
+
+void WorkbenchWindow::ControlsEnabled(bool enabled) {
+  if (!enabled && !starting_from_button_) {
+    // Started from code: show the run, locked so the user cannot change it.
+    driven_ = true;
+    SyncControls();
+    show();
+    setEnabled(false);
+  }
+  SetControlsEnabled(enabled);
+  if (enabled && driven_) {
+    driven_ = false;
+    setEnabled(true);
+    hide();
+  }
+}
+
+void WorkbenchWindow::ResultsUpdated() {
+  AdvSmoothGaugeIOPS->setMaximum(bench_.GaugeMaximum());
+  AdvSmoothGaugeIOPS->setValue(bench_.GaugeValue());
+  MBLabel->setText(QString::fromStdString(bench_.MBLabel()));
+  MBsLabel->setText(QString::fromStdString(bench_.MBsLabel()));
+  Label2->setText(QString::fromStdString(bench_.Label2()));
 }
 
 void WorkbenchWindow::SetControlsEnabled(bool enabled) {
@@ -124,9 +215,30 @@ bool WorkbenchWindow::SaveScreenShotTo(const QString& path) {
   return writer.write(grab().toImage());
 }
 
+void WorkbenchWindow::SaveScreenShot() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const QString proposed = QString::fromStdString(workbench::ScreenShotFileName(bench_.kind(), settings_, local));
+  QFileDialog dialog(this, "Save filename", proposed, "PNG (*.png);;JPG (*.jpg)");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("png");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  QCoreApplication::processEvents();
+  if (!SaveScreenShotTo(dialog.selectedFiles().first()))
+    host_.ShowError("The screenshot could not be saved to " + dialog.selectedFiles().first().toStdString());
+}
+
 void WorkbenchWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (QWidget* owner = parentWidget()) move(owner->geometry().center() - rect().center());
+  if (QWidget* owner = parentWidget()) {
+    move(owner->geometry().center() - rect().center());
+    // FormShow: the drive description of the test under way.
+    Label11->setText(QString::fromStdString(workbench::WorkbenchDriveLabel(settings_)));
+    for (QLabel* label : {AeroLabel5, Label28, Label27, AeroLabel4})
+      for (QLabel* source : owner->findChildren<QLabel*>(label->objectName()))
+        if (source->window() == owner) label->setText(source->text());
+  }
 }
 
 }  // namespace zv::ui

@@ -5,6 +5,11 @@
 // controls to the workbench core, which owns the rules and the texts.
 
 #include <QDialog>
+#include <QTimer>
+
+#include "shell/host.h"
+#include "shell/run_settings.h"
+#include "workbench/workbench.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,11 +22,15 @@ namespace zv::ui {
 
 class CircularGauge;
 
-class WorkbenchWindow : public QDialog {
+class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   Q_OBJECT
 
  public:
-  explicit WorkbenchWindow(QWidget* main_window);
+  // `main_window` is the owner whose drive labels the window copies when shown.
+  WorkbenchWindow(workbench::Workbench& bench, RunSettings& settings, Host& host, QWidget* main_window);
+  ~WorkbenchWindow() override;
+
+  workbench::Workbench& bench() { return bench_; }
 
   QSlider* TrackBar_QD = nullptr;
   QComboBox* ComboBox_TestSize = nullptr;
@@ -40,12 +49,31 @@ class WorkbenchWindow : public QDialog {
   QPlainTextEdit* Memo1 = nullptr;
   CircularGauge* AdvSmoothGaugeIOPS = nullptr;
 
-  // The window's controls that a run locks.
-  void SetControlsEnabled(bool enabled);
   bool SaveScreenShotTo(const QString& path);
+  void SaveScreenShot();
+
+  // WorkbenchView
+  void LogCleared() override;
+  void LogAppended(const std::string& line) override;
+  void ControlsEnabled(bool enabled) override;
+  void ResultsUpdated() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void SetControlsEnabled(bool enabled);
+  void SyncControls();
+  void StartClicked();
+  void PollCompletions();
+
+  workbench::Workbench& bench_;
+  RunSettings& settings_;
+  Host& host_;
+  QTimer completion_timer_;
+  bool starting_from_button_ = false;
+  // A run the benchmark drives from code: the window shows, locked, until it ends.
+  bool driven_ = false;
 };
 
 }  // namespace zv::ui
