@@ -1,0 +1,447 @@
+#include "workbench/workbench.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <span>
+#include <system_error>
+
+#include "bench/text_format.h"
+#include "bench/throughput.h"
+#include "platform/clock.h"
+#include "platform/file_io.h"
+#include "testdata/bench_random.h"
+#include "testdata/test_data.h"
+
+namespace zv::workbench {
+namespace {
+
+constexpr int64_t kBytesPerTestGB = 1'048'576'000;  // 1000 MiB of range per GiB of test size
+constexpr size_t kBlockBufferSize = 512 * 1024;     // the largest block size
+constexpr uint32_t kWriteBlockSeed = 2011;          // every write worker sends the same block
+// A step above normal, like the platform's "highest" thread priority; only
+// taken where this process may raise priorities.
+constexpr int kWorkerNice = -5;
+
+constexpr std::array<std::string_view, 9> kBlockSizeItems{"1K", "4K", "8K", "16K", "32K", "64K", "128K", "256K", "512K"};
+constexpr std::array<int32_t, 9> kBlockSizes{1024, 4096, 8192, 16384, 32768, 65536, 131072, 262144, 524288};
+
+int64_t RunLengthMs(WorkbenchKind kind, const RunSettings& settings) {
+  switch (kind) {
+    case WorkbenchKind::Write: return settings.def_bench_RW_ms;
+    case WorkbenchKind::Read: return settings.def_bench_RR_ms;
+    case WorkbenchKind::Mixed: return settings.def_bench_MixedIO_ms;
+  }
+  return 0;
+}
+
+enum class BlockFill : uint8_t { None, FixedSeed, FromClock };
+
+// Everything a worker takes from the window and the settings when its run
+// starts; afterwards it shares nothing mutable with anyone.
+struct WorkerPlan {
+  bool writer = false;
+  std::string path;
+  OpenMode mode{};
+  int32_t io_size = 4096;
+  int64_t run_ms = 0;
+  int64_t range = 0;
+  bool offset32 = false;
+  double cap_bytes = std::numeric_limits<double>::infinity();
+  BlockFill fill = BlockFill::None;
+  int compression_level = 0;
+  bool end_after_close = false;
+  std::string_view log_prefix;
+};
+
+// One worker's hand-over: its log line, or the failure to open its target.
+struct Handover {
+  bool opened = false;
+  std::string log_line;
+};
+
+void RaiseThreadPriority() {
+  const id_t thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int current = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0 && current > kWorkerNice) ::setpriority(PRIO_PROCESS, thread, kWorkerNice);
+}
+
+}  // namespace
+
+struct Workbench::Run {
+  std::mutex lock;
+  std::condition_variable handed_over;
+  // Guarded by `lock`.
+  WorkbenchTotals totals;
+  std::deque<Handover> handovers;
+  // Owner thread only. The workers live as long as the run: their threads
+  // refer to them.
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<std::thread> threads;
+
+  void HandOver(Handover handover) {
+    {
+      std::lock_guard guard(lock);
+      handovers.push_back(std::move(handover));
+    }
+    handed_over.notify_all();
+  }
+};
+
+class Workbench::Worker {
+ public:
+  explicit Worker(WorkerPlan plan) : plan_(std::move(plan)), buffer_(kBlockBufferSize), latency_(new LatencyHistogram) {}
+
+  // The thread body: one timed run, then the hand-over. Nothing may escape a
+  // worker thread, so a failure to prepare counts as a failure to open.
+  void Execute(Workbench::Run& run) noexcept {
+    try {
+      Measure(run);
+    } catch (...) {
+      run.HandOver({});
+    }
+  }
+
+ private:
+  void Measure(Workbench::Run& run) {
+    RaiseThreadPriority();
+    const std::span<uint8_t> block(buffer_.data(), static_cast<size_t>(plan_.io_size));
+    if (plan_.fill == BlockFill::FixedSeed) {
+      random_.SetSeed(kWriteBlockSeed);
+      FillBlock4K(block, plan_.compression_level, random_);
+    }
+    random_.ReseedFromClock();
+    if (plan_.fill == BlockFill::FromClock) FillBlock4K(block, plan_.compression_level, random_);
+
+    TestFile file = OpenTestFile(plan_.path, plan_.mode);
+    if (!file.IsOpen()) {
+      run.HandOver({});
+      return;
+    }
+
+    const int64_t frequency = QpcFrequency();
+    const int64_t run_ticks = plan_.run_ms * frequency / 1000;
+    const size_t io_size = block.size();
+    uint8_t* const data = block.data();
+    const bool writer = plan_.writer;
+    const bool offset32 = plan_.offset32;
+    const int64_t range = plan_.range;
+    const double cap_bytes = plan_.cap_bytes;
+    int64_t teller = 0, bytes = 0, timed = 0;
+    int64_t min_ticks = std::numeric_limits<int64_t>::max(), max_ticks = 0;
+    LatencyHistogram& latency = *latency_;
+
+    const int64_t start = QpcNow();
+    int64_t now;
+    do {
+      const int64_t t0 = QpcNow();
+      const int64_t offset = offset32 ? random_.RandomOffset32(static_cast<uint32_t>(range), static_cast<uint32_t>(io_size), false)
+                                      : random_.RandomOffset64(range, static_cast<int64_t>(io_size));
+      const int64_t done = writer ? file.WriteAt(data, io_size, offset) : file.ReadAt(data, io_size, offset);
+      now = QpcNow();
+      if (done > 0) {
+        const int64_t dt = now - t0;
+        if (dt < min_ticks) min_ticks = dt;
+        if (dt > max_ticks) max_ticks = dt;
+        bytes += done;
+        ++timed;
+        latency.Record(dt);  // counter ticks are nanoseconds
+      }
+      ++teller;
+      if (static_cast<double>(bytes) >= cap_bytes) break;
+    } while (now - start < run_ticks);
+
+    int64_t end = QpcNow();
+    if (writer) file.Flush();
+    file.Close();
+    if (plan_.end_after_close) end = QpcNow();
+
+    const long double ms = QpcElapsedMs(start, end);
+    const long double mb = ThroughputFormulas::MB(bytes);
+    const long double mbs = ThroughputFormulas::MBs(bytes, ms);
+    const long double iops = ThroughputFormulas::IOPS(bytes, plan_.io_size, ms);
+    std::string line = std::string(plan_.log_prefix) + std::to_string(teller) + "\t" + FormatFixed(iops, 2);
+
+    {
+      std::lock_guard guard(run.lock);
+      WorkbenchTotals& t = run.totals;
+      t.t_IOPS += iops;
+      t.t_MBRead += mb;
+      t.t_MBSRead += mbs;
+      t.t_ReadTime += ms;
+      t.t_ReadBytes += bytes;
+      if (timed > 0) {
+        // The first measured worker replaces the start values, which are
+        // placeholders, not times: a run of slow requests keeps its minimum.
+        t.minAccTime = t.TimedRequests == 0 ? min_ticks : std::min(t.minAccTime, min_ticks);
+        t.maxAccTime = std::max(t.maxAccTime, max_ticks);
+        t.TimedRequests += timed;
+        t.Latency.Merge(latency);
+      }
+      run.handovers.push_back({true, std::move(line)});
+    }
+    run.handed_over.notify_all();
+  }
+
+  const WorkerPlan plan_;
+  AlignedBuffer buffer_;
+  std::unique_ptr<LatencyHistogram> latency_;
+  BenchRandom random_;
+};
+
+Workbench::Workbench(WorkbenchKind kind, const RunSettings& settings)
+    : kind_(kind),
+      slider_maximum_(kind == WorkbenchKind::Read ? 128 : 64),
+      slider_position_(kind == WorkbenchKind::Mixed ? 3 : 4),
+      NumThreads_(kind == WorkbenchKind::Mixed ? 3 : 4) {
+  if (kind == WorkbenchKind::Read) MaxRandom_Limit_ = settings.TestSizeGB * kBytesPerTestGB;
+  if (kind == WorkbenchKind::Mixed) SetSliderMaximum(settings.MaxQD);
+}
+
+Workbench::~Workbench() {
+  if (run_)
+    for (std::thread& thread : run_->threads) thread.join();
+}
+
+std::string_view Workbench::Caption() const {
+  switch (kind_) {
+    case WorkbenchKind::Write: return "IO - Threaded QD (Random Write)";
+    case WorkbenchKind::Read: return "IO - Threaded QD (Random Read)";
+    case WorkbenchKind::Mixed: return "IO - Threaded QD Mixed IO (Random)";
+  }
+  return {};
+}
+
+int Workbench::SliderMinimum() const { return kind_ == WorkbenchKind::Mixed ? 2 : 1; }
+int Workbench::SliderPageSize() const { return kind_ == WorkbenchKind::Write ? 4 : 1; }
+int Workbench::SliderTickFrequency() const { return kind_ == WorkbenchKind::Write ? 1 : 2; }
+
+void Workbench::PrepareToShow(const RunSettings& settings) {
+  if (kind_ == WorkbenchKind::Mixed || settings.MaxQD > 64) SetSliderMaximum(settings.MaxQD);
+}
+
+void Workbench::SetSliderMaximum(int maximum) {
+  slider_maximum_ = std::max(maximum, SliderMinimum());
+  if (slider_position_ > slider_maximum_) SetQueueDepth(slider_maximum_);
+}
+
+void Workbench::SetQueueDepth(int position) {
+  slider_position_ = std::clamp(position, SliderMinimum(), slider_maximum_);
+  NumThreads_ = slider_position_;
+}
+
+std::string Workbench::DialText() const {
+  static constexpr std::array<std::string_view, 3> kPrefixes{"RW IOPS QD", "RR IOPS QD", "R/W IOPS QD"};
+  return std::string(kPrefixes[static_cast<size_t>(kind_)]) + std::to_string(slider_position_);
+}
+
+const std::array<std::string_view, 9>& Workbench::BlockSizeItems() { return kBlockSizeItems; }
+
+void Workbench::SelectBlockSize(int item) {
+  block_item_ = item >= 0 && item < static_cast<int>(kBlockSizes.size()) ? item : 1;
+  t_IO_Size_ = kBlockSizes[static_cast<size_t>(block_item_)];
+}
+
+std::optional<int> Workbench::BlockSizeItemOf(std::string_view text) {
+  for (size_t i = 0; i < kBlockSizeItems.size(); ++i)
+    if (kBlockSizeItems[i] == text) return static_cast<int>(i);
+  return std::nullopt;
+}
+
+std::string_view Workbench::MBLabelDesignCaption() const { return kind_ == WorkbenchKind::Write ? "MB written" : "MB read"; }
+
+void Workbench::AppendLog(std::string line) {
+  log_.push_back(std::move(line));
+  if (view_) view_->LogAppended(log_.back());
+}
+
+void Workbench::ClearLog() {
+  log_.clear();
+  if (view_) view_->LogCleared();
+}
+
+bool Workbench::Start(const RunSettings& settings) {
+  if (Running()) return false;
+  if (view_) view_->ControlsEnabled(false);
+  totals_ = WorkbenchTotals{};
+  const int n = slider_position_;
+  const int64_t run_ms = RunLengthMs(kind_, settings);
+
+  ClearLog();
+  AppendLog(std::to_string(n) + " threads");
+  AppendLog(std::to_string(t_IO_Size_) + " test");
+  AppendLog("Each thread running for up to " + FormatShortest(static_cast<long double>(run_ms) / 1000) + " seconds");
+  AppendLog("Please wait...");
+
+  const int64_t test_range = settings.TestSizeGB * kBytesPerTestGB;
+  std::vector<std::unique_ptr<Worker>> workers;
+  workers.reserve(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    WorkerPlan plan;
+    plan.io_size = t_IO_Size_;
+    plan.run_ms = run_ms;
+    plan.compression_level = settings.CompressionLevel;
+    switch (kind_) {
+      case WorkbenchKind::Write:
+        plan.writer = true;
+        plan.path = settings.WriteTestFileName;
+        plan.mode = TestOpenModes::WriteWorker(settings.RandomIOFlags);
+        plan.range = test_range;
+        plan.offset32 = settings.TestSizeGB <= 2;
+        plan.cap_bytes = static_cast<double>(settings.def_bench_RW_maxMB) * 1048576.0 / NumThreads_;
+        plan.fill = BlockFill::FixedSeed;
+        plan.end_after_close = true;
+        break;
+      case WorkbenchKind::Read:
+        plan.path = settings.ReadTestFileName;
+        plan.mode = TestOpenModes::ReadWorker(false);
+        plan.range = MaxRandom_Limit_;
+        break;
+      case WorkbenchKind::Mixed:
+        plan.writer = i % 2 == 0;
+        plan.path = plan.writer ? settings.WriteTestFileName : settings.ReadTestFileName;
+        plan.mode = plan.writer ? TestOpenModes::WriteWorker(settings.RandomIOFlags)
+                                : OpenMode{Access::Read, Share::ReadWrite, Disposition::OpenExisting, settings.RandomIOFlags};
+        plan.range = test_range;
+        plan.fill = BlockFill::FromClock;
+        plan.log_prefix = plan.writer ? "Writes " : "Reads ";
+        break;
+    }
+    workers.push_back(std::make_unique<Worker>(std::move(plan)));
+  }
+
+  run_ = std::make_unique<Run>();
+  run_->totals.NumThreads = n;
+  run_->totals.BlockSize = t_IO_Size_;
+  run_->workers = std::move(workers);
+  ThreadsRunning_ = n;
+  for (auto& worker : run_->workers) {
+    try {
+      run_->threads.emplace_back([w = worker.get(), run = run_.get()] { w->Execute(*run); });
+    } catch (const std::system_error&) {
+      run_->HandOver({});  // no thread for it: it reports like a worker that could not open
+    }
+  }
+  return true;
+}
+
+int Workbench::ProcessCompletions(Host& host) {
+  while (run_) {
+    Handover handover;
+    {
+      std::lock_guard guard(run_->lock);
+      if (run_->handovers.empty()) break;
+      handover = std::move(run_->handovers.front());
+      run_->handovers.pop_front();
+    }
+    if (handover.opened)
+      AppendLog(std::move(handover.log_line));
+    else
+      host.ShowMessage("Error!");
+    --ThreadsRunning_;
+  }
+  if (run_ && ThreadsRunning_ == 0) FinishRun();
+  return ThreadsRunning_;
+}
+
+void Workbench::FinishRun() {
+  for (std::thread& thread : run_->threads) thread.join();
+  totals_ = run_->totals;
+  run_.reset();
+  if (view_) view_->ControlsEnabled(true);
+  Update();
+}
+
+void Workbench::WaitForHandover(std::chrono::milliseconds timeout) {
+  if (!run_) return;
+  std::unique_lock guard(run_->lock);
+  run_->handed_over.wait_for(guard, timeout, [this] { return !run_->handovers.empty(); });
+}
+
+void Workbench::Update() {
+  const WorkbenchTotals& t = totals_;
+  const int32_t block = t.BlockSize > 0 ? t.BlockSize : t_IO_Size_;
+  const int32_t threads = t.NumThreads > 0 ? t.NumThreads : NumThreads_;
+  gauge_maximum_ = GaugeMaximumFor(t.t_IOPS);
+  gauge_value_ = static_cast<double>(t.t_IOPS);
+  mb_label_ = FormatFixed(t.t_MBRead, 2) + (kind_ == WorkbenchKind::Write ? "MB written / " : "MB read / ") +
+              std::to_string(t.t_ReadBytes);
+  if (t.t_MBRead > 0 && t.t_ReadTime > 0) {
+    const long double a = 1000 / ((t.t_MBRead / (t.t_ReadTime / 1000) * 1024) / (block / 1024));
+    label2_ = "Avg.access time (response time) " + FormatFixed(a, 3) + " ms";
+  } else {
+    label2_ = "Avg.access time (response time) -.--- ms";
+  }
+  mbs_label_ = FormatFixed(t.t_MBSRead / threads, 3) + "MB/s (thread) - " + FormatFixed(t.t_MBSRead, 3) +
+               "MB/s total";
+  if (kind_ != WorkbenchKind::Write) {
+    if (t.TimedRequests > 0) {
+      AppendLog("Min acc. " + FormatFixed(TicksToMs(t.minAccTime), 5) + "ms");
+      AppendLog("Max acc. " + FormatFixed(TicksToMs(t.maxAccTime), 5) + "ms");
+    } else {
+      AppendLog("Min acc. -.-----ms");
+      AppendLog("Max acc. -.-----ms");
+    }
+  }
+  if (std::string line = PercentileLine(t); !line.empty()) AppendLog(std::move(line));
+  if (view_) view_->ResultsUpdated();
+}
+
+double GaugeMaximumFor(long double iops) {
+  const long long g = std::llrint(iops) + 10000;  // the default rounding mode: ties to even
+  return static_cast<double>(g - g % 5000);
+}
+
+void WaitForWorkers(Workbench& workbench, Host& host) {
+  while (workbench.ThreadsRunning() > 0) {
+    workbench.WaitForHandover(std::chrono::milliseconds(1000));
+    workbench.ProcessCompletions(host);
+    host.ProcessMessages();
+  }
+}
+
+WorkbenchTotals RunQueueDepth(Workbench& workbench, const RunSettings& settings, Host& host, int queue_depth,
+                              int32_t block_size) {
+  WaitForWorkers(workbench, host);
+  workbench.SetQueueDepth(queue_depth);
+  workbench.SetNumThreads(workbench.SliderPosition());
+  const auto item = std::find(kBlockSizes.begin(), kBlockSizes.end(), block_size);
+  workbench.SelectBlockSize(item == kBlockSizes.end() ? 1 : static_cast<int>(item - kBlockSizes.begin()));
+  workbench.Start(settings);
+  WaitForWorkers(workbench, host);
+  return workbench.Totals();
+}
+
+long double TicksToMs(int64_t ticks) {
+  return static_cast<long double>(ticks) * 1000 / static_cast<long double>(QpcFrequency());
+}
+
+std::string PercentileLine(const WorkbenchTotals& totals) {
+  if (totals.TimedRequests == 0) return {};
+  const LatencyPercentiles p = ReportedPercentiles(totals.Latency);
+  const auto ms = [](int64_t ns) { return FormatFixed(static_cast<long double>(ns) / 1'000'000, 5); };
+  return "Latency p50/p90/p99/p99.9/p99.99 (ms) " + ms(p.p50) + "/" + ms(p.p90) + "/" + ms(p.p99) + "/" + ms(p.p99_9) +
+         "/" + ms(p.p99_99);
+}
+
+std::string WorkbenchDriveLabel(const RunSettings& settings) {
+  return settings.DriveModel + " " + settings.DriveSizeText + "/" + settings.DriveFirmware;
+}
+
+std::string ScreenShotFileName(WorkbenchKind kind, const RunSettings& settings, const std::tm& local_time) {
+  if (kind == WorkbenchKind::Mixed) return {};
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &local_time);
+  return settings.DriveModel + "_" + settings.DriveSizeText + "_" + (kind == WorkbenchKind::Write ? "TH-W-IO_" : "TH-R-IO_") +
+         stamp + ".png";
+}
+
+}  // namespace zv::workbench

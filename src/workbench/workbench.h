@@ -1,0 +1,194 @@
+#pragma once
+// The threaded queue-depth workbench: queue depth N is N worker threads, each
+// with its own test-file handle, aligned block buffer and generator, keeping
+// one synchronous unbuffered request in flight for the run length.
+//
+// A Workbench is the state of one window (random write, random read or
+// mixed): its slider and block-size rules, the totals of the last run, its
+// log and the texts of its labels. Windows bind controls to it; tests and the
+// command line use it without a window. Every member is called on the thread
+// that owns the workbench (the GUI thread); only the workers run elsewhere,
+// and they hand their results over in one step under a lock owned by the run.
+// ThreadsRunning changes on the owner thread alone, in ProcessCompletions.
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "shell/host.h"
+#include "shell/run_settings.h"
+#include "workbench/latency_histogram.h"
+
+namespace zv::workbench {
+
+enum class WorkbenchKind { Write, Read, Mixed };
+
+// minAccTime at the start of a run, in counter ticks.
+inline constexpr int64_t kStartMinAccTime = 10000000;
+
+// The totals of a run: sums over its workers, read once ThreadsRunning is 0.
+struct WorkbenchTotals {
+  long double t_IOPS = 0;
+  long double t_MBRead = 0;
+  long double t_MBSRead = 0;
+  int64_t t_ReadBytes = 0;
+  long double t_ReadTime = 0;
+  int64_t minAccTime = kStartMinAccTime;
+  int64_t maxAccTime = 0;
+  // Queue depth and block size the totals were measured with (the slider and
+  // the list may have moved since).
+  int32_t NumThreads = 0;
+  int32_t BlockSize = 0;
+  // Successful requests, each timed into Latency. minAccTime and maxAccTime
+  // hold measured times only when this is above 0.
+  int64_t TimedRequests = 0;
+  LatencyHistogram Latency;
+};
+
+// What a window does with the workbench's changes; every call arrives on the
+// owner thread.
+class WorkbenchView {
+ public:
+  virtual ~WorkbenchView() = default;
+  virtual void LogCleared() = 0;
+  virtual void LogAppended(const std::string& line) = 0;
+  // Start locks the window's controls (false); the run's end unlocks them.
+  virtual void ControlsEnabled(bool enabled) = 0;
+  // Update recomputed the gauge and the label texts.
+  virtual void ResultsUpdated() = 0;
+};
+
+class Workbench {
+ public:
+  // The window's creation at start-up. The read window fixes
+  // MaxRandom_Limit from TestSizeGB now; the mixed window's slider maximum
+  // is MaxQD.
+  Workbench(WorkbenchKind kind, const RunSettings& settings);
+  // Waits for the workers of a run still going: they write into this object.
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  WorkbenchKind kind() const { return kind_; }
+  // "IO - Threaded QD (Random Write)" and the other two.
+  std::string_view Caption() const;
+  void SetView(WorkbenchView* view) { view_ = view; }
+
+  // The queue-depth slider.
+  int SliderMinimum() const;
+  int SliderMaximum() const { return slider_maximum_; }
+  int SliderPageSize() const;
+  int SliderTickFrequency() const;
+  int SliderPosition() const { return slider_position_; }
+  // The menu item that opens the window applies the MaxQD rule first.
+  void PrepareToShow(const RunSettings& settings);
+  void SetSliderMaximum(int maximum);
+  // TrackBar_QDChange: the position (kept within the slider's range) becomes
+  // NumThreads and the dial text.
+  void SetQueueDepth(int position);
+  void SetNumThreads(int n) { NumThreads_ = n; }
+  int32_t NumThreads() const { return NumThreads_; }
+  // "RW IOPS QD4", "RR IOPS QD4", "R/W IOPS QD3".
+  std::string DialText() const;
+
+  // The block-size list.
+  static const std::array<std::string_view, 9>& BlockSizeItems();
+  // ComboBox_TestSizeCloseUp: item 0 is 1K, 2..8 are 8K..512K, anything
+  // else 4K.
+  void SelectBlockSize(int item);
+  int BlockSizeItem() const { return block_item_; }
+  int32_t t_IO_Size() const { return t_IO_Size_; }
+  // The item whose text is `text` ("1K".."512K"), if any.
+  static std::optional<int> BlockSizeItemOf(std::string_view text);
+
+  int64_t MaxRandom_Limit() const { return MaxRandom_Limit_; }
+  void SetMaxRandom_Limit(int64_t limit) { MaxRandom_Limit_ = limit; }
+
+  // cxButton_StartClick: zeroes the totals, writes the four start lines into
+  // the log and starts N = slider position workers, which take what they
+  // need from `settings` now. False (and nothing happens) while a run is
+  // still going.
+  bool Start(const RunSettings& settings);
+  int ThreadsRunning() const { return ThreadsRunning_; }
+  bool Running() const { return ThreadsRunning_ > 0; }
+  // Owner thread: takes the hand-overs that arrived, in order: the worker's
+  // log line or its "Error!" box, then its completion. The last completion
+  // unlocks the controls and runs Update. Returns ThreadsRunning.
+  int ProcessCompletions(Host& host);
+  // Sleeps until a worker hands over or `timeout` passes.
+  void WaitForHandover(std::chrono::milliseconds timeout);
+
+  // cxButton1Click: the gauge and label texts from the totals; the read and
+  // mixed windows also log the smallest and largest access time, and every
+  // window the latency percentiles.
+  void Update();
+
+  const WorkbenchTotals& Totals() const { return totals_; }
+  const std::vector<std::string>& Log() const { return log_; }
+  void ClearLog();
+  double GaugeMaximum() const { return gauge_maximum_; }
+  double GaugeValue() const { return gauge_value_; }
+  const std::string& MBLabel() const { return mb_label_; }
+  const std::string& MBsLabel() const { return mbs_label_; }
+  const std::string& Label2() const { return label2_; }
+  // The labels' design captions before the first Update.
+  std::string_view MBLabelDesignCaption() const;
+
+ private:
+  struct Run;
+  class Worker;
+  void AppendLog(std::string line);
+  void FinishRun();
+
+  const WorkbenchKind kind_;
+  WorkbenchView* view_ = nullptr;
+  int slider_maximum_;
+  int slider_position_ = 4;
+  int32_t NumThreads_;
+  int block_item_ = 1;
+  int32_t t_IO_Size_ = 4096;
+  int64_t MaxRandom_Limit_ = 0;
+  int ThreadsRunning_ = 0;
+  WorkbenchTotals totals_;
+  std::vector<std::string> log_;
+  double gauge_maximum_ = 5000;
+  double gauge_value_ = 0;
+  std::string mb_label_, mbs_label_, label2_;
+  std::unique_ptr<Run> run_;
+};
+
+// The gauge maximum for a total IOPS: g - (g mod 5000) with g the IOPS
+// rounded half to even plus 10000.
+double GaugeMaximumFor(long double iops);
+
+// Waits until no worker runs: about once a second, and at once when a worker
+// hands over, it takes the hand-overs and lets the host pump messages.
+void WaitForWorkers(Workbench& workbench, Host& host);
+
+// The benchmark's run from code: queue depth and block size set, Start
+// pressed, waited for, totals returned. A run already going is waited for
+// first, so two runs never mix their totals.
+WorkbenchTotals RunQueueDepth(Workbench& workbench, const RunSettings& settings, Host& host, int queue_depth,
+                              int32_t block_size = 4096);
+
+// "min/max acc.time" texts and the percentile line, in milliseconds.
+long double TicksToMs(int64_t ticks);
+// "Latency p50/p90/p99/p99.9/p99.99 (ms) a/b/c/d/e"; empty when no request
+// was timed.
+std::string PercentileLine(const WorkbenchTotals& totals);
+
+// Label11 of FormShow: DriveModel + " " + DriveSizeText + "/" + DriveFirmware.
+std::string WorkbenchDriveLabel(const RunSettings& settings);
+// The proposed screenshot name, "<model>_<size>_TH-W-IO_yyyymmdd-hhnn.png"
+// ("TH-R-IO_" for the read window); empty for the mixed window, which has no
+// screenshot button. `local_time` is the local time to name it by.
+std::string ScreenShotFileName(WorkbenchKind kind, const RunSettings& settings, const std::tm& local_time);
+
+}  // namespace zv::workbench
