@@ -1,0 +1,150 @@
+#include "bench/text_format.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/clock.h"
+
+namespace zv {
+namespace {
+
+std::string& SeparatorStorage() {
+  static std::string separator = ThousandSeparatorOfLocale("");
+  return separator;
+}
+
+// Inserts the separator every three digits of a run of integer digits.
+std::string Grouped(const std::string& digits) {
+  const std::string& separator = ThousandSeparator();
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 * separator.size());
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
+    out += digits[i];
+  }
+  return out;
+}
+
+const char* NonFiniteText(long double value) {
+  if (std::isnan(value)) return "NAN";
+  return value < 0 ? "-INF" : "INF";
+}
+
+// Adds one unit in the last place of a string of decimal digits; true when
+// the carry runs out of the front ("999" becomes "000").
+bool IncrementDigits(std::string& digits) {
+  for (size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return false;
+    }
+    digits[i] = '0';
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FormatFixed(long double value, int decimals) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  decimals = decimals < 0 ? 0 : decimals;
+  // Shortest decimal form of the double: what the value "is" to a reader.
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
+                                          std::chars_format::fixed);
+  const std::string text(buffer, error == std::errc() ? end : buffer);
+  const size_t point = text.find('.');
+  std::string integer = text.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
+
+  if (fraction.size() > static_cast<size_t>(decimals)) {
+    const bool round_up = fraction[decimals] >= '5';
+    fraction.resize(decimals);
+    if (round_up && IncrementDigits(fraction) && IncrementDigits(integer)) integer.insert(0, "1");
+  }
+  fraction.append(decimals - fraction.size(), '0');
+
+  const bool zero = integer.find_first_not_of('0') == std::string::npos &&
+                    fraction.find_first_not_of('0') == std::string::npos;
+  std::string out = (value < 0 && !zero) ? "-" : "";
+  out += Grouped(integer);
+  if (decimals > 0) out += "." + fraction;
+  return out;
+}
+
+std::string FormatShortest(long double value) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  if (value == 0) return "0";
+  // d.dddddddddddddde±x: the value rounded to 15 significant digits.
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
+  const std::string text(buffer);
+  std::string digits = text.substr(0, 1) + text.substr(2, 14);
+  const int exponent = std::stoi(text.substr(text.find('e') + 1));
+  digits.erase(digits.find_last_not_of('0') + 1);
+
+  std::string out = value < 0 ? "-" : "";
+  if (exponent < -5 || exponent > 14) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    return out + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0) return out + "0." + std::string(-exponent - 1, '0') + digits;
+  const size_t integer_digits = static_cast<size_t>(exponent) + 1;
+  if (digits.size() <= integer_digits) return out + digits + std::string(integer_digits - digits.size(), '0');
+  return out + digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
+}
+
+std::string FormatThousands(int64_t value) {
+  const std::string digits = std::to_string(value);
+  if (value < 0) return "-" + Grouped(digits.substr(1));
+  return Grouped(digits);
+}
+
+std::string ThousandSeparatorOfLocale(const char* locale_name) {
+  std::string separator;
+  if (locale_t locale = newlocale(LC_NUMERIC_MASK, locale_name, static_cast<locale_t>(0))) {
+    separator = nl_langinfo_l(THOUSEP, locale);
+    freelocale(locale);
+  }
+  return separator.empty() || separator == "." ? "," : separator;
+}
+
+const std::string& ThousandSeparator() { return SeparatorStorage(); }
+
+void SetThousandSeparator(std::string separator) { SeparatorStorage() = std::move(separator); }
+
+std::string FormatLogTime(const std::tm& local) {
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int month = local.tm_mon >= 0 && local.tm_mon < 12 ? local.tm_mon : 0;
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04d %02d:%02d:%02d", local.tm_mday, kMonths[month],
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  return buffer;
+}
+
+std::string FormatLogTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  return FormatLogTime(local);
+}
+
+std::array<std::string, 3> TimerCheckTexts(int64_t t0, int64_t t1, int64_t frequency, uint32_t tick) {
+  const long double seconds = static_cast<long double>(t1 - t0) / static_cast<long double>(frequency);
+  return {"stop - current " + FormatShortest(seconds), "TickCount " + std::to_string(tick),
+          "PerfCountsPerSec " + std::to_string(frequency)};
+}
+
+void RunTimerCheck(Host& host) {
+  const int64_t t0 = QpcNow();
+  SleepMs(199);
+  const int64_t t1 = QpcNow();
+  for (const std::string& text : TimerCheckTexts(t0, t1, QpcFrequency(), TickCount())) host.ShowMessage(text);
+}
+
+}  // namespace zv

@@ -1,0 +1,48 @@
+#pragma once
+// Number and time texts shared by every front end: the decimal point is
+// always ".", the thousand separator comes from the user's locale once per
+// process, so a result reads the same in the window, the CLI and the tests.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "shell/host.h"
+
+namespace zv {
+
+// Fixed point with `decimals` digits after "." and thousand separators:
+// FormatFixed(1234567.891, 2) == "1,234,567.89". Halves round away from
+// zero on the shortest decimal form of the value (2.675 gives "2.68"), as a
+// reader of the figure expects. NaN and infinities give "NAN", "INF", "-INF".
+std::string FormatFixed(long double value, int decimals);
+// General form with up to 15 significant digits, no separators and no
+// trailing zeros: 0.5 "0.5", 2 "2", 1e20 "1E20", 1.5e-7 "1.5E-7". Fixed
+// notation from 0.00001 up to 15 integer digits, scientific beyond.
+std::string FormatShortest(long double value);
+// A whole number with thousand separators: 8589934 "8,589,934".
+std::string FormatThousands(int64_t value);
+
+// The thousand separator of the locale named `locale_name` (LC_NUMERIC; ""
+// reads LC_ALL, LC_NUMERIC and LANG from the environment). "," when the
+// locale is unknown, has none, or uses "." (the decimal point here).
+std::string ThousandSeparatorOfLocale(const char* locale_name);
+// The process's separator: ThousandSeparatorOfLocale("") on first use.
+const std::string& ThousandSeparator();
+// Replaces it; call before any other thread formats (start-up, tests).
+void SetThousandSeparator(std::string separator);
+
+// "dd-mmm-yyyy hh:nn:ss" with English month names: "05-Mar-2026 14:07:09".
+std::string FormatLogTime(const std::tm& local);
+std::string FormatLogTime(std::time_t moment);  // in local time
+
+// The developer timer check: "stop - current " + the seconds between two
+// counter values (shortest form), "TickCount " + tick, "PerfCountsPerSec " +
+// counter frequency.
+std::array<std::string, 3> TimerCheckTexts(int64_t t0, int64_t t1, int64_t frequency, uint32_t tick);
+// Takes the counter, sleeps 199 ms, takes it again and shows the three texts
+// as three messages.
+void RunTimerCheck(Host& host);
+
+}  // namespace zv
