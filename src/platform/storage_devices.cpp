@@ -39,7 +39,10 @@ int64_t ReadNumber(const fs::path& file, int64_t fallback = 0) {
 std::vector<std::string> ListNames(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.front() != '.') names.push_back(std::move(name));
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -259,14 +262,12 @@ StorageInventory ScanStorage(const std::string& root) {
       kernel_name = by_number->second;
     } else if (mount.source.rfind("/dev/mapper/", 0) == 0 && name_of_mapper.count(mount.source.substr(12))) {
       kernel_name = name_of_mapper[mount.source.substr(12)];
-    } else if (mount.source.rfind("/dev/", 0) == 0 && fs::exists(sys_block / mount.source.substr(5)) ) {
-      kernel_name = mount.source.substr(5);
     } else {
       // btrfs reports an anonymous device number; its source names the partition.
       for (const auto& [number, name] : name_of_device)
         if (mount.source == "/dev/" + name) kernel_name = name;
     }
-    volume.device_path = kernel_name.empty() ? mount.source : "/dev/" + kernel_name;
+    volume.device_path = kernel_name.empty() || mount.source.rfind("/dev/", 0) == 0 ? mount.source : "/dev/" + kernel_name;
     if (!kernel_name.empty()) {
       const DeviceLocation at = locate(kernel_name);
       volume.disk = at.disk;

@@ -270,9 +270,9 @@ std::optional<int> CompareValue(const WmiVariant& value, const Literal& literal)
   std::optional<long double> left, right;
   if (literal.type == Literal::Type::Number || literal.type == Literal::Type::Boolean) {
     right = literal.number;
-    left = numeric_value ? std::optional<long double>(value.AsReal()) : ParseNumber(value.AsString());
+    left = numeric_value ? std::optional<long double>(value.AsNumber()) : ParseNumber(value.AsString());
   } else if (numeric_value) {
-    left = value.AsReal();
+    left = value.AsNumber();
     right = ParseNumber(literal.text);
   } else {
     return CompareNoCase(value.AsString(), literal.text);
@@ -371,11 +371,11 @@ WmiVariant WmiVariant::Array(std::vector<WmiVariant> elements) {
   return v;
 }
 
-double WmiVariant::AsReal() const {
+long double WmiVariant::AsNumber() const {
   switch (kind_) {
     case Kind::Integer:
-    case Kind::Boolean: return static_cast<double>(integer_);
-    case Kind::Unsigned: return static_cast<double>(unsigned_);
+    case Kind::Boolean: return static_cast<long double>(integer_);
+    case Kind::Unsigned: return static_cast<long double>(unsigned_);
     case Kind::Real: return real_;
     default: return 0;
   }

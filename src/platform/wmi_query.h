@@ -31,7 +31,7 @@ class WmiVariant {
   Kind kind() const { return kind_; }
   bool IsNull() const { return kind_ == Kind::Null; }
   bool IsNumber() const { return kind_ == Kind::Integer || kind_ == Kind::Unsigned || kind_ == Kind::Real; }
-  double AsReal() const;
+  long double AsNumber() const;  // exact for every 64-bit integer
   const std::string& AsString() const { return string_; }
   bool AsBoolean() const { return integer_ != 0; }
   // The answer's text: "NULL", "True"/"False", plain decimals, "|"-joined arrays.
