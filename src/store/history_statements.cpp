@@ -34,6 +34,10 @@ std::optional<double> OptionalReal(const SQLite::Column& column) {
 
 }  // namespace
 
+void HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
+  if (Recording()) InsertBenchmarkDetail(*db_, *uid_, row);
+}
+
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
   SQLite::Statement insert(db,
                            "INSERT INTO MyBenchmarks (COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, "

@@ -55,6 +55,20 @@ struct StoredBenchmark {
   std::vector<BenchmarkDetailRow> details;  // in insertion order
 };
 
+// Where a test stores its detail row while a full run keeps a history row
+// open (Current_Bench_UID >= 0). Default-constructed it records nothing.
+class HistoryRecorder {
+ public:
+  HistoryRecorder() = default;
+  HistoryRecorder(SQLite::Database* db, const int64_t& current_bench_uid) : db_(db), uid_(&current_bench_uid) {}
+  bool Recording() const { return db_ != nullptr && uid_ != nullptr && *uid_ >= 0; }
+  void Append(const BenchmarkDetailRow& row) const;
+
+ private:
+  SQLite::Database* db_ = nullptr;
+  const int64_t* uid_ = nullptr;
+};
+
 // Appends the history row of a starting run; returns its UID.
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row);
 void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail);

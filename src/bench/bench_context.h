@@ -1,0 +1,85 @@
+#pragma once
+// What the benchmark's tests and run sequences work on: the run-time state,
+// the front end, the score fields, the history and the two workbenches that
+// the queue-depth tests drive. Front ends build one from their Application
+// for each action.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "bench/scores.h"
+#include "shell/host.h"
+#include "shell/run_settings.h"
+#include "store/history_statements.h"
+#include "testdata/test_files.h"
+#include "workbench/latency_histogram.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::workbench {
+class Workbench;
+}
+
+namespace zv::bench {
+
+// Pauses that let a drive settle between tests, in ms.
+struct SettlingPauses {
+  int64_t after_fresh_read_file = 5000;
+  int64_t between_read_tests = 2000;
+  int64_t between_write_tests = 1000;
+};
+
+// One test's figures as its detail row holds them, whether or not a history
+// row is open; the threaded tests add their latency percentiles.
+struct TestResult {
+  store::BenchmarkDetailRow row;
+  std::optional<workbench::LatencyPercentiles> latency;
+};
+
+struct BenchContext {
+  RunSettings& settings;
+  Host& host;
+  BenchScores& scores;
+  // Null: nothing can be stored (a full run refuses to start).
+  SQLite::Database* history_db;
+  // -1 while no history row is open.
+  int64_t& Current_Bench_UID;
+  workbench::Workbench& read_workbench;
+  workbench::Workbench& write_workbench;
+  SettlingPauses pauses{};
+
+  // Filled as the tests of this action finish, in order.
+  std::vector<TestResult> results{};
+  // Tests that could not run or ended in an error (their message was shown).
+  int failures = 0;
+
+  store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
+  TestFileContext TestFiles() {
+    return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
+            [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt}); }};
+  }
+  // Stores the row when a history row is open and keeps the result.
+  void Record(const TestResult& result);
+};
+
+// Holds the benchmark for one test or run; a second start while one is in
+// progress is refused with a message.
+class BusyGuard {
+ public:
+  explicit BusyGuard(BenchContext& context);
+  ~BusyGuard();
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+  bool acquired() const { return acquired_; }
+
+ private:
+  BenchScores& scores_;
+  bool acquired_;
+};
+
+inline constexpr const char* kBusyMessage = "A test is already running. Wait until it has finished.";
+
+}  // namespace zv::bench

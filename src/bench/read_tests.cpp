@@ -1,0 +1,212 @@
+#include "bench/read_tests.h"
+
+#include "bench/result_cells.h"
+#include "bench/text_format.h"
+#include "bench/throughput.h"
+#include "platform/clock.h"
+#include "platform/file_io.h"
+#include "testdata/bench_random.h"
+#include "testdata/test_data.h"
+#include "workbench/workbench.h"
+
+namespace zv::bench {
+namespace {
+
+namespace tf = ThroughputFormulas;
+
+constexpr int64_t kMiB = 1024 * 1024;
+constexpr int64_t kBlock4M = 4 * kMiB;
+// The single-threaded random reads stay within 999 MiB per GiB of test size.
+constexpr int64_t kRandomReadRangePerGiB = 1'047'527'424;
+
+constexpr ResultCells kSeqCells{"AdvSmoothLabel10", "AdvSmoothLabel24", "AdvSmoothLabel25", "AdvSmoothLabel31"};
+constexpr ResultCells k4KCells{"AdvSmoothLabel6", "AdvSmoothLabel17", "AdvSmoothLabel16", "AdvSmoothLabel27"};
+constexpr ResultCells k4KQD4Cells{"AdvSmoothLabel34", "AdvSmoothLabel35", "AdvSmoothLabel36", "AdvSmoothLabel37"};
+constexpr ResultCells k4KQD16Cells{"AdvSmoothLabel39", "AdvSmoothLabel40", "AdvSmoothLabel41", "AdvSmoothLabel42"};
+constexpr ResultCells k32KCells{"AdvSmoothLabel8", "AdvSmoothLabel15", "AdvSmoothLabel21", "AdvSmoothLabel29"};
+constexpr ResultCells k128KCells{"AdvSmoothLabel9", "AdvSmoothLabel22", "AdvSmoothLabel23", "AdvSmoothLabel30"};
+
+// A read that comes back short means the file ends before the test size:
+// its figures would count the missing part as a slow drive.
+bool ReportShortFile(BenchContext& context, const ResultCells& cells) {
+  MarkDone(context.host, cells);
+  context.host.ShowMessage("Error reading testfile! " + context.settings.ReadTestFileName +
+                           " is shorter than the test size.");
+  ++context.failures;
+  return false;
+}
+
+bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& cells, const char* description,
+                     const char* elapsed_unit) {
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+  BenchRandom& random = ProcessRandom();
+  random.ReseedFromClock();
+  const int64_t range = kRandomReadRangePerGiB * settings.TestSizeGB;
+  const bool draw32 = settings.TestSizeGB <= 2;
+
+  TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kRandomRead);
+  if (!file.IsOpen()) {
+    host.ShowMessage("Error!");
+    ++context.failures;
+    return false;
+  }
+  AlignedBuffer buffer(static_cast<size_t>(block));
+  MarkRunning(host, cells);
+  const int64_t max_reads = 128'000 * settings.TestSizeGB;
+  const uint32_t start = TickCount();
+  int64_t count = 0;
+  int64_t total = 0;
+  bool short_read = false;
+  for (;;) {
+    const int64_t offset = draw32 ? random.RandomOffset32(static_cast<uint32_t>(range), 4096, true)
+                                  : random.RandomOffset64(range, 4096);
+    const int64_t n = file.ReadAt(buffer.data(), static_cast<size_t>(block), offset);
+    total += n;
+    ++count;
+    if (n != block) {
+      short_read = true;
+      break;
+    }
+    if (count % 100 == 0) {
+      host.ProcessMessages();
+      if (host.StopRequested()) break;
+    }
+    if (count == max_reads) break;
+    if (TickElapsedMs(start) > settings.RandomReadRunMs) break;
+  }
+  file.Close();
+  const uint32_t ms = TickElapsedMs(start);
+  if (short_read) return ReportShortFile(context, cells);
+
+  const long double mbs = tf::MBs(total, ms);
+  const long double response_ms = tf::ResponseTimeMs(mbs, block);
+  const long double iops = tf::IOPS(total, block, ms);
+  const int64_t whole_mb = tf::MBTotal(total);
+  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
+  host.SetHint(cells.response_time, FormatFixed(ms, 0) + elapsed_unit);
+  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
+  host.SetCaption(cells.iops, FormatFixed(iops, 2));
+  host.SetCaption(cells.mb, FormatFixed(tf::MB(total), 1));
+  host.SetHint(cells.mb, std::to_string(total) + "bytes");
+  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
+  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
+                              FormatShortest(ms > 0 ? whole_mb / tf::Seconds(ms) : 0) + " MB/s");
+  MarkDone(host, cells);
+
+  TestResult result;
+  result.row = {description, "Random", "Read", block, 1, static_cast<double>(response_ms),
+                static_cast<double>(tf::MB(total)), static_cast<double>(iops), static_cast<double>(mbs),
+                std::nullopt, std::nullopt};
+  (block == 32 * 1024 ? context.scores._32K_Points : context.scores._128K_Points) = mbs;
+  context.Record(result);
+  return true;
+}
+
+}  // namespace
+
+bool SequentialRead(BenchContext& context) {
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+  const ResultCells& cells = kSeqCells;
+  TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kSequentialRead);
+  if (!file.IsOpen()) {
+    host.ShowMessage("Error reading testfile!");
+    ++context.failures;
+    return false;
+  }
+  MarkRunning(host, cells);
+  // Each pass covers the first 1000 MiB per GiB of the file.
+  const int64_t pass_end = settings.TestSizeGB * 1000 * kMiB;
+  const int64_t max_wraps = 9 * settings.TestSizeGB;
+  const int64_t total_limit = 2 * settings.TestSizeGB * 1024 * kMiB;
+  const uint32_t limit_ms = static_cast<uint32_t>(8000 * settings.TestSizeGB);
+  uint8_t* buffer = DataBuffer().data();
+  const uint32_t start = TickCount();
+  int64_t total = 0;
+  int64_t pos = 0;
+  int64_t wraps = 0;
+  bool short_read = false;
+  for (;;) {
+    const int64_t n = file.ReadAt(buffer, kBlock4M, pos);
+    total += n;
+    pos += n;
+    if (n != kBlock4M) {
+      short_read = true;
+      break;
+    }
+    if (pos >= pass_end) {
+      ++wraps;
+      if (wraps < max_wraps) pos = 0;
+    }
+    if (total >= total_limit) break;
+    if (TickElapsedMs(start) >= limit_ms || host.StopRequested()) break;
+  }
+  const uint32_t ms = TickElapsedMs(start);
+  file.Close();
+  if (short_read) return ReportShortFile(context, cells);
+
+  const long double mb = tf::MB(total);
+  const long double mbs = tf::MBs(total, ms);
+  const long double response_ms = tf::ResponseTimeMs(mbs, kBlock4M);
+  const long double iops = tf::IOPS(total, kBlock4M, ms);
+  const int64_t whole_mb = tf::MBTotal(total);
+  context.scores._Seq_Points = mbs;
+  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
+  host.SetHint(cells.response_time, FormatFixed(ms, 0) + "ms");
+  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
+  host.SetCaption(cells.iops, FormatFixed(iops, 2));
+  host.SetCaption(cells.mb, FormatFixed(whole_mb, 1));
+  host.SetHint(cells.mb, FormatFixed(total, 0) + "bytes");
+  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
+  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
+                              FormatShortest(mbs) + " MB/s");
+  MarkDone(host, cells);
+
+  TestResult result;
+  result.row = {"Full, 4MB Seq read", "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
+                static_cast<double>(mb), static_cast<double>(iops), static_cast<double>(mbs), std::nullopt, std::nullopt};
+  context.Record(result);
+  return true;
+}
+
+bool Random4KBWinThread(BenchContext& context, int queue_depth) {
+  struct Variant {
+    const ResultCells* cells;
+    long double BenchScores::*score;
+    const char* description;
+  };
+  const Variant variant = queue_depth == 16  ? Variant{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
+                          : queue_depth == 4 ? Variant{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
+                                             : Variant{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
+  TestFileContext files = context.TestFiles();
+  EnsureReadTestFile(files);
+
+  MarkRunning(context.host, *variant.cells);
+  const workbench::WorkbenchTotals totals =
+      workbench::RunQueueDepth(context.read_workbench, context.settings, context.host, queue_depth, 4096);
+  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
+    // Every worker has shown why (it could not open the file).
+    MarkDone(context.host, *variant.cells);
+    ++context.failures;
+    return false;
+  }
+  TestResult result = ShowQueueDepthResult(context.host, *variant.cells, totals, RuntimeHint::Always);
+  MarkDone(context.host, *variant.cells);
+  context.scores.*variant.score = totals.t_MBSRead;
+  result.row.Description = variant.description;
+  result.row.Seq_Random = "Random";
+  result.row.ReadWriteMix = "Read";
+  context.Record(result);
+  return true;
+}
+
+bool Random32KBWin(BenchContext& context) {
+  return RandomBlockRead(context, 32 * 1024, k32KCells, "Full, 32KB random read", "ms");
+}
+
+bool Random128KBWin(BenchContext& context) {
+  return RandomBlockRead(context, 128 * 1024, k128KCells, "Full, 128KB random read", " ms");
+}
+
+}  // namespace zv::bench

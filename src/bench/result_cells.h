@@ -1,0 +1,29 @@
+#pragma once
+// The rows of result cells on the Benchmarks page and the texts that the
+// read and write tests put into them.
+
+#include "bench/bench_context.h"
+#include "workbench/workbench.h"
+
+namespace zv::bench {
+
+struct ResultCells {
+  const char* response_time;
+  const char* mb;
+  const char* iops;
+  const char* mbs;
+};
+
+// The MB/s cell turns red while its test runs.
+void MarkRunning(Host& host, const ResultCells& cells);
+void MarkDone(Host& host, const ResultCells& cells);
+
+// How a queue-depth row words its response-time hint.
+enum class RuntimeHint { Always, QueueDepth1Only };
+
+// The cells and the detail row of a 4 KiB queue-depth test from its
+// workbench totals. The caller has checked that the run transferred data.
+TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const workbench::WorkbenchTotals& totals,
+                                RuntimeHint runtime_hint);
+
+}  // namespace zv::bench

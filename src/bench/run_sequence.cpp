@@ -1,0 +1,314 @@
+#include "bench/run_sequence.h"
+
+#include <array>
+#include <exception>
+
+#include "bench/read_tests.h"
+#include "bench/text_format.h"
+#include "bench/write_tests.h"
+#include "platform/clock.h"
+#include "platform/file_io.h"
+#include "platform/volumes.h"
+#include "workbench/workbench.h"
+
+namespace zv::bench {
+
+void BenchContext::Record(const TestResult& result) {
+  History().Append(result.row);
+  results.push_back(result);
+}
+
+BusyGuard::BusyGuard(BenchContext& context) : scores_(context.scores), acquired_(!context.scores.busy) {
+  if (acquired_)
+    scores_.busy = true;
+  else
+    context.host.ShowMessage(kBusyMessage);
+}
+
+BusyGuard::~BusyGuard() {
+  if (acquired_) scores_.busy = false;
+}
+
+namespace {
+
+constexpr const char* kReadScoreCell = "AdvSmoothLabel32";
+constexpr const char* kWriteScoreCell = "AdvSmoothLabel68";
+constexpr const char* kTotalScoreCell = "AdvSmoothLabel69";
+constexpr int64_t kMiB = 1024 * 1024;
+
+bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
+  TestFileContext files = context.TestFiles();
+  EnsureReadTestFile(files);
+  return test(context);
+}
+
+constexpr std::array<NamedTest, 10> kTests{{
+    {"seq-read", [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
+    {"4k", [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
+    {"4k-qd4", [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
+    {"4k-qd16", [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
+    {"32k", [](BenchContext& c) { return EnsureReadThen(c, Random32KBWin); }},
+    {"128k", [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
+    {"seq-write", SequentialWrite},
+    {"4k-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
+    {"4k-qd4-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
+    {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
+}};
+
+void PumpMessages(Host& host, int times) {
+  for (int i = 0; i < times; ++i) host.ProcessMessages();
+}
+
+void ShowTotalIfBothScores(BenchContext& context) {
+  if (TotalScoreShown(context.scores))
+    context.host.SetCaption(kTotalScoreCell,
+                            FormatFixed(context.scores.TotPointsRead + context.scores.TotPointsWrite, 2));
+}
+
+// Runs the steps in order, a failed one included, until a stop is
+// requested; `between` runs after every step but the last.
+template <size_t N>
+void RunSteps(BenchContext& context, const std::array<bool (*)(BenchContext&), N>& steps,
+              void (*between)(BenchContext&)) {
+  for (size_t i = 0; i < N; ++i) {
+    if (context.host.StopRequested()) return;
+    steps[i](context);
+    if (i + 1 < N) between(context);
+  }
+}
+
+// The error ends the action; the caller's clean-up has already run.
+void ReportError(BenchContext& context, const std::exception& error) {
+  context.host.ShowError(error.what());
+  ++context.failures;
+}
+
+bool Succeeded(const BenchContext& context, int failures_before) {
+  return context.failures == failures_before && !context.host.StopRequested();
+}
+
+bool ReadFileMustBeCreated(const RunSettings& settings) {
+  return !FileExists(settings.ReadTestFileName) || settings.ReadTestFileStale;
+}
+
+void PerformReadSequence(BenchContext& context) {
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+  host.SetStatus("Preparing read tests");
+  host.ProcessMessages();
+  auto finish = [&] {
+    context.read_workbench.ClearLog();
+    ShowReadScore(context);
+    host.SetStatus("");
+  };
+  try {
+    if (ReadFileMustBeCreated(settings)) {
+      TestFileContext files = context.TestFiles();
+      if (!CreateTestFile1MB_Win(files, settings.ReadTestFileName)) ++context.failures;
+      if (settings.ReadTestFileStale) {
+        host.SetStatus("Starting read test...");
+        host.ProcessMessages();
+        SleepMs(context.pauses.after_fresh_read_file);
+      }
+      settings.ReadTestFileStale = false;
+    }
+    host.SetStatus("Performing read tests");
+    PumpMessages(host, 100);
+    constexpr std::array<bool (*)(BenchContext&), 6> steps{
+        SequentialRead,
+        [](BenchContext& c) { return Random4KBWinThread(c, 1); },
+        [](BenchContext& c) { return Random4KBWinThread(c, 4); },
+        [](BenchContext& c) { return Random4KBWinThread(c, 16); },
+        Random32KBWin,
+        Random128KBWin,
+    };
+    RunSteps(context, steps, [](BenchContext& c) {
+      c.host.ProcessMessages();
+      SleepMs(c.pauses.between_read_tests);
+      PumpMessages(c.host, 100);
+    });
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+void PerformWriteSequence(BenchContext& context) {
+  Host& host = context.host;
+  host.SetStatus("Performing write tests");
+  host.ProcessMessages();
+  auto finish = [&] {
+    context.write_workbench.ClearLog();
+    ShowWriteScore(context);
+    host.SetStatus("");
+  };
+  try {
+    constexpr std::array<bool (*)(BenchContext&), 4> steps{
+        SequentialWrite,
+        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); },
+        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); },
+        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); },
+    };
+    RunSteps(context, steps, [](BenchContext& c) {
+      c.host.ProcessMessages();
+      SleepMs(c.pauses.between_write_tests);
+    });
+    host.ProcessMessages();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescription& description,
+                                  const VolumeSpace& space) {
+  store::BenchmarkRow row;
+  row.COMPRESSION = settings.CompressionLevel;
+  row.TESTSIZE_GB = settings.TestSizeGB;
+  row.DRIVE = settings.DriveModel;
+  row.FW = settings.DriveFirmware;
+  row.MB = settings.BoardProduct;
+  row.CPU = description.processor;
+  row.BENCHTYPE = "NORMAL";
+  // Whole MiB, as the drive-space query gives them.
+  row.CAPACITY_GB = static_cast<double>(space.total_bytes / kMiB);
+  row.GB_FREE_GB = static_cast<double>(space.free_bytes / kMiB);
+  row.DRIVER = settings.StorageDriver;
+  row.NOTES = description.notes;
+  return row;
+}
+
+}  // namespace
+
+std::span<const NamedTest> BenchmarkTests() { return kTests; }
+
+const NamedTest* FindBenchmarkTest(std::string_view name) {
+  for (const NamedTest& test : kTests)
+    if (test.name == name) return &test;
+  return nullptr;
+}
+
+bool RunTest(BenchContext& context, const NamedTest& test) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  const int failures_before = context.failures;
+  try {
+    test.run(context);
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  return Succeeded(context, failures_before);
+}
+
+bool RunReadSequence(BenchContext& context) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  const int failures_before = context.failures;
+  try {
+    PerformReadSequence(context);
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  return Succeeded(context, failures_before);
+}
+
+bool RunWriteSequence(BenchContext& context) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  const int failures_before = context.failures;
+  try {
+    PerformWriteSequence(context);
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  return Succeeded(context, failures_before);
+}
+
+bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+  const int failures_before = context.failures;
+
+  if (ReadFileMustBeCreated(settings)) {
+    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+    const long double free_gib = space.ok ? space.free_bytes / static_cast<long double>(1LL << 30) : 0;
+    if (free_gib < settings.TestSizeGB) {
+      host.ShowMessage("You need to free some space on the drive!");
+      ++context.failures;
+      return false;
+    }
+  }
+  if (context.history_db == nullptr) {
+    host.ShowError("The database is not available: the run cannot be stored.");
+    ++context.failures;
+    return false;
+  }
+  host.ProcessMessages();
+  host.SetFill(kTotalScoreCell, kColorRed);
+
+  try {
+    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+    context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
+  } catch (const std::exception& error) {
+    host.SetFill(kTotalScoreCell, kTotalScoreFill);
+    ReportError(context, error);
+    return false;
+  }
+
+  try {
+    bool have_read_file = !ReadFileMustBeCreated(settings);
+    if (!have_read_file) {
+      TestFileContext files = context.TestFiles();
+      // A file left short (a full disk, a drive too slow for the time
+      // limit) would make every read test count its missing part as
+      // reads of nothing: the run goes on only with a complete file.
+      have_read_file = CreateTestFile1MB_Win(files, settings.ReadTestFileName);
+      if (have_read_file) settings.ReadTestFileStale = false;
+    }
+    if (!have_read_file) {
+      if (!host.StopRequested()) host.ShowError("Test file was not created!");
+      ++context.failures;
+    } else {
+      PerformReadSequence(context);
+      if (!host.StopRequested()) PerformWriteSequence(context);
+    }
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+
+  const long double read = context.scores.TotPointsRead;
+  const long double write = context.scores.TotPointsWrite;
+  try {
+    store::CloseBenchmark(*context.history_db, context.Current_Bench_UID, static_cast<double>(read),
+                          static_cast<double>(write), static_cast<double>(read + write));
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  context.Current_Bench_UID = -1;
+  host.SetFill(kTotalScoreCell, kTotalScoreFill);
+  if (settings.recreate_files_each_benchmark) {
+    settings.ReadTestFileStale = true;
+    settings.WriteTestFileStale = true;
+    DeleteFileIfExists(settings.ReadTestFileName);
+    DeleteFileIfExists(settings.WriteTestFileName);
+  }
+  return Succeeded(context, failures_before);
+}
+
+void ShowReadScore(BenchContext& context) {
+  context.scores.TotPointsRead = WeightedReadScore(context.scores);
+  context.host.SetCaption(kReadScoreCell, FormatFixed(context.scores.TotPointsRead, 2));
+  ShowTotalIfBothScores(context);
+}
+
+void ShowWriteScore(BenchContext& context) {
+  context.scores.TotPointsWrite = WeightedWriteScore(context.scores);
+  context.host.SetCaption(kWriteScoreCell, FormatFixed(context.scores.TotPointsWrite, 2));
+  ShowTotalIfBothScores(context);
+}
+
+}  // namespace zv::bench

@@ -1,0 +1,47 @@
+#pragma once
+// The benchmark's actions: one test by its button, "Run read", "Run write"
+// and the full "Run" that stores a history row. Each action holds the
+// benchmark while it runs (a second start is refused), reports every error
+// through the host, and returns true only when every test ran and no stop
+// was requested. A history row, once opened, is always closed.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bench/bench_context.h"
+
+namespace zv::bench {
+
+// Fill of the total-score label outside a full run (it is red during one).
+inline constexpr uint32_t kTotalScoreFill = 0x04C4FB;
+
+// The texts of the main window that a history row stores.
+struct RunDescription {
+  std::string processor;  // the "Processor" label
+  std::string notes;      // the whole notes memo
+};
+
+// A test button by its command-line name ("seq-read", "4k", "4k-qd4",
+// "4k-qd16", "32k", "128k", "seq-write", "4k-write", "4k-qd4-write",
+// "4k-qd16-write").
+struct NamedTest {
+  std::string_view name;
+  bool (*run)(BenchContext& context);
+};
+std::span<const NamedTest> BenchmarkTests();
+const NamedTest* FindBenchmarkTest(std::string_view name);
+bool RunTest(BenchContext& context, const NamedTest& test);
+
+// "Run read" (cxButton_AllClick).
+bool RunReadSequence(BenchContext& context);
+// "Run write" (cxButton_StartWriteAllClick).
+bool RunWriteSequence(BenchContext& context);
+// "Run" (cxButton_RunAllClick).
+bool RunFullBenchmark(BenchContext& context, const RunDescription& description);
+
+// Score label clicks: recompute and show the read or the write score.
+void ShowReadScore(BenchContext& context);
+void ShowWriteScore(BenchContext& context);
+
+}  // namespace zv::bench

@@ -1,0 +1,76 @@
+#include "bench/write_tests.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "bench/result_cells.h"
+#include "platform/file_io.h"
+#include "testdata/bench_random.h"
+#include "testdata/test_data.h"
+#include "workbench/workbench.h"
+
+namespace zv::bench {
+namespace {
+
+constexpr ResultCells kWrite4KCells{"AdvSmoothLabel49", "AdvSmoothLabel50", "AdvSmoothLabel51", "AdvSmoothLabel52"};
+constexpr ResultCells kWrite4KQD4Cells{"AdvSmoothLabel59", "AdvSmoothLabel60", "AdvSmoothLabel61", "AdvSmoothLabel62"};
+constexpr ResultCells kWrite4KQD16Cells{"AdvSmoothLabel64", "AdvSmoothLabel65", "AdvSmoothLabel66", "AdvSmoothLabel67"};
+
+}  // namespace
+
+bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
+  struct Variant {
+    const ResultCells* cells;
+    long double BenchScores::*score;
+    const char* description;
+  };
+  const Variant variant =
+      queue_depth == 16  ? Variant{&kWrite4KQD16Cells, &BenchScores::_4KQD16_Write_Points, "Full, 4KB random write QD16"}
+      : queue_depth == 4 ? Variant{&kWrite4KQD4Cells, &BenchScores::_4KQD4_Write_Points, "Full, 4KB random write QD4"}
+                         : Variant{&kWrite4KCells, &BenchScores::_4K_Write_Points, "Full, 4KB random write"};
+  TestFileContext files = context.TestFiles();
+  EnsureWriteTestFile(files);
+
+  MarkRunning(context.host, *variant.cells);
+  const workbench::WorkbenchTotals totals =
+      workbench::RunQueueDepth(context.write_workbench, context.settings, context.host, queue_depth, 4096);
+  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
+    MarkDone(context.host, *variant.cells);
+    ++context.failures;
+    return false;
+  }
+  TestResult result = ShowQueueDepthResult(context.host, *variant.cells, totals, RuntimeHint::QueueDepth1Only);
+  MarkDone(context.host, *variant.cells);
+  context.scores.*variant.score = totals.t_MBSRead;
+  result.row.Description = variant.description;
+  result.row.Seq_Random = "Random";
+  result.row.ReadWriteMix = "Write";
+  context.Record(result);
+  return true;
+}
+
+bool SequentialWrite(BenchContext& context) {
+  TestFileContext files = context.TestFiles();
+  const bool created = CreateTestFile1MB_Win(files, context.settings.WriteTestFileName);
+  context.settings.WriteTestFileStale = false;
+  if (!created) ++context.failures;
+  return created;
+}
+
+void Random4KB_Write(BenchContext& context) {
+  BenchRandom& random = ProcessRandom();
+  random.SetSeed(2011);
+  std::array<uint8_t, kBlock4KFixedSize> block;
+  block.fill(0xFF);
+  FillBlock4KFixed(block, Level2Row::Block4K, context.settings.CompressionLevel, random);
+  const std::string& path = context.settings.ReadTestFileName;
+  if (FileExists(path)) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+  if (out) out.close();
+  if (!out) throw std::system_error(errno ? errno : EIO, std::generic_category(), "Cannot write " + path);
+}
+
+}  // namespace zv::bench
