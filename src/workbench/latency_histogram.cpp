@@ -37,6 +37,8 @@ int64_t LatencyHistogram::Percentile(double percent) const {
       break;
     }
   }
+  // The last bucket is open-ended: its requests are best told by the longest.
+  if (bucket == kBuckets - 1) return static_cast<int64_t>(max_);
   const int64_t value = BucketValue(bucket);
   return std::clamp(value, static_cast<int64_t>(min_), static_cast<int64_t>(max_));
 }

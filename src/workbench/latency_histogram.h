@@ -6,9 +6,9 @@
 // [2^k, 2^(k+1)) is split into 64 equal sub-buckets. A bucket is reported by
 // its midpoint, so a percentile is within 1/128 (0.78 %) of the recorded
 // value it stands for. 29 groups of 64 buckets (1856 counters, 14.5 KiB)
-// cover 0 to 2^34 ns (about 17 s); longer requests count in the last
-// bucket, and every reported value is clamped to the exact smallest and
-// largest request seen, so such outliers still read correctly at the top.
+// cover 0 to 2^34 ns (about 17 s); longer requests count in the last,
+// open-ended bucket, which reports the longest request seen. Every reported
+// value is clamped to the exact smallest and largest request.
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,287 @@
+// Workbench runs on real files in /dev/shm with real worker threads.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "bench/text_format.h"
+#include "platform/file_io.h"
+#include "shell/run_settings.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+#include "testdata/bench_random.h"
+#include "testdata/test_data.h"
+#include "workbench/workbench.h"
+
+namespace zv::workbench {
+namespace {
+
+constexpr int64_t kGB = 1'048'576'000;  // range per GiB of test size
+constexpr int64_t kMiB = 1 << 20;
+
+// Sparse test files: reading a hole is as fast as reading data, and only the
+// blocks a writer touches take memory.
+void MakeSparseFile(const std::string& path, int64_t size) {
+  const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+// The data extents of a sparse file, as [start, end) pairs.
+std::vector<std::pair<int64_t, int64_t>> DataExtents(const std::string& path) {
+  std::vector<std::pair<int64_t, int64_t>> extents;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  for (off_t at = 0;;) {
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    if (data < 0) break;
+    const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+    extents.emplace_back(data, hole);
+    at = hole;
+  }
+  ::close(fd);
+  return extents;
+}
+
+class RecordingView : public WorkbenchView {
+ public:
+  void LogCleared() override { events.push_back("cleared"); }
+  void LogAppended(const std::string&) override {}
+  void ControlsEnabled(bool enabled) override { events.push_back(enabled ? "enabled" : "disabled"); }
+  void ResultsUpdated() override { events.push_back("updated"); }
+  std::vector<std::string> events;
+};
+
+class WorkbenchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings.ReadTestFileName = dir.File("Bench_test.fileR.tst");
+    settings.WriteTestFileName = dir.File("Bench_test.fileW.tst");
+    settings.def_bench_RR_ms = 300;
+    settings.def_bench_RW_ms = 300;
+    settings.def_bench_MixedIO_ms = 300;
+    MakeSparseFile(settings.ReadTestFileName, kGB);
+    MakeSparseFile(settings.WriteTestFileName, kGB);
+  }
+  void TearDown() override { InjectWriteFailureAfter("", -1); }
+
+  // The worker lines of the log: the lines between the four start lines
+  // and Update's lines, as (prefix, Teller, IOPS text).
+  struct WorkerLine {
+    std::string prefix;
+    int64_t teller;
+    std::string iops;
+  };
+  static std::vector<WorkerLine> WorkerLines(const Workbench& bench) {
+    static const std::regex kLine(R"(^(Reads |Writes )?(\d+)\t([\d,]+\.\d\d)$)");
+    std::vector<WorkerLine> lines;
+    for (const std::string& line : bench.Log()) {
+      std::smatch m;
+      if (std::regex_match(line, m, kLine)) lines.push_back({m[1], std::stoll(m[2]), m[3]});
+    }
+    return lines;
+  }
+
+  testing::TempDir dir{"zv-workbench"};
+  RunSettings settings;
+  testing::RecordingHost host;
+};
+
+TEST_F(WorkbenchRun, ReadersRunForTheirRunLength) {
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SelectBlockSize(5);  // the benchmark's run goes back to 4K
+  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 4);
+
+  EXPECT_EQ(read.ThreadsRunning(), 0);
+  EXPECT_TRUE(host.Messages().empty());
+  const std::vector<std::string> start(read.Log().begin(), read.Log().begin() + 4);
+  EXPECT_EQ(start, (std::vector<std::string>{"4 threads", "4096 test", "Each thread running for up to 0.3 seconds",
+                                             "Please wait..."}));
+  const std::vector<WorkerLine> workers = WorkerLines(read);
+  ASSERT_EQ(workers.size(), 4u);
+
+  // Each worker stopped on its run length, not earlier.
+  EXPECT_GE(t.t_ReadTime, 4 * 300);
+  EXPECT_EQ(t.NumThreads, 4);
+  EXPECT_EQ(t.BlockSize, 4096);
+  int64_t requests = 0;
+  for (const WorkerLine& w : workers) requests += w.teller;
+  EXPECT_EQ(t.TimedRequests, requests);  // every read of the sparse file succeeded
+  EXPECT_EQ(t.t_ReadBytes, requests * 4096);
+  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MBRead), static_cast<double>(t.t_ReadBytes) / kMiB);
+  EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(requests));
+  EXPECT_GT(t.minAccTime, 0);
+  EXPECT_LE(t.minAccTime, t.Latency.Percentile(50));
+  EXPECT_LE(t.Latency.Percentile(99.99), t.maxAccTime);
+
+  // Update ran at the end: the read window logs the access times, then the
+  // percentiles.
+  const std::vector<std::string>& log = read.Log();
+  ASSERT_EQ(log.size(), 4u + 4u + 3u);
+  EXPECT_EQ(log[8], "Min acc. " + FormatFixed(TicksToMs(t.minAccTime), 5) + "ms");
+  EXPECT_EQ(log[9], "Max acc. " + FormatFixed(TicksToMs(t.maxAccTime), 5) + "ms");
+  EXPECT_EQ(log[10], PercentileLine(t));
+  EXPECT_TRUE(log[10].starts_with("Latency p50/p90/p99/p99.9/p99.99 (ms) "));
+  EXPECT_EQ(read.MBLabel(), FormatFixed(t.t_MBRead, 2) + "MB read / " + std::to_string(t.t_ReadBytes));
+  EXPECT_EQ(read.MBsLabel(),
+            FormatFixed(t.t_MBSRead / 4, 3) + "MB/s (thread) - " + FormatFixed(t.t_MBSRead, 3) + "MB/s total");
+  EXPECT_EQ(read.GaugeValue(), static_cast<double>(t.t_IOPS));
+}
+
+TEST_F(WorkbenchRun, AProgrammaticRunWaitsForTheRunStillGoing) {
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetQueueDepth(2);
+  ASSERT_TRUE(read.Start(settings));
+  EXPECT_FALSE(read.Start(settings));  // the controls are locked until the run ends
+  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 1);
+  EXPECT_EQ(t.NumThreads, 1);
+  EXPECT_EQ(read.Log().front(), "1 threads");
+  EXPECT_EQ(WorkerLines(read).size(), 1u);
+}
+
+TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
+  // 640 MiB shared by 16 writers is 40 MiB each: 80 writes of 512 KiB, long
+  // before a run length of a minute.
+  settings.def_bench_RW_ms = 60'000;
+  settings.def_bench_RW_maxMB = 640;
+  settings.CompressionLevel = 3;
+  Workbench write(WorkbenchKind::Write, settings);
+  write.SetQueueDepth(16);
+  write.SelectBlockSize(8);
+  ASSERT_TRUE(write.Start(settings));
+  WaitForWorkers(write, host);
+
+  const std::vector<WorkerLine> workers = WorkerLines(write);
+  ASSERT_EQ(workers.size(), 16u);
+  for (const WorkerLine& w : workers) EXPECT_EQ(w.teller, 80);
+  const WorkbenchTotals& t = write.Totals();
+  EXPECT_EQ(t.t_ReadBytes, 640 * kMiB);
+  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MBRead), 640.0);
+  EXPECT_LT(t.t_ReadTime, 16 * 60'000);
+  EXPECT_EQ(write.MBLabel(), "640.00MB written / 671088640");
+
+  // Every block written is the one block of seed 2011, at a multiple of the
+  // block size inside the range.
+  AlignedBuffer expected(524288);
+  BenchRandom random;
+  random.SetSeed(2011);
+  FillBlock4K({expected.data(), expected.size()}, 3, random);
+  AlignedBuffer read_back(524288);
+  TestFile file = OpenTestFile(settings.WriteTestFileName, TestOpenModes::ReadWorker(false));
+  ASSERT_TRUE(file.IsOpen());
+  int64_t blocks = 0;
+  for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
+    ASSERT_EQ(from % 524288, 0);
+    ASSERT_EQ(to % 524288, 0);
+    ASSERT_LE(to, kGB);
+    for (int64_t at = from; at < to; at += 524288, ++blocks) {
+      ASSERT_EQ(file.ReadAt(read_back.data(), 524288, at), 524288);
+      ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), 524288), 0) << "block at " << at;
+    }
+  }
+  EXPECT_GT(blocks, 0);
+  EXPECT_LE(blocks, 16 * 80);
+}
+
+TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
+  // Up to 2 GB of test size the 32-bit draw is used, above it the 64-bit
+  // one; both must stay aligned and below TestSizeGB x 1000 MiB.
+  for (const int64_t size_gb : {2, 32}) {
+    SCOPED_TRACE(size_gb);
+    settings.TestSizeGB = size_gb;
+    settings.def_bench_RW_ms = 60'000;
+    settings.def_bench_RW_maxMB = 16;  // 256 writes of 64 KiB
+    MakeSparseFile(settings.WriteTestFileName, size_gb * kGB);
+    Workbench write(WorkbenchKind::Write, settings);
+    const WorkbenchTotals t = RunQueueDepth(write, settings, host, 1, 65536);
+    EXPECT_EQ(t.t_ReadBytes, 16 * kMiB);
+    int64_t highest = 0;
+    for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
+      EXPECT_EQ(from % 65536, 0);
+      EXPECT_EQ(to % 65536, 0);
+      highest = std::max(highest, to);
+    }
+    EXPECT_LE(highest, size_gb * kGB);
+    // 256 uniform draws over 32,000 MiB all landing below 4 GiB has odds of
+    // about 10^-230: a large test size really uses the 64-bit range.
+    if (size_gb == 32) {
+      EXPECT_GT(highest, int64_t{1} << 32);
+    }
+  }
+}
+
+TEST_F(WorkbenchRun, MixedWindowAlternatesReadersAndWriters) {
+  struct Case {
+    int depth, readers, writers;
+  } cases[] = {{2, 1, 1}, {3, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    MakeSparseFile(settings.WriteTestFileName, kGB);
+    Workbench mixed(WorkbenchKind::Mixed, settings);
+    mixed.SetQueueDepth(c.depth);
+    ASSERT_TRUE(mixed.Start(settings));
+    WaitForWorkers(mixed, host);
+    int readers = 0, writers = 0;
+    for (const WorkerLine& w : WorkerLines(mixed)) (w.prefix == "Reads " ? readers : writers)++;
+    EXPECT_EQ(readers, c.readers);
+    EXPECT_EQ(writers, c.writers);
+    EXPECT_FALSE(DataExtents(settings.WriteTestFileName).empty());
+    EXPECT_TRUE(DataExtents(settings.ReadTestFileName).empty());  // readers never write
+    EXPECT_GE(mixed.Totals().t_ReadTime, c.depth * 300);
+    EXPECT_EQ(mixed.Log()[mixed.Log().size() - 3].rfind("Min acc. ", 0), 0u);
+  }
+}
+
+TEST_F(WorkbenchRun, EveryWorkerFailingToOpenLeavesZeroTotals) {
+  settings.ReadTestFileName = dir.File("missing/Bench_test.fileR.tst");
+  Workbench read(WorkbenchKind::Read, settings);
+  RecordingView view;
+  read.SetView(&view);
+  read.SetQueueDepth(3);
+  ASSERT_TRUE(read.Start(settings));
+  WaitForWorkers(read, host);
+
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
+  EXPECT_EQ(read.ThreadsRunning(), 0);
+  EXPECT_EQ(view.events, (std::vector<std::string>{"disabled", "cleared", "enabled", "updated"}));
+  const WorkbenchTotals& t = read.Totals();
+  EXPECT_EQ(t.t_IOPS, 0);
+  EXPECT_EQ(t.t_ReadBytes, 0);
+  EXPECT_EQ(t.t_ReadTime, 0);
+  EXPECT_EQ(t.maxAccTime, 0);
+  EXPECT_EQ(t.TimedRequests, 0);
+  EXPECT_EQ(read.MBLabel(), "0.00MB read / 0");
+  EXPECT_EQ(read.Label2(), "Avg.access time (response time) -.--- ms");
+  EXPECT_EQ(read.MBsLabel(), "0.000MB/s (thread) - 0.000MB/s total");
+  EXPECT_EQ(read.GaugeMaximum(), 10000);
+  EXPECT_EQ(read.Log().size(), 4u + 2u);
+  EXPECT_EQ(read.Log().back(), "Max acc. -.-----ms");
+}
+
+TEST_F(WorkbenchRun, FailedWritesCountAsRequestsOnly) {
+  InjectWriteFailureAfter("fileW.tst", 0);
+  Workbench write(WorkbenchKind::Write, settings);
+  const WorkbenchTotals t = RunQueueDepth(write, settings, host, 2);
+  EXPECT_TRUE(host.Messages().empty());  // the file opened; only its writes failed
+  const std::vector<WorkerLine> workers = WorkerLines(write);
+  ASSERT_EQ(workers.size(), 2u);
+  for (const WorkerLine& w : workers) {
+    EXPECT_GT(w.teller, 0);
+    EXPECT_EQ(w.iops, "0.00");
+  }
+  EXPECT_EQ(t.t_ReadBytes, 0);
+  EXPECT_EQ(t.TimedRequests, 0);
+  EXPECT_EQ(t.maxAccTime, 0);
+  EXPECT_GE(t.t_ReadTime, 2 * 300);  // the run still lasted its run length
+  EXPECT_EQ(write.Label2(), "Avg.access time (response time) -.--- ms");
+}
+
+}  // namespace
+}  // namespace zv::workbench
