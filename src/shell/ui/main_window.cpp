@@ -13,16 +13,22 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "bench/run_sequence.h"
+#include "bench/write_tests.h"
+#include "bench/text_format.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/developer_pages.h"
+#include "testdata/test_files.h"
+#include "workbench/ui/workbench_window.h"
 
 namespace zv::ui {
 namespace {
@@ -82,11 +88,126 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   resize(1120, 780);
 
   app_.FormCreate(host_, options);
+  ShowSystemLabels();
   FillDriveSelector();
   RefreshDriveLabels();
+  CreateWorkbenches();
+  BindBenchmarks();
+  BindFileSystemPage();
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateWorkbenches() {
+  using workbench::Workbench;
+  using workbench::WorkbenchKind;
+  // Created hidden at start-up; the read window fixes its random range now.
+  write_bench_ = std::make_unique<Workbench>(WorkbenchKind::Write, app_.settings);
+  read_bench_ = std::make_unique<Workbench>(WorkbenchKind::Read, app_.settings);
+  mixed_bench_ = std::make_unique<Workbench>(WorkbenchKind::Mixed, app_.settings);
+  TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, app_.settings, host_, this);
+  TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, app_.settings, host_, this);
+  TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, app_.settings, host_, this);
+  for (WorkbenchWindow* window : {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()})
+    host_.AddWindow(window);
+
+  auto* write_item = new QAction("Threaded IO / write", this);
+  write_item->setObjectName("dxBarButton13");
+  connect(write_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadForm_.get(), false, true); });
+  auto* read_item = new QAction("Threaded IO / read", this);
+  read_item->setObjectName("dxBarButton14");
+  connect(read_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadIOForm_.get(), true, false); });
+  auto* mixed_item = new QAction("Threaded Mixed IO", this);
+  mixed_item->setObjectName("dxBarButton12");
+  connect(mixed_item, &QAction::triggered, this,
+          [this] { OpenWorkbench(TThreadReadWriteIOForm_.get(), true, true); });
+  QAction* before = menu_benchmarks_->actions().value(1);  // after "SSD Benchmark"
+  menu_benchmarks_->insertActions(before, {write_item, read_item, mixed_item});
+}
+
+void TMainForm::OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file) {
+  RunLocked([&] {
+    bench::BenchContext context = Context();
+    TestFileContext files = context.TestFiles();
+    if (read_file) EnsureReadTestFile(files);
+    if (write_file) EnsureWriteTestFile(files);
+  });
+  window->bench().PrepareToShow(app_.settings);
+  window->show();
+  window->raise();
+}
+
+bench::BenchContext TMainForm::Context() {
+  return {app_.settings, host_, scores_, HistoryDatabase(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
+}
+
+void TMainForm::RunTest(const std::function<void(bench::BenchContext&)>& test) {
+  RunLocked([&] {
+    bench::BenchContext context = Context();
+    test(context);
+  });
+}
+
+void TMainForm::BindBenchmarks() {
+  const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
+    connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
+  };
+  // The buttons by the names the command line gives their tests.
+  const QStringList read_tests = {"seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k"};
+  const QStringList write_tests = {"seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"};
+  const auto bind_rows = [&](const QList<CellRow>& rows, const QStringList& names) {
+    for (int i = 0; i < rows.size(); ++i) {
+      const bench::NamedTest* test = bench::FindBenchmarkTest(names[i].toStdString());
+      bind(rows[i].button, [test](bench::BenchContext& c) { bench::RunTest(c, *test); });
+    }
+  };
+  bind_rows(benchmarks_->read_rows, read_tests);
+  bind_rows(benchmarks_->write_rows, write_tests);
+  bind(benchmarks_->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
+  bind(benchmarks_->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
+  bind(benchmarks_->run_all, [this](bench::BenchContext& c) {
+    const bench::RunDescription description{benchmarks_->SystemLabel("AeroLabel1")->text().toStdString(),
+                                            benchmarks_->notes->toPlainText().toStdString()};
+    bench::RunFullBenchmark(c, description);
+  });
+  connect(benchmarks_->read_score, &ResultCell::clicked, this, [this] {
+    bench::BenchContext context = Context();
+    bench::ShowReadScore(context);
+  });
+  connect(benchmarks_->write_score, &ResultCell::clicked, this, [this] {
+    bench::BenchContext context = Context();
+    bench::ShowWriteScore(context);
+  });
+}
+
+void TMainForm::ShowSystemLabels() {
+  ReadVersionAndMemory(system_texts_);
+  host_.SetCaption("AeroLabel6", WindowsVersionLabel(system_texts_));
+  host_.SetCaption("AeroLabel2", system_texts_.MemoryText);
+  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
+  host_.SetCaption("AeroLabel1", QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
+}
+
+void TMainForm::BindFileSystemPage() {
+  connect(filesystem_->CheckDrives, &QPushButton::clicked, this, [this] {
+    const CheckDrivesReport report = CheckDrives(ListDrives(), app_.settings.TestDrive);
+    for (const std::string& line : report.drive_lines) filesystem_->Memo2->appendPlainText(QString::fromStdString(line));
+    for (const std::string& root : report.drive_roots) filesystem_->ComboBox1->addItem(QString::fromStdString(root));
+    for (const std::string& text : report.details) filesystem_->Memo4->appendPlainText(QString::fromStdString(text));
+  });
+  connect(filesystem_->SystemInfo, &QPushButton::clicked, this, [this] {
+    const QSize screen = this->screen() ? this->screen()->size() : QSize();
+    const std::string report =
+        SystemInfoText(system_texts_, CurrentSystemInfoInputs(screen.width(), screen.height()));
+    filesystem_->Memo3->appendPlainText(QString::fromStdString(report));
+    filesystem_->Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
+    filesystem_->Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
+    filesystem_->Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
+  });
+  connect(filesystem_->cxButton9, &QPushButton::clicked, this, [this] { RunTimerCheck(host_); });
+  connect(filesystem_->Button5, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
+}
 
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
@@ -324,6 +445,16 @@ void TMainForm::RefreshDriveLabels() {
   host_.SetCaption("AeroLabel3", texts.testfile_size);
   host_.SetCaption("AeroLabel4", texts.compression);
   host_.SetCaption("AeroLabel5", texts.drive);
+}
+
+void TMainForm::CopyResultsToClipboard() {
+  auto* nickname = findChild<QLineEdit*>("Edit_User");
+  const std::string line = ClipboardLine(nickname ? nickname->text().toStdString() : std::string(),
+                                         scores_.TotPointsRead, scores_.TotPointsWrite, app_.settings);
+  // Staged through the hidden edit field, as its readers expect.
+  filesystem_->Edit4->setText(QString::fromStdString(line));
+  filesystem_->Edit4->selectAll();
+  filesystem_->Edit4->copy();
 }
 
 void TMainForm::DriveChanged(int index) {

@@ -9,8 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "bench/bench_context.h"
+#include "bench/scores.h"
 #include "shell/application.h"
 #include "shell/ui/qt_host.h"
+#include "sysinfo/system_info.h"
+#include "workbench/workbench.h"
 
 class QAction;
 class QComboBox;
@@ -22,6 +26,7 @@ class QTabWidget;
 namespace zv::ui {
 
 class BenchmarksPage;
+class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
 
@@ -35,6 +40,10 @@ class TMainForm : public QMainWindow {
   Application& app() { return app_; }
   QtHost& host() { return host_; }
   BenchmarksPage* benchmarks() { return benchmarks_; }
+  bench::BenchScores& scores() { return scores_; }
+  WorkbenchWindow* writeWorkbench() { return TThreadForm_.get(); }
+  WorkbenchWindow* readWorkbench() { return TThreadReadIOForm_.get(); }
+  WorkbenchWindow* mixedWorkbench() { return TThreadReadWriteIOForm_.get(); }
 
   // Inserts a page at its place in the tab order (pages are known by their
   // control names); its tab follows the developer-mode rule.
@@ -66,6 +75,17 @@ class TMainForm : public QMainWindow {
   void BuildMenus();
   void BuildPages();
   void DescribeDrive();
+  void CreateWorkbenches();
+  void BindBenchmarks();
+  void BindFileSystemPage();
+  void ShowSystemLabels();
+  // What the benchmark's tests work on, for one action.
+  bench::BenchContext Context();
+  // Null when the database is not usable.
+  SQLite::Database* HistoryDatabase();
+  // Runs a test of the Benchmarks page with the controls locked.
+  void RunTest(const std::function<void(bench::BenchContext&)>& test);
+  void OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file);
   void FormShow();
   void PageChanged(int index);
   void DriveChanged(int index);
@@ -74,6 +94,14 @@ class TMainForm : public QMainWindow {
 
   Application& app_;
   QtHost host_;
+  bench::BenchScores scores_;
+  SystemTexts system_texts_;
+  std::unique_ptr<workbench::Workbench> write_bench_;
+  std::unique_ptr<workbench::Workbench> read_bench_;
+  std::unique_ptr<workbench::Workbench> mixed_bench_;
+  std::unique_ptr<WorkbenchWindow> TThreadForm_;
+  std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
+  std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   bool shown_once_ = false;
   bool busy_ = false;
   bool close_pending_ = false;

@@ -30,7 +30,8 @@ void MessageBoxAnswerer::AnswerOpenBoxes() {
 GuiFixture::GuiFixture(std::vector<std::string> arguments) : data("zv-gui-data"), drive("zv-gui-drive") {
   StartupOptions options;
   options.data_dir = data.path();
-  options.executable_path = QCoreApplication::applicationFilePath().toStdString();
+  // The executable's volume is the first drive: /dev/shm, where tests write.
+  options.executable_path = drive.File("zavodaz");
   options.arguments = std::move(arguments);
   window = std::make_unique<ui::TMainForm>(app, options);
 }

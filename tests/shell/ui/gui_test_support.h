@@ -29,7 +29,7 @@ class MessageBoxAnswerer : public QObject {
   QTimer timer_;
 };
 
-// A main window over a fresh data folder, testing a drive folder on /dev/shm.
+// A main window over a fresh data folder, testing the volume of /dev/shm.
 struct GuiFixture {
   explicit GuiFixture(std::vector<std::string> arguments = {});
   ~GuiFixture();

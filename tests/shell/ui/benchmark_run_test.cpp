@@ -1,0 +1,138 @@
+// Runs started from the window's buttons, on real test files in /dev/shm.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+#include "bench/text_format.h"
+#include "shell/ui/benchmarks_page.h"
+#include "shell/ui/gui_test_support.h"
+#include "shell/ui/main_window.h"
+
+namespace zv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Samples, whenever events are processed during a run, whether the menus and
+// selectors were locked.
+struct LockProbe {
+  explicit LockProbe(ui::TMainForm& window) {
+    QObject::connect(&timer, &QTimer::timeout, [this, &window] {
+      if (!window.Busy()) return;
+      bool locked = !window.findChild<QComboBox*>("cxComboBox_TestSize")->isEnabled() &&
+                    !window.findChild<QComboBox*>("DriveComboBox1")->isEnabled() &&
+                    !window.findChild<QPushButton*>("cxButton_RunAll")->isEnabled();
+      for (QAction* menu : window.menuBar()->actions())
+        if (menu->menu() && menu->text() != "Help") locked = locked && !menu->isEnabled();
+      (locked ? locked_samples : unlocked_samples)++;
+    });
+    timer.start(0);
+  }
+  QTimer timer;
+  int locked_samples = 0;
+  int unlocked_samples = 0;
+};
+
+bool MenusEnabled(ui::TMainForm& window) {
+  for (QAction* menu : window.menuBar()->actions())
+    if (!menu->isEnabled()) return false;
+  return window.findChild<QComboBox*>("DriveComboBox1")->isEnabled() &&
+         window.findChild<QPushButton*>("cxButton_RunAll")->isEnabled();
+}
+
+void ShortenRuns(RunSettings& s) {
+  s.def_bench_RR_ms = 500;
+  s.def_bench_RW_ms = 500;
+  s.RandomReadRunMs = 500;
+}
+
+TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
+  GuiFixture f;
+  f.window->show();
+  // A file where the benchmark folder belongs: the test file cannot be made.
+  const fs::path folder = fs::path(f.app.settings.ReadTestFileName).parent_path();
+  std::ofstream(folder.string()) << "in the way";
+  LockProbe probe(*f.window);
+  f.window->findChild<QPushButton*>("cxButton_All")->click();
+  fs::remove(folder);
+
+  EXPECT_GT(probe.locked_samples, 0);
+  EXPECT_EQ(probe.unlocked_samples, 0);
+  EXPECT_FALSE(f.window->Busy());
+  EXPECT_TRUE(MenusEnabled(*f.window));
+  EXPECT_FALSE(f.boxes.texts.isEmpty()) << "the failure is shown";
+}
+
+TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
+  SetThousandSeparator(",");
+  GuiFixture f;
+  f.window->show();
+  f.window->scores().TotPointsRead = 1234.5;
+  f.window->scores().TotPointsWrite = 100.254;
+  f.app.settings.DriveModel = " Samsung SSD 850 EVO ";
+  f.app.settings.DriveSizeText = "250GB";
+  f.app.settings.DriveFirmware = "EMT01B6Q ";
+  f.window->findChild<QLineEdit*>("Edit_User")->setText("gui");
+  for (QAction* action : f.window->findChildren<QAction*>())
+    if (action->text() == "Copy results to Clipboard") action->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "gui: Read 1,234.50 Write 100.25 Total :1,334.75 (Samsung SSD 850 EVO 250GB/EMT01B6Q)");
+}
+
+// The README's screenshot comes from this run when ZV_SCREENSHOT names a file
+// (run under Xvfb with QT_QPA_PLATFORM=xcb).
+TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
+  GuiFixture f;
+  f.window->show();
+  ShortenRuns(f.app.settings);
+  LockProbe probe(*f.window);
+  f.window->findChild<QPushButton*>("cxButton_RunAll")->click();
+
+  EXPECT_GT(probe.locked_samples, 0);
+  EXPECT_EQ(probe.unlocked_samples, 0);
+  EXPECT_TRUE(MenusEnabled(*f.window));
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  for (const auto* rows : {&page->read_rows, &page->write_rows}) {
+    for (const ui::CellRow& row : *rows) {
+      EXPECT_TRUE(row.resp->caption().endsWith("ms")) << row.resp->objectName().toStdString();
+      EXPECT_NE(row.resp->caption(), "-.-- ms") << row.resp->objectName().toStdString();
+      for (ui::ResultCell* cell : {row.mb, row.iops, row.mbs})
+        EXPECT_NE(cell->caption(), "--") << cell->objectName().toStdString();
+      EXPECT_EQ(row.mbs->fill(), kColorCellDone);
+    }
+  }
+  for (ui::ResultCell* score : {page->read_score, page->write_score, page->total_score})
+    EXPECT_NE(score->caption(), "SCORE") << score->objectName().toStdString();
+  EXPECT_GT(f.window->scores().TotPointsRead, 0);
+  EXPECT_GT(f.window->scores().TotPointsWrite, 0);
+  EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join("; ").toStdString();
+
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
+  }
+}
+
+TEST(BenchmarkRun, ClosingDuringARunStopsItAndDeletesTheTestFiles) {
+  GuiFixture f;
+  f.window->show();
+  ShortenRuns(f.app.settings);
+  const std::string read_file = f.app.settings.ReadTestFileName;
+  QTimer::singleShot(300, f.window.get(), [&] { f.window->close(); });
+  f.window->findChild<QPushButton*>("cxButton_RunAll")->click();
+  ASSERT_TRUE(WaitUntil([&] { return !f.window->isVisible(); }, 30));
+  EXPECT_FALSE(fs::exists(read_file));
+  EXPECT_FALSE(fs::exists(f.app.settings.WriteTestFileName));
+}
+
+}  // namespace
+}  // namespace zv::testing

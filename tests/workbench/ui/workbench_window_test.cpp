@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "shell/run_settings.h"
+#include "shell/ui/gui_test_support.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+#include "workbench/ui/circular_gauge.h"
+#include "workbench/ui/workbench_window.h"
+
+namespace zv::testing {
+namespace {
+
+using workbench::Workbench;
+using workbench::WorkbenchKind;
+using ui::WorkbenchWindow;
+
+struct SliderCase {
+  const char* name;
+  WorkbenchKind kind;
+  int max_qd;
+  int minimum, maximum, page, tick, position;
+  const char* caption;
+  const char* dial;
+};
+
+class WorkbenchSlider : public ::testing::TestWithParam<SliderCase> {};
+
+TEST_P(WorkbenchSlider, FollowsTheWindowsRules) {
+  const SliderCase& c = GetParam();
+  RunSettings settings;
+  settings.MaxQD = c.max_qd;
+  RecordingHost host;
+  Workbench bench(c.kind, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  QSlider* slider = window.findChild<QSlider*>("TrackBar_QD");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(window.windowTitle(), c.caption);
+  EXPECT_EQ(slider->minimum(), c.minimum);
+  EXPECT_EQ(slider->maximum(), c.maximum);
+  EXPECT_EQ(slider->pageStep(), c.page);
+  EXPECT_EQ(slider->tickInterval(), c.tick);
+  EXPECT_EQ(slider->value(), c.position);
+  EXPECT_EQ(window.size(), QSize(658, 533));
+
+  slider->setValue(c.minimum + 5);
+  EXPECT_EQ(bench.NumThreads(), c.minimum + 5);
+  EXPECT_EQ(window.findChild<ui::CircularGauge*>("AdvSmoothGaugeIOPS")->dialText(),
+            QString(c.dial) + QString::number(c.minimum + 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WorkbenchSlider,
+    ::testing::Values(SliderCase{"Write", WorkbenchKind::Write, 64, 1, 64, 4, 1, 4, "IO - Threaded QD (Random Write)", "RW IOPS QD"},
+                      SliderCase{"Read", WorkbenchKind::Read, 64, 1, 128, 1, 2, 4, "IO - Threaded QD (Random Read)", "RR IOPS QD"},
+                      SliderCase{"Mixed", WorkbenchKind::Mixed, 64, 2, 64, 1, 2, 3, "IO - Threaded QD Mixed IO (Random)", "R/W IOPS QD"},
+                      SliderCase{"MixedAt256", WorkbenchKind::Mixed, 256, 2, 256, 1, 2, 3, "IO - Threaded QD Mixed IO (Random)", "R/W IOPS QD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WorkbenchWindow, BlockSizeListPicksTheBlockSize) {
+  RunSettings settings;
+  RecordingHost host;
+  Workbench bench(WorkbenchKind::Write, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  auto* list = window.findChild<QComboBox*>("ComboBox_TestSize");
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+  EXPECT_EQ(items, (QStringList{"1K", "4K", "8K", "16K", "32K", "64K", "128K", "256K", "512K"}));
+  EXPECT_EQ(list->currentText(), "4K");
+
+  const std::pair<int, int32_t> choices[] = {{0, 1024}, {2, 8192}, {5, 65536}, {8, 524288}, {1, 4096}};
+  for (const auto& [item, bytes] : choices) {
+    list->setCurrentIndex(item);
+    emit list->activated(item);
+    EXPECT_EQ(bench.t_IO_Size(), bytes) << "item " << item;
+  }
+}
+
+TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
+  RunSettings settings;
+  RecordingHost host;
+  Workbench bench(WorkbenchKind::Write, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  settings.MaxQD = 96;
+  bench.PrepareToShow(settings);
+  window.show();
+  EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->maximum(), 96);
+  window.hide();
+}
+
+TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
+  TempDir folder("zv-gui-workbench");
+  RunSettings settings;
+  settings.ReadTestFileName = folder.File("Bench_test.fileR.tst");
+  settings.def_bench_RR_ms = 300;
+  {
+    // A sparse file covers the read window's 1000 MiB range.
+    const int fd = ::open(settings.ReadTestFileName.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, int64_t(1) << 30), 0);
+    ::close(fd);
+  }
+  RecordingHost host;
+  Workbench bench(WorkbenchKind::Read, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+
+  bool seen_locked = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (window.isVisible() && !window.isEnabled() && !window.findChild<QPushButton*>("cxButton_Start")->isEnabled())
+      seen_locked = true;
+  });
+  probe.start(10);
+  const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(bench, settings, host, 2);
+  probe.stop();
+
+  EXPECT_TRUE(seen_locked);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_TRUE(window.findChild<QPushButton*>("cxButton_Start")->isEnabled());
+  EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->value(), 2);
+  EXPECT_GT(totals.t_ReadBytes, 0);
+  EXPECT_EQ(window.findChild<QLabel*>("MBLabel")->text(), QString::fromStdString(bench.MBLabel()));
+  EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("2 threads\n4096 test\n"));
+  EXPECT_EQ(window.findChild<ui::CircularGauge*>("AdvSmoothGaugeIOPS")->value(), bench.GaugeValue());
+}
+
+TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {999999.95, "1000000.0"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
+}
+
+}  // namespace
+}  // namespace zv::testing
