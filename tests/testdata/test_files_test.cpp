@@ -1,0 +1,169 @@
+#include "testdata/test_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_io.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace zv {
+namespace {
+
+constexpr int64_t kGiB = 1LL << 30;
+
+class TestFilesTest : public ::testing::Test {
+ protected:
+  TestFilesTest() {
+    settings.TestSizeGB = 1;
+    settings.ReadTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileR.tst";
+    settings.WriteTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileW.tst";
+  }
+  ~TestFilesTest() override { InjectWriteFailureAfter("", -1); }
+
+  TestFileContext Context() {
+    return {settings, host, seq_write_points, seq_write64_points,
+            [this](const store::BenchmarkDetailRow& row) { rows.push_back(row); }};
+  }
+  int64_t SizeOf(const std::string& path) { return static_cast<int64_t>(std::filesystem::file_size(path)); }
+
+  testing::TempDir dir{"zv-testfiles"};
+  RunSettings settings;
+  testing::RecordingHost host;
+  long double seq_write_points = 0;
+  long double seq_write64_points = 0;
+  std::vector<store::BenchmarkDetailRow> rows;
+};
+
+TEST_F(TestFilesTest, OneGibFileIsWrittenIn256BlocksAndMeasured) {
+  TestFileContext context = Context();
+  ASSERT_TRUE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+
+  EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
+  // One message pump per 4 MiB block between the red and the finished fill
+  // (the first pump is the repaint of the red cell).
+  int pumps = -1;
+  bool red = false;
+  for (const auto& call : host.calls) {
+    if (call.kind == "fill" && call.target == "AdvSmoothLabel47") {
+      if (call.color == kColorRed) red = true;
+      else if (red) break;
+    }
+    if (red && call.kind == "pump") ++pumps;
+  }
+  EXPECT_EQ(pumps, 256);
+
+  EXPECT_EQ(host.Statuses().front(), "Creating testfile...");
+  EXPECT_EQ(host.Statuses().back().rfind("Testfile created in ", 0), 0u);
+  EXPECT_EQ(host.Caption("AdvSmoothLabel45"), "1,024.0");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel45"), "1,073,741,824bytes");
+  EXPECT_NE(host.Hint("AdvSmoothLabel47").find("ms, 1024MB total ,"), std::string::npos);
+  EXPECT_EQ(host.Hint("AdvSmoothLabel47").substr(host.Hint("AdvSmoothLabel47").size() - 5), " MB/s");
+  EXPECT_EQ(host.Fill("AdvSmoothLabel47"), kColorCellDone);
+  const std::string response = host.Caption("AdvSmoothLabel44");
+  EXPECT_EQ(response.substr(response.size() - 2), "ms");
+  EXPECT_GT(seq_write_points, 0);
+
+  // The figures go to the recorder, which stores them only while a history
+  // row is open.
+  ASSERT_EQ(rows.size(), 1u);
+  const store::BenchmarkDetailRow& row = rows[0];
+  EXPECT_EQ(row.Description, "Full, 4MB Seq write");
+  EXPECT_EQ(row.Seq_Random, "Seq");
+  EXPECT_EQ(row.ReadWriteMix, "Write");
+  EXPECT_EQ(row.BlockSize, 4194304);
+  EXPECT_EQ(row.QD, 1);
+  EXPECT_EQ(row.MB_read, 1024);
+  EXPECT_DOUBLE_EQ(row.MBs, static_cast<double>(seq_write_points));
+  // Response time is the time per 4 MiB block at the measured rate.
+  EXPECT_NEAR(row.RespTime, 1000.0 / (row.MBs * 1024 / 4096), 1e-9);
+  EXPECT_FALSE(row.RespTime_Min_ms.has_value());
+}
+
+TEST_F(TestFilesTest, FailedOpenReportsAndRecordsNothing) {
+  // A folder where the file should be: the open fails.
+  std::filesystem::create_directories(settings.ReadTestFileName);
+  TestFileContext context = Context();
+  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
+  EXPECT_TRUE(rows.empty());
+  EXPECT_EQ(seq_write_points, 0);
+  EXPECT_EQ(host.Caption("AdvSmoothLabel47"), "");
+}
+
+TEST_F(TestFilesTest, UncreatableFolderEndsTheAction) {
+  std::ofstream(dir.File("plain-file")) << "x";
+  const std::string path = dir.File("plain-file") + "/_KVT_BENCH/Bench_test.fileR.tst";
+  TestFileContext context = Context();
+  EXPECT_THROW(CreateTestFile1MB_Win(context, path), TestFolderError);
+}
+
+TEST_F(TestFilesTest, FailingWritesEndTheCreationWithAShortFile) {
+  InjectWriteFailureAfter("Bench_test.fileW.tst", 40LL << 20);
+  TestFileContext context = Context();
+  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.WriteTestFileName));
+  EXPECT_EQ(SizeOf(settings.WriteTestFileName), 40LL << 20);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].rfind("Error writing testfile! ", 0), 0u);
+  EXPECT_EQ(host.Caption("AdvSmoothLabel45"), "40.0");
+}
+
+TEST_F(TestFilesTest, DiskThatFillsUpEndsTheCreation) {
+  const std::string mount_point = dir.File("small");
+  std::filesystem::create_directories(mount_point);
+  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64m") != 0)
+    GTEST_SKIP() << "cannot mount a size-limited tmpfs here: " << std::strerror(errno);
+  const std::string path = mount_point + "/_KVT_BENCH/Bench_test.fileR.tst";
+  TestFileContext context = Context();
+  const bool created = CreateTestFile1MB_Win(context, path);
+  const int64_t size = SizeOf(path);
+  ::umount(mount_point.c_str());
+  EXPECT_FALSE(created);
+  EXPECT_LE(size, 64LL << 20);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].rfind("Error writing testfile! ", 0), 0u);
+}
+
+TEST_F(TestFilesTest, EnsureCreatesOnlyMissingOrStaleFilesAndClearsTheFlag) {
+  TestFileContext context = Context();
+  settings.ReadTestFileStale = false;
+  EnsureReadTestFile(context);  // missing
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
+
+  EnsureReadTestFile(context);  // present and current
+  EXPECT_EQ(rows.size(), 1u);
+
+  settings.ReadTestFileStale = true;
+  EnsureReadTestFile(context);
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_FALSE(settings.ReadTestFileStale);
+
+  // A failed creation clears the flag all the same.
+  std::filesystem::create_directories(settings.WriteTestFileName);
+  settings.WriteTestFileStale = true;
+  EnsureWriteTestFile(context);
+  EXPECT_FALSE(settings.WriteTestFileStale);
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
+}
+
+TEST_F(TestFilesTest, SixtyFourKibFileIsMeasuredWithoutARow) {
+  std::filesystem::create_directories(dir.File("_KVT_BENCH"));
+  TestFileContext context = Context();
+  CreateTestFile_64KB_Win(context, settings.WriteTestFileName);
+  EXPECT_EQ(SizeOf(settings.WriteTestFileName), kGiB);
+  EXPECT_TRUE(rows.empty());
+  EXPECT_GT(seq_write64_points, 0);
+  EXPECT_EQ(seq_write_points, 0);
+  EXPECT_EQ(host.Statuses().front(), "Creating 64KB testfile...");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel80"), "1,024.0");
+  EXPECT_EQ(host.Fill("AdvSmoothLabel82"), kColorCellDone);
+}
+
+}  // namespace
+}  // namespace zv
