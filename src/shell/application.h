@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/scores.h"
 #include "shell/host.h"
 #include "shell/run_settings.h"
 
@@ -51,6 +52,8 @@ class Application {
   RunSettings settings;
   // No benchmark history row is open while this is -1.
   int64_t Current_Bench_UID = -1;
+  // The score fields of the benchmark, kept between runs.
+  bench::BenchScores scores;
 
   // The start-up steps of the main window's creation, preceded by the
   // process start's scan of the command line for "/ENT". Reports failures
