@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QScreen>
 #include <QTabWidget>
@@ -25,7 +28,11 @@
 #include "bench/text_format.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
+#include "platform/wmi_providers.h"
 #include "shell/ui/benchmarks_page.h"
+#include "store/database.h"
+#include "sysinfo/drive_description.h"
+#include "sysinfo/inventory.h"
 #include "shell/ui/developer_pages.h"
 #include "testdata/test_files.h"
 #include "workbench/ui/workbench_window.h"
@@ -94,6 +101,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   CreateWorkbenches();
   BindBenchmarks();
   BindFileSystemPage();
+  BindWmiPage();
 }
 
 TMainForm::~TMainForm() = default;
@@ -138,7 +146,7 @@ void TMainForm::OpenWorkbench(WorkbenchWindow* window, bool read_file, bool writ
 }
 
 bench::BenchContext TMainForm::Context() {
-  return {app_.settings, host_, scores_, HistoryDatabase(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
+  return {app_.settings, host_, scores_, Sql(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
 }
 
 void TMainForm::RunTest(const std::function<void(bench::BenchContext&)>& test) {
@@ -177,6 +185,63 @@ void TMainForm::BindBenchmarks() {
   connect(benchmarks_->write_score, &ResultCell::clicked, this, [this] {
     bench::BenchContext context = Context();
     bench::ShowWriteScore(context);
+  });
+}
+
+void TMainForm::BindWmiPage() {
+  // The statement of each query button, in button order.
+  const QStringList statements = {"SELECT * FROM Win32_DiskDrive",
+                                  "SELECT * FROM Win32_DiskPartition",
+                                  "SELECT * FROM Win32_LogicalDisk",
+                                  "SELECT * FROM Win32_LogicalDisk WHERE Name = \"/\"",
+                                  "SELECT * FROM Win32_OperatingSystem",
+                                  "SELECT * FROM Win32_BaseBoard",
+                                  "SELECT * FROM Win32_BIOS",
+                                  "SELECT * FROM Win32_Volume",
+                                  "SELECT * FROM Win32_Processor",
+                                  "SELECT * FROM Win32_BootConfiguration",
+                                  "SELECT * FROM Win32_DiskPartition WHERE DiskIndex = ",
+                                  "SELECT * FROM Win32_LogicalDiskToPartition",
+                                  "SELECT * FROM Win32_DiskDriveToDiskPartition"};
+  for (int i = 0; i < wmi_->query_buttons.size(); ++i) {
+    connect(wmi_->query_buttons[i], &QPushButton::clicked, this, [this, i, statements] {
+      QString statement = statements[i];
+      if (i == 10) statement += QString::number(wmi_->SpinEdit1->value());
+      const WmiAnswer answer = WmiQuery(wmi_providers_, "", statement.toStdString());
+      if (!answer.error.empty()) host_.ShowMessage("err" + answer.error);
+      wmi_->ShowSideways(answer.table);
+    });
+  }
+  connect(wmi_->CheckDrives, &QPushButton::clicked, this, [this] {
+    const WmiAnswer answer = WmiQuery(wmi_providers_, WmiProviders::kDefaultNamespace, "SELECT * FROM Win32_DiskDrive");
+    for (int row = 1; row < answer.table.RowCount(); ++row)
+      host_.ShowMessage(WmiValue(answer.table, "DeviceID", row) + " " + WmiValue(answer.table, "Model", row) + " " +
+                        WmiValue(answer.table, "Index", row));
+  });
+  connect(wmi_->TestPartitions, &QPushButton::clicked, this, [this] {
+    QPlainTextEdit* memo = filesystem_->Memo3;
+    const auto add = [memo](const std::string& line) { memo->appendPlainText(QString::fromStdString(line)); };
+    const auto cell = [](const WmiResultTable& table, int row, int column) -> std::string {
+      return column < int(table.cells[row].size()) ? table.cells[row][column] : std::string();
+    };
+    const WmiAnswer links = WmiQuery(wmi_providers_, "", "SELECT * FROM Win32_LogicalDiskToPartition");
+    add("Win32_LogicalDiskToPartition");
+    for (int row = 1; row < links.table.RowCount(); ++row) {
+      add(QuotedValue(cell(links.table, row, 1)));
+      add(QuotedValue(cell(links.table, row, 2)));
+    }
+    const WmiAnswer disks = WmiQuery(wmi_providers_, "", "SELECT * FROM Win32_DiskDriveToDiskPartition");
+    add("Win32_DiskDriveToDiskPartition");
+    for (int row = 1; row < disks.table.RowCount(); ++row) {
+      const std::string disk = QuotedValue(cell(disks.table, row, 1));
+      const WmiAnswer model =
+          WmiQuery(wmi_providers_, "", "SELECT Model FROM Win32_DiskDrive WHERE DeviceID=\"" + disk + "\"");
+      add(UnescapeDevicePath(disk) + " " + (model.table.RowCount() > 1 ? cell(model.table, 1, 2) : std::string()));
+      const std::string partition = QuotedValue(cell(disks.table, row, 2));
+      add(UnescapeDevicePath(partition));
+      for (int link = 1; link < links.table.RowCount(); ++link)
+        if (QuotedValue(cell(links.table, link, 1)) == partition) add(QuotedValue(cell(links.table, link, 2)));
+    }
   });
 }
 
@@ -337,7 +402,22 @@ void TMainForm::FormShow() {
   } else {
     action_filesystem_info_->setEnabled(true);
   }
+
+  if (SQLite::Database* db = Sql()) {
+    CollectWMIInfo(*db, app_.settings, host_);
+    const RunSettings& s = app_.settings;
+    host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
+                                    QString::fromStdString(s.BiosVersion).trimmed().toStdString() + ", " +
+                                    QString::fromStdString(s.CpuSocket).trimmed().toStdString());
+  }
+  DescribeDrive();
 }
+
+void TMainForm::DescribeDrive() {
+  if (SQLite::Database* db = Sql()) SjekkDisk(*db, app_.settings.TestDrive, app_.settings, host_);
+}
+
+SQLite::Database* TMainForm::Sql() { return app_.database() ? &app_.database()->Sql() : nullptr; }
 
 void TMainForm::DisableMenu() {
   for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_system_info_}) menu->menuAction()->setEnabled(false);
@@ -427,9 +507,9 @@ void TMainForm::ChangeFill() {
 void TMainForm::FillDriveSelector() {
   const QSignalBlocker block(DriveComboBox1_);
   DriveComboBox1_->clear();
-  for (const MountEntry& volume : LocalVolumes()) {
-    const QString mount_point = QString::fromStdString(volume.mount_point);
-    DriveComboBox1_->addItem(mount_point + "  [" + QString::fromStdString(volume.fstype) + "]", mount_point);
+  for (const std::string& volume : DriveSelectorVolumes()) {
+    const QString mount_point = QString::fromStdString(volume);
+    DriveComboBox1_->addItem(mount_point, mount_point);
   }
   drive_index_ = DriveComboBox1_->findData(QString::fromStdString(app_.settings.TestDrive));
   if (drive_index_ < 0) {

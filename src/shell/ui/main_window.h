@@ -13,6 +13,7 @@
 #include "bench/scores.h"
 #include "shell/application.h"
 #include "shell/ui/qt_host.h"
+#include "platform/wmi_providers.h"
 #include "sysinfo/system_info.h"
 #include "workbench/workbench.h"
 
@@ -79,10 +80,11 @@ class TMainForm : public QMainWindow {
   void BindBenchmarks();
   void BindFileSystemPage();
   void ShowSystemLabels();
+  void BindWmiPage();
   // What the benchmark's tests work on, for one action.
   bench::BenchContext Context();
-  // Null when the database is not usable.
-  SQLite::Database* HistoryDatabase();
+  // The program's database; null when it is not usable.
+  SQLite::Database* Sql();
   // Runs a test of the Benchmarks page with the controls locked.
   void RunTest(const std::function<void(bench::BenchContext&)>& test);
   void OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file);
@@ -96,6 +98,7 @@ class TMainForm : public QMainWindow {
   QtHost host_;
   bench::BenchScores scores_;
   SystemTexts system_texts_;
+  WmiProviders wmi_providers_ = LinuxWmiProviders();
   std::unique_ptr<workbench::Workbench> write_bench_;
   std::unique_ptr<workbench::Workbench> read_bench_;
   std::unique_ptr<workbench::Workbench> mixed_bench_;
