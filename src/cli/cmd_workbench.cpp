@@ -1,0 +1,151 @@
+// zavodaz-cli workbench read|write|mixed: one run of a threaded queue-depth
+// workbench window on the test files of the drive, as its menu item opens it.
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/text_format.h"
+#include "bench/throughput.h"
+#include "cli/session.h"
+#include "testdata/test_files.h"
+#include "workbench/workbench.h"
+
+namespace zv::cli {
+namespace {
+
+using workbench::Workbench;
+using workbench::WorkbenchKind;
+using workbench::WorkbenchTotals;
+
+struct WorkbenchOptions {
+  std::string kind;
+  std::optional<int> queue_depth;
+  std::string block = "4K";
+  std::optional<int64_t> run_ms;
+};
+
+const std::map<std::string, WorkbenchKind> kKinds{
+    {"write", WorkbenchKind::Write}, {"read", WorkbenchKind::Read}, {"mixed", WorkbenchKind::Mixed}};
+
+// The menu items make the test files the window needs before showing it.
+void EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
+  long double seq_write_points = 0, seq_write64_points = 0;
+  TestFileContext files{settings, host, seq_write_points, seq_write64_points, {}};
+  if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
+  if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+}
+
+void SetRunLength(WorkbenchKind kind, RunSettings& settings, int64_t ms) {
+  switch (kind) {
+    case WorkbenchKind::Write: settings.def_bench_RW_ms = ms; break;
+    case WorkbenchKind::Read: settings.def_bench_RR_ms = ms; break;
+    case WorkbenchKind::Mixed: settings.def_bench_MixedIO_ms = ms; break;
+  }
+}
+
+nlohmann::json TotalsJson(const Workbench& bench) {
+  static const std::map<WorkbenchKind, const char*> kMix{
+      {WorkbenchKind::Write, "Write"}, {WorkbenchKind::Read, "Read"}, {WorkbenchKind::Mixed, "Mixed"}};
+  const WorkbenchTotals& t = bench.Totals();
+  nlohmann::json out;
+  out["Description"] = bench.Caption();
+  out["Seq_Random"] = "Random";
+  out["ReadWriteMix"] = kMix.at(bench.kind());
+  out["BlockSize"] = t.BlockSize;
+  out["QD"] = t.NumThreads;
+  // The mean time of one request of one worker, as the window's label.
+  const long double worker_mbs = t.t_ReadTime > 0 ? t.t_MBRead / (t.t_ReadTime / 1000) : 0;
+  out["RespTime"] = static_cast<double>(ThroughputFormulas::ResponseTimeMs(worker_mbs, t.BlockSize));
+  out["MB_read"] = static_cast<double>(t.t_MBRead);
+  out["Bytes"] = t.t_ReadBytes;
+  out["IOPS"] = static_cast<double>(t.t_IOPS);
+  out["MBs"] = static_cast<double>(t.t_MBSRead);
+  out["RunTime_ms"] = static_cast<double>(t.t_ReadTime);
+  if (t.TimedRequests > 0) {
+    const workbench::LatencyPercentiles p = workbench::ReportedPercentiles(t.Latency);
+    const auto ms = [](int64_t ns) { return static_cast<double>(ns) / 1e6; };
+    out["RespTime_Min_ms"] = static_cast<double>(workbench::TicksToMs(t.minAccTime));
+    out["RespTime_Max_ms"] = static_cast<double>(workbench::TicksToMs(t.maxAccTime));
+    out["RespTime_p50_ms"] = ms(p.p50);
+    out["RespTime_p90_ms"] = ms(p.p90);
+    out["RespTime_p99_ms"] = ms(p.p99);
+    out["RespTime_p99_9_ms"] = ms(p.p99_9);
+    out["RespTime_p99_99_ms"] = ms(p.p99_99);
+  } else {
+    out["RespTime_Min_ms"] = nullptr;
+    out["RespTime_Max_ms"] = nullptr;
+  }
+  out["Log"] = bench.Log();
+  return out;
+}
+
+void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
+  const WorkbenchKind kind = kKinds.at(options.kind);
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  RunSettings& settings = application->settings;
+  if (options.run_ms) SetRunLength(kind, settings, *options.run_ms);
+
+  // The windows are made at start-up, before the settings are loaded: the
+  // read window's range is that of the start-up test size.
+  Workbench bench(kind, RunSettings{});
+  bench.PrepareToShow(settings);
+  if (options.queue_depth) {
+    if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
+      context.host.ShowError("--qd " + std::to_string(*options.queue_depth) + ": the " + options.kind +
+                             " workbench runs " + std::to_string(bench.SliderMinimum()) + " to " +
+                             std::to_string(bench.SliderMaximum()) + " workers");
+      context.exit_code = kExitUsage;
+      EndSession(context, std::move(application));
+      return;
+    }
+    bench.SetQueueDepth(*options.queue_depth);
+  }
+  bench.SelectBlockSize(*Workbench::BlockSizeItemOf(options.block));
+
+  try {
+    EnsureTestFiles(kind, settings, context.host);
+  } catch (const TestFolderError& e) {
+    context.host.ShowError(e.what());
+    context.exit_code = kExitFailed;
+    EndSession(context, std::move(application));
+    return;
+  }
+
+  context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
+  bench.Start(settings);
+  workbench::WaitForWorkers(bench, context.host);
+  context.host.EndProgress();
+
+  if (bench.Totals().TimedRequests == 0) context.exit_code = kExitFailed;
+  if (context.options.json) {
+    PrintJson(TotalsJson(bench));
+  } else {
+    for (const std::string& line : bench.Log()) std::cout << line << '\n';
+    std::cout << bench.MBLabel() << '\n'
+              << bench.Label2() << '\n'
+              << bench.MBsLabel() << '\n'
+              << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+  }
+  EndSession(context, std::move(application));
+}
+
+const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<WorkbenchOptions>();
+  CLI::App* command = app.add_subcommand("workbench", "Run a threaded queue-depth workbench on the drive's test files");
+  command->add_option("kind", options->kind, "read, write or mixed")->required()->check(CLI::IsMember({"read", "write", "mixed"}));
+  command->add_option("--qd", options->queue_depth, "Queue depth: worker threads (default: the window's start value)");
+  command->add_option("--block", options->block, "Block size: 1K, 4K, 8K, 16K, 32K, 64K, 128K, 256K or 512K")
+      ->check(CLI::IsMember(std::vector<std::string>(Workbench::BlockSizeItems().begin(), Workbench::BlockSizeItems().end())));
+  command->add_option("--ms", options->run_ms, "Run length of each worker in ms (default: the settings')")
+      ->check(CLI::PositiveNumber);
+  command->add_flag("--json", context.options.json, "Print JSON");
+  command->callback([&context, options] { RunWorkbenchCommand(context, *options); });
+});
+
+}  // namespace
+}  // namespace zv::cli
