@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bench/bench_fixture.h"
+#include "bench/read_tests.h"
+#include "bench/text_format.h"
+#include "bench/write_tests.h"
+#include "platform/file_io.h"
+
+namespace zv::bench {
+namespace {
+
+constexpr int64_t kGiB = 1LL << 30;
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+class ReadTestsTest : public testing::BenchFixture {
+ protected:
+  void SetUp() override {
+    MakeReadFile(settings.ReadTestFileName, kGiB);
+    settings.ReadTestFileStale = false;
+  }
+};
+
+TEST_F(ReadTestsTest, SequentialReadReadsTwiceTheTestSize) {
+  BenchContext context = Context();
+  ASSERT_TRUE(SequentialRead(context));
+  // 512 blocks of 4 MiB, rewinding after every 1000 MiB.
+  EXPECT_EQ(host.Caption("AdvSmoothLabel24"), "2,048.0");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel24"), "2,147,483,648bytes");
+  EXPECT_NE(host.Hint("AdvSmoothLabel31").find("ms, 2048MB total ,"), std::string::npos);
+  EXPECT_EQ(host.Fill("AdvSmoothLabel31"), kColorCellDone);
+  ASSERT_EQ(context.results.size(), 1u);
+  const store::BenchmarkDetailRow& row = context.results[0].row;
+  EXPECT_EQ(row.Description, "Full, 4MB Seq read");
+  EXPECT_EQ(row.Seq_Random, "Seq");
+  EXPECT_EQ(row.BlockSize, 4194304);
+  EXPECT_EQ(row.MB_read, 2048);
+  EXPECT_DOUBLE_EQ(row.MBs, static_cast<double>(scores._Seq_Points));
+  EXPECT_NEAR(row.RespTime, 1000.0 / (row.MBs * 1024 / 4096), 1e-9);
+  EXPECT_FALSE(row.RespTime_Min_ms.has_value());
+}
+
+TEST_F(ReadTestsTest, RandomBlockReadsEndByCountOrByTime) {
+  // 128,000 reads per GiB when the time allows it...
+  settings.RandomReadRunMs = 600'000;
+  BenchContext context = Context();
+  ASSERT_TRUE(Random32KBWin(context));
+  EXPECT_EQ(host.Caption("AdvSmoothLabel15"), "4,000.0");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel15"), "4194304000bytes");
+  EXPECT_EQ(context.results[0].row.Description, "Full, 32KB random read");
+  EXPECT_EQ(context.results[0].row.BlockSize, 32768);
+  EXPECT_DOUBLE_EQ(context.results[0].row.MBs, static_cast<double>(scores._32K_Points));
+
+  // ...else the run length ends them.
+  settings.RandomReadRunMs = 50;
+  ASSERT_TRUE(Random128KBWin(context));
+  const store::BenchmarkDetailRow& row = context.results[1].row;
+  EXPECT_EQ(row.Description, "Full, 128KB random read");
+  EXPECT_LT(row.MB_read * 8, 128'000);  // fewer than 128,000 reads of 128 KiB
+  const std::string elapsed = host.Hint("AdvSmoothLabel9");
+  EXPECT_EQ(elapsed.substr(elapsed.size() - 3), " ms");
+  EXPECT_GE(std::stoll(elapsed), 50);
+  EXPECT_NEAR(row.RespTime, 1000.0 / (row.MBs * 1024 / 128), 1e-9);
+}
+
+TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
+  BenchContext context = Context();
+  ASSERT_TRUE(Random4KBWinThread(context, 4));
+  ASSERT_EQ(context.results.size(), 1u);
+  const TestResult& result = context.results[0];
+  EXPECT_EQ(result.row.Description, "Full, 4KB random QD4");
+  EXPECT_EQ(result.row.ReadWriteMix, "Read");
+  EXPECT_EQ(result.row.QD, 4);
+  EXPECT_EQ(result.row.BlockSize, 4096);
+  const workbench::WorkbenchTotals& totals = read_workbench->Totals();
+  EXPECT_DOUBLE_EQ(result.row.MBs, static_cast<double>(totals.t_MBSRead));
+  EXPECT_DOUBLE_EQ(static_cast<double>(scores._4KQD4_Points), static_cast<double>(totals.t_MBSRead));
+  // The mean time of one worker's request, not wall time per request.
+  const long double per_worker = totals.t_MBRead / (totals.t_ReadTime / 1000);
+  EXPECT_NEAR(result.row.RespTime, static_cast<double>(1000 / (per_worker * 1024 / 4)), 1e-9);
+  ASSERT_TRUE(result.row.RespTime_Min_ms && result.row.RespTime_Max_ms);
+  EXPECT_LE(*result.row.RespTime_Min_ms, *result.row.RespTime_Max_ms);
+  ASSERT_TRUE(result.latency.has_value());
+  EXPECT_GT(result.latency->p50, 0);
+
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel34"), "Runtime lenght "));
+  EXPECT_NE(host.Hint("AdvSmoothLabel34").find("ms - min/max acc.time (ms) "), std::string::npos);
+  EXPECT_EQ(host.Hint("AdvSmoothLabel36"), "");  // the IOPS hint is set at QD1 only
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel37"), FormatShortest(totals.t_ReadTime / 4) + "ms / "));
+
+  ASSERT_TRUE(Random4KBWinThread(context, 1));
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel16"), "min/max acc.time (ms) "));
+  EXPECT_EQ(context.results[1].row.Description, "Full, 4KB random");
+}
+
+TEST_F(ReadTestsTest, MissingOrShortFileLeavesTheResultsAlone) {
+  struct Case {
+    const char* name;
+    bool (*test)(BenchContext&);
+    bool shorten;  // else delete
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"seq, missing", SequentialRead, false, "Error reading testfile!"},
+      {"32K, missing", Random32KBWin, false, "Error!"},
+      {"128K, missing", Random128KBWin, false, "Error!"},
+      {"seq, short", SequentialRead, true, "Error reading testfile! "},
+      {"32K, short", Random32KBWin, true, "Error reading testfile! "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileIfExists(settings.ReadTestFileName);
+    if (c.shorten) MakeReadFile(settings.ReadTestFileName, 64LL << 20);
+    host.calls.clear();
+    BenchContext context = Context();
+    EXPECT_FALSE(c.test(context));
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_TRUE(StartsWith(host.Messages()[0], c.message_start)) << host.Messages()[0];
+    EXPECT_TRUE(context.results.empty());
+    EXPECT_EQ(context.failures, 1);
+    EXPECT_EQ(scores._Seq_Points + scores._32K_Points + scores._128K_Points, 0);
+  }
+}
+
+class WriteTestsTest : public testing::BenchFixture {};
+
+TEST_F(WriteTestsTest, StaleWriteFileIsRecreatedOnceThenQueueDepthRunsUseIt) {
+  settings.WriteTestFileStale = true;
+  BenchContext context = Context();
+  ASSERT_TRUE(RandomWrite4KBWinThread(context, 1));
+  ASSERT_TRUE(RandomWrite4KBWinThread(context, 4));
+  EXPECT_FALSE(settings.WriteTestFileStale);
+  int creations = 0;
+  for (const std::string& status : host.Statuses()) creations += status == "Creating testfile...";
+  EXPECT_EQ(creations, 1);
+
+  // The creation's own row comes first, then the two random writes.
+  ASSERT_EQ(context.results.size(), 3u);
+  EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
+  EXPECT_EQ(context.results[1].row.Description, "Full, 4KB random write");
+  EXPECT_EQ(context.results[2].row.Description, "Full, 4KB random write QD4");
+  EXPECT_EQ(context.results[2].row.ReadWriteMix, "Write");
+  EXPECT_EQ(context.results[2].row.QD, 4);
+  EXPECT_DOUBLE_EQ(static_cast<double>(scores._4KQD4_Write_Points), context.results[2].row.MBs);
+
+  // QD1 names the run length; QD4 and QD16 leave out the words.
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel49"), "Runtime lenght "));
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel51"), "min/max acc.time (ms) "));
+  const std::string qd4_hint = host.Hint("AdvSmoothLabel59");
+  EXPECT_FALSE(StartsWith(qd4_hint, "Runtime lenght "));
+  EXPECT_NE(qd4_hint.find("ms - min/max acc.time (ms) "), std::string::npos);
+  EXPECT_EQ(host.Hint("AdvSmoothLabel61"), "");
+}
+
+TEST_F(WriteTestsTest, NoWorkerCanOpenTheFile) {
+  // A folder in place of the write test file: the creation and every
+  // worker's open fail.
+  std::filesystem::create_directories(settings.WriteTestFileName);
+  BenchContext context = Context();
+  EXPECT_FALSE(RandomWrite4KBWinThread(context, 4));
+  const std::vector<std::string> expected{"Error creating testfile!", "Error!", "Error!", "Error!", "Error!"};
+  EXPECT_EQ(host.Messages(), expected);
+  EXPECT_EQ(host.Caption("AdvSmoothLabel62"), "");
+  EXPECT_EQ(scores._4KQD4_Write_Points, 0);
+  EXPECT_TRUE(context.results.empty());
+}
+
+TEST_F(WriteTestsTest, Write4KTestfileMakesOneBlockOnlyWhenNoneExists) {
+  std::filesystem::create_directories(std::filesystem::path(settings.ReadTestFileName).parent_path());
+  BenchContext context = Context();
+  Random4KB_Write(context);
+  EXPECT_EQ(std::filesystem::file_size(settings.ReadTestFileName), 4096u);
+
+  std::ofstream(settings.ReadTestFileName, std::ios::trunc) << "keep";
+  Random4KB_Write(context);
+  EXPECT_EQ(std::filesystem::file_size(settings.ReadTestFileName), 4u);
+
+  settings.ReadTestFileName = dir.File("no-such-folder/file.tst");
+  EXPECT_THROW(Random4KB_Write(context), std::system_error);
+}
+
+}  // namespace
+}  // namespace zv::bench
