@@ -1,0 +1,67 @@
+// zavodaz-cli wmi "SELECT ...": one query of the management layer, laid out
+// as the developer WMI page's grid lays it (one column per instance).
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_context.h"
+#include "platform/wmi_providers.h"
+#include "sysinfo/wmi_page.h"
+
+namespace zv::cli {
+namespace {
+
+struct WmiOptions {
+  std::string statement;
+  std::string name_space;
+};
+
+void PrintGrid(const WmiGrid& grid) {
+  std::vector<size_t> widths(static_cast<size_t>(grid.column_count), 0);
+  for (const auto& row : grid.cells)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  for (const auto& row : grid.cells) {
+    std::string line;
+    for (size_t c = 0; c < row.size(); ++c) {
+      line += row[c];
+      if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
+    }
+    std::cout << line << '\n';
+  }
+}
+
+void RunWmiCommand(CliContext& context, const WmiOptions& options) {
+  const WmiAnswer answer = WmiQuery(LinuxWmiProviders(), options.name_space, options.statement);
+  if (context.options.json) {
+    nlohmann::ordered_json out;
+    out["error"] = answer.error;
+    out["instances"] = nlohmann::ordered_json::array();
+    for (int row = 1; row < answer.table.RowCount(); ++row) {
+      nlohmann::ordered_json instance;
+      for (size_t c = 1; c < answer.table.cells[0].size(); ++c) instance[answer.table.cells[0][c]] = answer.table.cells[static_cast<size_t>(row)][c];
+      out["instances"].push_back(std::move(instance));
+    }
+    std::cout << out.dump(2) << '\n';
+  } else {
+    const WmiGrid grid = LayWmiGrid(answer);
+    if (!grid.error_message.empty()) context.host.ShowMessage(grid.error_message);
+    PrintGrid(grid);
+  }
+  if (!answer.error.empty()) context.exit_code = kExitFailed;
+}
+
+const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<WmiOptions>();
+  CLI::App* command = app.add_subcommand("wmi", "Run a WQL query as the developer WMI page does");
+  command->add_option("statement", options->statement, "The query, such as \"SELECT * FROM Win32_DiskDrive\"")->required();
+  command->add_option("--namespace", options->name_space, "Namespace (default root\\CIMV2)");
+  command->add_flag("--json", context.options.json, "Print JSON");
+  command->callback([&context, options] { RunWmiCommand(context, *options); });
+});
+
+}  // namespace
+}  // namespace zv::cli
