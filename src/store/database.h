@@ -1,0 +1,57 @@
+#pragma once
+// The one database of the program: DATA/database.sqlite3, opened once at
+// start-up and kept open for the life of the process. Other store/ files run
+// their statements on Sql(); all SQL text of the program lives in store/.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+#include "shell/host.h"
+
+namespace zv::store {
+
+inline constexpr const char* kDatabaseFileName = "database.sqlite3";
+
+class Database {
+ public:
+  // Opens (creating when missing) `data_folder`/database.sqlite3 with the WAL
+  // journal and foreign keys off. Null, with the engine's message shown
+  // through host.ShowError, when the file cannot be opened.
+  static std::unique_ptr<Database> Open(Host& host, const std::string& data_folder);
+
+  explicit Database(const std::string& file_path);
+
+  // The start-up statements in their order: creates the owned tables that
+  // are missing, drops and recreates _Drives and _Volumes, creates the one
+  // Settings row with its table, and adds the columns older databases lack.
+  // The first statement that fails stops the rest; its message goes to
+  // host.ShowError and the result is false (the database is then not usable).
+  bool CreateDataFiles(Host& host);
+
+  // Creates FILES, IOMETER_ENTRY, IOMETER_RESULTS and CODES when missing, as
+  // an installer would, and fills CODES when it is created. Same failure rule
+  // as CreateDataFiles.
+  bool ProvisionInstallerTables(Host& host);
+
+  // True when IOMETER_ENTRY holds a row whose FILENAME equals `file_name`
+  // exactly. Engine errors propagate (SQLite::Exception).
+  bool CheckFileExists(const std::string& file_name);
+
+  // Appends one EENDURANCE row: MB_Written rounded to 2 decimals, MBS to 1;
+  // Seconds and IOS stored whole as 64-bit values. True when a row was added.
+  // Engine errors propagate.
+  bool LoggMBS(const std::string& description, int64_t seconds, int64_t ios, long double mbs,
+               long double mb_written);
+
+  SQLite::Database& Sql() { return db_; }
+  const std::string& FilePath() const { return file_path_; }
+
+ private:
+  std::string file_path_;
+  SQLite::Database db_;
+};
+
+}  // namespace zv::store
