@@ -1,0 +1,87 @@
+// zavodaz-cli sysinfo: the system panel's texts and the two developer
+// reports of the file-system page, "System Info" and "Check drives".
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_context.h"
+#include "cli/session.h"
+#include "sysinfo/system_info.h"
+
+namespace zv::cli {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The reports keep the carriage returns a memo was given; a terminal or a
+// file only needs the line feeds.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
+void RunSysinfoCommand(CliContext& context) {
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  const RunSettings& settings = application->settings;
+
+  SystemTexts texts;
+  ReadVersionAndMemory(texts, "/");
+  const std::string windows_version = WindowsVersionLabel(texts, "/");
+  const std::string memory = texts.MemoryText;
+  const std::string processor = Trimmed(TCProcessorInformation().ProcName());
+
+  // No display: the screen resolution reads 0x0.
+  const SystemInfoInputs inputs = CurrentSystemInfoInputs(0, 0);
+  const std::string system_info = SystemInfoText(texts, inputs);
+  const CheckDrivesReport drives = CheckDrives(inputs.drives, settings.TestDrive, "/");
+
+  if (context.options.json) {
+    nlohmann::ordered_json out;
+    out["EditionCaption"] = settings.EditionCaption;
+    out["WindowsVersion"] = windows_version;
+    out["Memory"] = memory;
+    out["Processor"] = processor;
+    out["OsDescription"] = settings.OsDescription;
+    out["BoardProduct"] = settings.BoardProduct;
+    out["BiosVersion"] = settings.BiosVersion;
+    out["CpuSocket"] = settings.CpuSocket;
+    out["CpuCores"] = settings.CpuCores;
+    out["SystemInfo"] = {{"Text", system_info},
+                         {"WinVersion", texts.WindowsVersionText},
+                         {"ComputerUser", ComputerUserLabel(texts)},
+                         {"RAM", RamLabel(texts)}};
+    out["CheckDrives"] = {{"Drives", drives.drive_lines}, {"Details", drives.details}};
+    PrintJson(out);
+  } else {
+    std::cout << settings.EditionCaption << '\n'
+              << "Windows version: " << windows_version << '\n'
+              << memory << '\n'
+              << "Processor: " << processor << "\n\n"
+              << "System Info\n"
+              << WithoutCarriageReturns(system_info) << '\n'
+              << "WinVersion: " << texts.WindowsVersionText << '\n'
+              << "Computer/User info: " << ComputerUserLabel(texts) << '\n'
+              << "RAM: " << RamLabel(texts) << "\n\n"
+              << "Check drives\n";
+    for (const std::string& line : drives.drive_lines) std::cout << line << '\n';
+    for (const std::string& detail : drives.details) std::cout << WithoutCarriageReturns(detail) << '\n';
+  }
+  EndSession(context, std::move(application));
+}
+
+const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  CLI::App* command = app.add_subcommand("sysinfo", "Print the system panel's texts and the System Info and Check drives reports");
+  command->add_flag("--json", context.options.json, "Print JSON");
+  command->callback([&context] { RunSysinfoCommand(context); });
+});
+
+}  // namespace
+}  // namespace zv::cli
