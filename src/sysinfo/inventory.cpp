@@ -173,11 +173,14 @@ std::string UnescapeDevicePath(std::string_view text) {
 }
 
 void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root) {
-  const WmiProviders wmi = LinuxWmiProviders(root);
+  CollectWMIInfo(db, settings, host, LinuxWmiProviders(root), ScanStorage(root));
+}
+
+void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage) {
   const auto query = [&wmi](const char* statement) { return WmiQuery(wmi, "", statement); };
 
   // A failed disk query leaves the table empty without a word.
-  store::ReplaceDrives(db, DriveRows(query("SELECT * FROM Win32_DiskDrive WHERE (Partitions > 0)"), ScanStorage(root)));
+  store::ReplaceDrives(db, DriveRows(query("SELECT * FROM Win32_DiskDrive WHERE (Partitions > 0)"), storage));
 
   const WmiAnswer partitions = query("SELECT * FROM Win32_DiskPartition");
   ShowIfFailed(host, partitions, "Win32_DiskPartition ");

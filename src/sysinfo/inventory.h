@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/storage_devices.h"
+#include "platform/wmi_query.h"
 #include "shell/host.h"
 #include "shell/run_settings.h"
 
@@ -22,6 +24,8 @@ namespace zv {
 // stops the pass: its message goes to the host and its table is left empty
 // (the volumes table untouched). Database errors propagate.
 void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root = "/");
+// The same pass over given providers; storage drivers are looked up in `storage`.
+void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage);
 
 // The disk number of a partition's object path (..."Disk #12, Partition #1"):
 // the whole number after the first "#" following the first '"Disk'. Unset
