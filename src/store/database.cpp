@@ -1,0 +1,237 @@
+#include "store/database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace zv::store {
+namespace {
+
+// Local time with milliseconds: the Endurance table's unique index on TS
+// needs sub-second resolution, and the text sorts in time order.
+#define ZV_NOW_DEFAULT "DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))"
+
+// A start-up statement runs its body only when its table (or, with a
+// column, that column of the table) is missing; `always` bodies run every
+// time. Index names are global in SQLite, so each carries its table's name.
+struct StartupStatement {
+  enum class When { Always, TableMissing, ColumnMissing };
+  When when;
+  const char* table;
+  const char* column;
+  const char* body;
+};
+
+using When = StartupStatement::When;
+
+const std::vector<StartupStatement>& StartupStatements() {
+  static const std::vector<StartupStatement> statements = {
+      {When::TableMissing, "_DD2DP", nullptr,
+       "CREATE TABLE _DD2DP (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT)"},
+      {When::Always, "_Drives", nullptr,
+       "DROP TABLE IF EXISTS _Drives;"
+       "CREATE TABLE _Drives (UID INTEGER PRIMARY KEY AUTOINCREMENT, Firmware TEXT, Model TEXT, \"Name\" TEXT, "
+       "PNPDeviceID TEXT, Partitions INTEGER, \"Index\" INTEGER, SCSIBus INTEGER, SCSIPort INTEGER, "
+       "SCSITargetID INTEGER, \"Size\" INTEGER, \"Driver\" TEXT, OROM TEXT, DriveSizeInt INTEGER)"},
+      {When::TableMissing, "_LD2P", nullptr,
+       "CREATE TABLE _LD2P (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT, "
+       "StartingAddress INTEGER, Disk INTEGER, Partition INTEGER, DeviceID TEXT)"},
+      {When::TableMissing, "_LogicalDisk", nullptr,
+       "CREATE TABLE _LogicalDisk (UID INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT, DeviceID TEXT, "
+       "VolumeName TEXT, SystemName TEXT, CreationClassName TEXT)"},
+      {When::TableMissing, "_Partitions", nullptr,
+       "CREATE TABLE _Partitions (UID INTEGER PRIMARY KEY AUTOINCREMENT, DeviceID TEXT, DiskIndex INTEGER, "
+       "\"Index\" INTEGER, PartitionSize INTEGER, StartingOffset INTEGER, \"Name\" TEXT)"},
+      {When::Always, "_Volumes", nullptr,
+       "DROP TABLE IF EXISTS _Volumes;"
+       "CREATE TABLE _Volumes (UID INTEGER PRIMARY KEY AUTOINCREMENT, \"BlockSize\" INTEGER, BootVolume INTEGER, "
+       "FileSystem TEXT, DriveLetter TEXT, DriveType INTEGER, Label TEXT, DeviceID TEXT, \"Name\" TEXT, "
+       "PageFilePresent INTEGER, SystemVolume INTEGER, Compressed INTEGER)"},
+      {When::TableMissing, "Endurance_Log", nullptr,
+       "CREATE TABLE Endurance_Log (UID INTEGER PRIMARY KEY AUTOINCREMENT, Loop INTEGER, TS TEXT " ZV_NOW_DEFAULT
+       ", OP TEXT, NoOfFiles INTEGER, ElapsedTimeInSeconds REAL, MBWritten REAL, TicksCreateFiles INTEGER, "
+       "Hours REAL, TicksDeleteFiles INTEGER, Compression INTEGER, Deduplication INTEGER, RandomWrite_MB REAL, "
+       "RandomWrite_Ticks INTEGER);"
+       "CREATE UNIQUE INDEX Endurance_Log_Index_1 ON Endurance_Log(UID)"},
+      {When::TableMissing, "Settings", nullptr,
+       "CREATE TABLE Settings (UID INTEGER PRIMARY KEY AUTOINCREMENT, Nickname TEXT, "
+       "DefCompression INTEGER DEFAULT 5, recreate_files_each_benchmark INTEGER DEFAULT 1, "
+       "Enable_Write_Through INTEGER DEFAULT 0, defMinGBFree INTEGER DEFAULT 12, "
+       "endurance_RW_duration_ms INTEGER DEFAULT 5000, endurance_running_total INTEGER DEFAULT 0, "
+       "endurance_pause_ms INTEGER DEFAULT 10000, endurance_delete_delay_ms INTEGER DEFAULT 500, "
+       "def_bench_RR_ms INTEGER DEFAULT 12500, def_bench_RW_ms INTEGER DEFAULT 10000, "
+       "def_bench_RW_maxMB INTEGER DEFAULT 640, def_bench_MixedIO_ms INTEGER DEFAULT 12500, "
+       "MD5_file_source TEXT, MD5_file_CheckSum TEXT, MD5_perform_test INTEGER DEFAULT 0, "
+       "MD5_every_n_loop INTEGER DEFAULT 5);"
+       "CREATE UNIQUE INDEX Settings_Index_1 ON Settings(UID);"
+       "INSERT INTO Settings (Nickname) VALUES ('enter nickname')"},
+      {When::TableMissing, "Endurance", nullptr,
+       "CREATE TABLE Endurance (UID INTEGER PRIMARY KEY AUTOINCREMENT, TS TEXT " ZV_NOW_DEFAULT
+       ", GB_written REAL DEFAULT 0, MB_random_writes REAL DEFAULT 0, FilesCreated INTEGER DEFAULT 0, "
+       "Reason INTEGER DEFAULT 0, MD5_result TEXT, MD5_CheckSum TEXT);"
+       "CREATE UNIQUE INDEX Endurance_Index_1 ON Endurance(TS)"},
+      {When::TableMissing, "MyBenchmarks", nullptr,
+       "CREATE TABLE MyBenchmarks (UID INTEGER PRIMARY KEY AUTOINCREMENT, TS TEXT " ZV_NOW_DEFAULT
+       ", COMPRESSION INTEGER, TESTSIZE_GB INTEGER, DRIVE TEXT, FW TEXT, MB TEXT, CPU TEXT, OC TEXT, DRIVER TEXT, "
+       "CONTROLLER TEXT, BENCHTYPE TEXT, READ_PTS REAL, WRITE_PTS REAL, TOTAL_PTS REAL, GB_FREE_GB REAL, "
+       "CAPACITY_GB REAL, VOLUME TEXT, NOTES TEXT);"
+       "CREATE UNIQUE INDEX MyBenchmarks_Index_1 ON MyBenchmarks(UID)"},
+      {When::TableMissing, "MyBenchmarksData", nullptr,
+       "CREATE TABLE MyBenchmarksData (UID INTEGER PRIMARY KEY AUTOINCREMENT, FK_UID INTEGER, \"Description\" TEXT, "
+       "Seq_Random TEXT, ReadWriteMix TEXT, \"BlockSize\" INTEGER, QD INTEGER, RespTime REAL, MB_read REAL, "
+       "IOPS REAL, MBs REAL);"
+       "CREATE UNIQUE INDEX MyBenchmarksData_Index_1 ON MyBenchmarksData(UID)"},
+      {When::TableMissing, "EENDURANCE", nullptr,
+       "CREATE TABLE EENDURANCE (UID INTEGER PRIMARY KEY AUTOINCREMENT, TS TEXT " ZV_NOW_DEFAULT
+       ", IOS INTEGER, DESCR TEXT, Seconds INTEGER, MB_Written REAL, MBS REAL)"},
+      {When::ColumnMissing, "Settings", "recreate_files_each_benchmark",
+       "ALTER TABLE Settings ADD COLUMN recreate_files_each_benchmark INTEGER DEFAULT 1"},
+      {When::ColumnMissing, "Settings", "def_bench_MixedIO_ms",
+       "ALTER TABLE Settings ADD COLUMN def_bench_MixedIO_ms INTEGER DEFAULT 12500"},
+      {When::ColumnMissing, "Settings", "endurance_pause_ms",
+       "ALTER TABLE Settings ADD COLUMN endurance_pause_ms INTEGER DEFAULT 10000"},
+      {When::ColumnMissing, "Settings", "endurance_delete_delay_ms",
+       "ALTER TABLE Settings ADD COLUMN endurance_delete_delay_ms INTEGER DEFAULT 500"},
+      {When::ColumnMissing, "Settings", "Enable_Write_Through",
+       "ALTER TABLE Settings ADD COLUMN Enable_Write_Through INTEGER DEFAULT 0"},
+      {When::ColumnMissing, "MyBenchmarksData", "RespTime_Min_ms",
+       "ALTER TABLE MyBenchmarksData ADD COLUMN RespTime_Min_ms REAL"},
+      {When::ColumnMissing, "MyBenchmarksData", "RespTime_Max_ms",
+       "ALTER TABLE MyBenchmarksData ADD COLUMN RespTime_Max_ms REAL"},
+  };
+  return statements;
+}
+
+// The tables an installer would have made: the start-up statements never
+// create them. CODES is filled only together with its creation, so rows a
+// user added later are never duplicated.
+const std::vector<StartupStatement>& InstallerStatements() {
+  static const std::vector<StartupStatement> statements = {
+      {When::TableMissing, "FILES", nullptr,
+       "CREATE TABLE FILES (\"Size\" INTEGER, Attr INTEGER, \"Name\" TEXT, ExcludeAttr INTEGER, "
+       "\"TimeStamp\" TEXT, Path TEXT, Drive TEXT, KB INTEGER, Extension TEXT)"},
+      {When::TableMissing, "IOMETER_ENTRY", nullptr,
+       "CREATE TABLE IOMETER_ENTRY (UID INTEGER PRIMARY KEY AUTOINCREMENT, USERID TEXT, TS TEXT, FILENAME TEXT, "
+       "ACCESS_SPEC TEXT, RUNTIME_SEC INTEGER, RAMPUP_SEC INTEGER, RAID TEXT, DRIVER_VERSION TEXT, "
+       "STRIP_SIZE INTEGER, WB INTEGER, WT INTEGER, RAID_CARD TEXT, RAID_ROC TEXT, CACHESIZE INTEGER, "
+       "READ_AHEAD INTEGER, FASTPATH INTEGER, CACHECADE INTEGER, CACHED_IO INTEGER, DIRECT_IO INTEGER, "
+       "DRIVE_SPEC TEXT, FW TEXT, PCIE_HZ INTEGER, NOOFDRIVES INTEGER, FRESH INTEGER, STEADY_STATE INTEGER, "
+       "CPU INTEGER, CPU_MODEL TEXT, CPU_COUNT INTEGER, CPU_CORES INTEGER, MB INTEGER, MB_MODEL TEXT, "
+       "CHIPSET TEXT, SBRIDGE TEXT, OC_GHZ REAL, MEMORY TEXT, MEMORY_RATE REAL, NOTES TEXT, VALID INTEGER, "
+       "REG_TS TEXT, STORAGE_TYPE INTEGER, INTERFACE INTEGER, DRIVE_MAKE INTEGER, DATATYPE TEXT);"
+       "CREATE INDEX IOMETER_ENTRY_FILENAME ON IOMETER_ENTRY(FILENAME)"},
+      {When::TableMissing, "IOMETER_RESULTS", nullptr,
+       "CREATE TABLE IOMETER_RESULTS (UID INTEGER PRIMARY KEY AUTOINCREMENT, ENTRY_ID INTEGER, BENCHMARK TEXT, "
+       "MANAGERS INTEGER, WORKERS INTEGER, DISKS INTEGER, IOPS REAL, IOPS_READ REAL, IOPS_WRITE REAL, MBPS REAL, "
+       "MBPS_READ REAL, MBPS_WRITE REAL, AVG_RESPONSE_TIME REAL, MAX_RESPONSE_TIME REAL, BYTES_READ INTEGER, "
+       "BYTES_WRITTEN INTEGER, READ_IOS INTEGER, WRITE_IOS INTEGER, QD INTEGER, CPU_UTILIZATION REAL, TS TEXT, "
+       "TESTFILESIZE INTEGER, REG_TS TEXT);"
+       "CREATE INDEX IOMETER_RESULTS_ENTRY_ID ON IOMETER_RESULTS(ENTRY_ID)"},
+      // Drive makes and interfaces sit under the positions of the import
+      // page's lists, which is what the import stores.
+      {When::TableMissing, "CODES", nullptr,
+       "CREATE TABLE CODES (CODE INTEGER, DESCRIPTION TEXT, CAT INTEGER);"
+       "INSERT INTO CODES (CODE, DESCRIPTION, CAT) VALUES "
+       "(0, 'SSD', 1), (1, 'HDD', 1), (2, 'Hybrid', 1),"
+       "(0, 'Intel', 2), (1, 'OCZ', 2), (2, 'Crucial', 2), (3, 'Corsair', 2), (4, 'Kingston', 2), (5, 'WD', 2),"
+       "(6, 'OWC', 2), (7, 'Mushkin', 2), (8, 'Patriot', 2), (9, 'Fusion-IO', 2), (10, 'Samsung', 2),"
+       "(11, 'Hitachi', 2),"
+       "(0, 'INTEL', 10), (1, 'AMD', 10),"
+       "(0, 'N/A', 12), (1, 'SATA 3Gb/s', 12), (2, 'SATA 6Gb/s', 12), (3, 'SAS', 12), (4, 'SCSI', 12)"},
+  };
+  return statements;
+}
+
+bool TableExists(SQLite::Database& db, const char* table) {
+  SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+  query.bind(1, table);
+  return query.executeStep();
+}
+
+bool ColumnExists(SQLite::Database& db, const char* table, const char* column) {
+  SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
+  query.bind(1, table);
+  query.bind(2, column);
+  return query.executeStep();
+}
+
+bool Due(SQLite::Database& db, const StartupStatement& statement) {
+  switch (statement.when) {
+    case When::Always:
+      return true;
+    case When::TableMissing:
+      return !TableExists(db, statement.table);
+    case When::ColumnMissing:
+      return !ColumnExists(db, statement.table, statement.column);
+  }
+  return false;
+}
+
+// Each statement is all or nothing: a Settings table never exists without
+// its row, nor a table without its index.
+bool RunInOrder(SQLite::Database& db, Host& host, const std::vector<StartupStatement>& statements) {
+  try {
+    for (const StartupStatement& statement : statements) {
+      SQLite::Transaction transaction(db);
+      if (Due(db, statement)) db.exec(statement.body);
+      transaction.commit();
+    }
+    return true;
+  } catch (const SQLite::Exception& e) {
+    host.ShowError(e.what());
+    return false;
+  }
+}
+
+double RoundTo(long double value, int decimals) {
+  const long double scale = std::pow(10.0L, decimals);
+  return static_cast<double>(std::round(value * scale) / scale);
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::Open(Host& host, const std::string& data_folder) {
+  try {
+    return std::make_unique<Database>(data_folder + "/" + kDatabaseFileName);
+  } catch (const SQLite::Exception& e) {
+    host.ShowError(e.what());
+    return nullptr;
+  }
+}
+
+Database::Database(const std::string& file_path)
+    : file_path_(file_path), db_(file_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
+  db_.exec("PRAGMA journal_mode = WAL");
+  db_.exec("PRAGMA foreign_keys = OFF");
+  // A second process (the CLI beside the window) waits for a moment rather
+  // than failing at once on a locked database.
+  db_.setBusyTimeout(5000);
+}
+
+bool Database::CreateDataFiles(Host& host) { return RunInOrder(db_, host, StartupStatements()); }
+
+bool Database::ProvisionInstallerTables(Host& host) { return RunInOrder(db_, host, InstallerStatements()); }
+
+bool Database::CheckFileExists(const std::string& file_name) {
+  SQLite::Statement query(db_, "SELECT COUNT(*) FROM IOMETER_ENTRY WHERE FILENAME = ?");
+  query.bind(1, file_name);
+  query.executeStep();
+  return query.getColumn(0).getInt64() > 0;
+}
+
+bool Database::LoggMBS(const std::string& description, int64_t seconds, int64_t ios, long double mbs,
+                       long double mb_written) {
+  SQLite::Statement insert(db_,
+                           "INSERT INTO EENDURANCE (DESCR, Seconds, IOS, MB_Written, MBS) "
+                           "VALUES (:DESCR, :Seconds, :IOS, :MB_Written, :MBS)");
+  insert.bind(":DESCR", description);
+  insert.bind(":Seconds", seconds);
+  insert.bind(":IOS", ios);
+  insert.bind(":MB_Written", RoundTo(mb_written, 2));
+  insert.bind(":MBS", RoundTo(mbs, 1));
+  return insert.exec() > 0;
+}
+
+}  // namespace zv::store
