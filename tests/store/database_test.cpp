@@ -1,0 +1,197 @@
+#include "store/database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace zv::store {
+namespace {
+
+using zv::testing::RecordingHost;
+using zv::testing::TempDir;
+
+std::set<std::string> Tables(SQLite::Database& db) {
+  std::set<std::string> names;
+  SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence'");
+  while (query.executeStep()) names.insert(query.getColumn(0).getString());
+  return names;
+}
+
+std::set<std::string> Columns(SQLite::Database& db, const std::string& table) {
+  std::set<std::string> names;
+  SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?)");
+  query.bind(1, table);
+  while (query.executeStep()) names.insert(query.getColumn(0).getString());
+  return names;
+}
+
+int64_t Count(SQLite::Database& db, const std::string& table) {
+  return db.execAndGet("SELECT COUNT(*) FROM " + table).getInt64();
+}
+
+// A started database as the application's start-up leaves it.
+struct Started {
+  explicit Started(const std::string& folder) : db(Database::Open(host, folder)) {
+    EXPECT_TRUE(db);
+    EXPECT_TRUE(db->CreateDataFiles(host));
+    EXPECT_TRUE(db->ProvisionInstallerTables(host));
+    EXPECT_TRUE(host.Errors().empty());
+  }
+  RecordingHost host;
+  std::unique_ptr<Database> db;
+};
+
+TEST(DatabaseStartup, FreshFolderHasEveryTableAndOneSettingsRowOfDefaults) {
+  TempDir dir;
+  Started started(dir.path());
+  SQLite::Database& db = started.db->Sql();
+
+  EXPECT_TRUE(std::filesystem::exists(dir.File("database.sqlite3")));
+  EXPECT_EQ(Tables(db), (std::set<std::string>{"_DD2DP", "_Drives", "_LD2P", "_LogicalDisk", "_Partitions",
+                                               "_Volumes", "Endurance_Log", "Settings", "Endurance", "MyBenchmarks",
+                                               "MyBenchmarksData", "EENDURANCE", "FILES", "IOMETER_ENTRY",
+                                               "IOMETER_RESULTS", "CODES"}));
+  EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
+
+  ASSERT_EQ(Count(db, "Settings"), 1);
+  SQLite::Statement row(db, "SELECT * FROM Settings");
+  ASSERT_TRUE(row.executeStep());
+  const std::map<std::string, int64_t> defaults = {
+      {"DefCompression", 5},           {"recreate_files_each_benchmark", 1}, {"Enable_Write_Through", 0},
+      {"defMinGBFree", 12},            {"endurance_RW_duration_ms", 5000},   {"endurance_running_total", 0},
+      {"endurance_pause_ms", 10000},   {"endurance_delete_delay_ms", 500},   {"def_bench_RR_ms", 12500},
+      {"def_bench_RW_ms", 10000},      {"def_bench_RW_maxMB", 640},          {"def_bench_MixedIO_ms", 12500},
+      {"MD5_perform_test", 0},         {"MD5_every_n_loop", 5}};
+  for (const auto& [column, value] : defaults) EXPECT_EQ(row.getColumn(column.c_str()).getInt64(), value) << column;
+  EXPECT_EQ(row.getColumn("Nickname").getString(), "enter nickname");
+  EXPECT_TRUE(row.getColumn("MD5_file_source").isNull());
+  EXPECT_TRUE(row.getColumn("MD5_file_CheckSum").isNull());
+
+  const std::set<std::string> detail = Columns(db, "MyBenchmarksData");
+  EXPECT_TRUE(detail.count("RespTime_Min_ms") && detail.count("RespTime_Max_ms"));
+}
+
+TEST(DatabaseStartup, TimestampsDefaultToLocalTimeWithMilliseconds) {
+  TempDir dir;
+  Started started(dir.path());
+  SQLite::Database& db = started.db->Sql();
+  db.exec("INSERT INTO Endurance (Reason) VALUES (1)");
+  const std::string ts = db.execAndGet("SELECT TS FROM Endurance").getString();
+  // "YYYY-MM-DD HH:MM:SS.mmm"
+  ASSERT_EQ(ts.size(), 23u) << ts;
+  EXPECT_EQ(ts[10], ' ');
+  EXPECT_EQ(ts[19], '.');
+}
+
+TEST(DatabaseStartup, SecondStartRecreatesOnlyDrivesAndVolumes) {
+  TempDir dir;
+  { Started first(dir.path()); }
+  {
+    SQLite::Database db(dir.File("database.sqlite3"), SQLite::OPEN_READWRITE);
+    for (const char* table : {"_Drives", "_Volumes", "_Partitions", "_DD2DP", "_LD2P", "_LogicalDisk"})
+      db.exec(std::string("INSERT INTO ") + table + " DEFAULT VALUES");
+    db.exec("INSERT INTO MyBenchmarks (DRIVE) VALUES ('X25-M')");
+    db.exec("INSERT INTO EENDURANCE (DESCR) VALUES ('Fill')");
+    db.exec("UPDATE Settings SET Nickname = 'kept', def_bench_RW_ms = 4000");
+  }
+  Started second(dir.path());
+  SQLite::Database& db = second.db->Sql();
+  EXPECT_EQ(Count(db, "_Drives"), 0);
+  EXPECT_EQ(Count(db, "_Volumes"), 0);
+  for (const char* table : {"_Partitions", "_DD2DP", "_LD2P", "_LogicalDisk", "MyBenchmarks", "EENDURANCE"})
+    EXPECT_EQ(Count(db, table), 1) << table;
+  ASSERT_EQ(Count(db, "Settings"), 1);
+  EXPECT_EQ(db.execAndGet("SELECT Nickname FROM Settings").getString(), "kept");
+  EXPECT_EQ(db.execAndGet("SELECT def_bench_RW_ms FROM Settings").getInt64(), 4000);
+  // CODES is filled once, with the table, never again.
+  EXPECT_EQ(Count(db, "CODES"), 22);
+}
+
+TEST(DatabaseStartup, OlderSettingsTableGainsMissingColumnsWithTheirDefaults) {
+  TempDir dir;
+  {
+    SQLite::Database db(dir.File("database.sqlite3"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(
+        "CREATE TABLE Settings (UID INTEGER PRIMARY KEY AUTOINCREMENT, Nickname TEXT, DefCompression INTEGER DEFAULT 5, "
+        "def_bench_RW_ms INTEGER DEFAULT 10000, endurance_delete_delay_ms INTEGER DEFAULT 500);"
+        "INSERT INTO Settings (Nickname, endurance_delete_delay_ms) VALUES ('old', 900)");
+  }
+  Started started(dir.path());
+  SQLite::Database& db = started.db->Sql();
+  ASSERT_EQ(Count(db, "Settings"), 1);
+  SQLite::Statement row(db, "SELECT * FROM Settings");
+  ASSERT_TRUE(row.executeStep());
+  EXPECT_EQ(row.getColumn("endurance_pause_ms").getInt64(), 10000);
+  EXPECT_EQ(row.getColumn("recreate_files_each_benchmark").getInt64(), 1);
+  EXPECT_EQ(row.getColumn("def_bench_MixedIO_ms").getInt64(), 12500);
+  EXPECT_EQ(row.getColumn("Enable_Write_Through").getInt64(), 0);
+  // A column the table had keeps its value.
+  EXPECT_EQ(row.getColumn("endurance_delete_delay_ms").getInt64(), 900);
+  EXPECT_EQ(row.getColumn("Nickname").getString(), "old");
+}
+
+TEST(DatabaseStartup, FailingStatementStopsTheRestAndIsReported) {
+  TempDir dir;
+  {
+    // A view named like a table the start-up creates makes its CREATE fail.
+    SQLite::Database db(dir.File("database.sqlite3"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE VIEW Endurance_Log AS SELECT 1 AS x");
+  }
+  RecordingHost host;
+  auto db = Database::Open(host, dir.path());
+  ASSERT_TRUE(db);
+  EXPECT_FALSE(db->CreateDataFiles(host));
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find("Endurance_Log"), std::string::npos) << host.Errors()[0];
+  const std::set<std::string> tables = Tables(db->Sql());
+  EXPECT_TRUE(tables.count("_Volumes"));  // statements before it ran
+  EXPECT_FALSE(tables.count("Settings"));  // statements after it did not
+}
+
+TEST(DatabaseStartup, UnopenableFileIsReported) {
+  TempDir dir;
+  RecordingHost host;
+  EXPECT_EQ(Database::Open(host, dir.File("no-such-folder")), nullptr);
+  EXPECT_EQ(host.Errors().size(), 1u);
+}
+
+TEST(DatabaseStatements, CheckFileExistsMatchesQuotedNamesExactly) {
+  TempDir dir;
+  Started started(dir.path());
+  Database& db = *started.db;
+  SQLite::Statement insert(db.Sql(), "INSERT INTO IOMETER_ENTRY (FILENAME) VALUES (?)");
+  insert.bind(1, "O'Brien's run.csv");
+  insert.exec();
+
+  EXPECT_TRUE(db.CheckFileExists("O'Brien's run.csv"));
+  EXPECT_FALSE(db.CheckFileExists("O'Brien"));
+  EXPECT_FALSE(db.CheckFileExists("x' OR '1'='1"));
+  EXPECT_FALSE(db.CheckFileExists("o'brien's run.csv"));
+}
+
+TEST(DatabaseStatements, LoggMBSRoundsAndKeepsLargeCountsWhole) {
+  TempDir dir;
+  Started started(dir.path());
+  Database& db = *started.db;
+  const int64_t ios = (int64_t{1} << 31) + 12345;  // a long random read passes 2^31 I/Os
+  const int64_t seconds = int64_t{5'000'000'000};
+  EXPECT_TRUE(db.LoggMBS("Random read", seconds, ios, 98.76L, 1234.5678L));
+
+  SQLite::Statement row(db.Sql(), "SELECT DESCR, Seconds, IOS, MB_Written, MBS, TS FROM EENDURANCE");
+  ASSERT_TRUE(row.executeStep());
+  EXPECT_EQ(row.getColumn("DESCR").getString(), "Random read");
+  EXPECT_EQ(row.getColumn("Seconds").getInt64(), seconds);
+  EXPECT_EQ(row.getColumn("IOS").getInt64(), ios);
+  EXPECT_DOUBLE_EQ(row.getColumn("MB_Written").getDouble(), 1234.57);
+  EXPECT_DOUBLE_EQ(row.getColumn("MBS").getDouble(), 98.8);
+  EXPECT_FALSE(row.getColumn("TS").isNull());
+}
+
+}  // namespace
+}  // namespace zv::store
