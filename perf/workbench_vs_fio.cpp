@@ -1,0 +1,83 @@
+// The measurements fio_compare.sh holds against fio: one workbench run, the
+// sequential 4 MiB read or the sequential 4 MiB write (test-file creation),
+// on a file the script names. Prints "IOPS MB/s" on one line.
+//
+//   workbench_vs_fio random-read  FILE QD BLOCK MS
+//   workbench_vs_fio random-write FILE QD BLOCK MS
+//   workbench_vs_fio seq-read     FILE
+//   workbench_vs_fio seq-write    FILE
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench_context.h"
+#include "bench/read_tests.h"
+#include "bench/throughput.h"
+#include "shell/host.h"
+#include "testdata/test_files.h"
+#include "workbench/workbench.h"
+
+namespace {
+
+class QuietHost : public zv::Host {
+ public:
+  void SetStatus(std::string_view) override {}
+  void SetCaption(std::string_view, std::string_view) override {}
+  void SetHint(std::string_view, std::string_view) override {}
+  void SetFill(std::string_view, uint32_t) override {}
+  void SetTextColor(std::string_view, uint32_t) override {}
+  void ShowMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
+  void ShowError(std::string_view text) override { ShowMessage(text); }
+  bool AskYesNo(std::string_view, std::string_view) override { return true; }
+  void ProcessMessages() override {}
+  bool StopRequested() override { return false; }
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS | seq-read|seq-write FILE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zv;
+  if (argc < 3) return Usage();
+  const std::string mode = argv[1];
+  RunSettings settings;
+  settings.ReadTestFileName = argv[2];
+  settings.WriteTestFileName = argv[2];
+  QuietHost host;
+
+  if (mode == "random-read" || mode == "random-write") {
+    if (argc != 6) return Usage();
+    const int qd = std::atoi(argv[3]);
+    const int block = std::atoi(argv[4]);
+    settings.def_bench_RR_ms = settings.def_bench_RW_ms = std::atoll(argv[5]);
+    settings.def_bench_RW_maxMB = 1 << 30;  // fio has no cap: compare time-limited runs
+    workbench::Workbench bench(mode == "random-read" ? workbench::WorkbenchKind::Read : workbench::WorkbenchKind::Write,
+                               settings);
+    const workbench::WorkbenchTotals t = workbench::RunQueueDepth(bench, settings, host, qd, block);
+    if (t.TimedRequests == 0) return 1;
+    std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBSRead);
+    return 0;
+  }
+  if (mode == "seq-read") {
+    bench::BenchScores scores;
+    int64_t uid = -1;
+    workbench::Workbench read(workbench::WorkbenchKind::Read, settings), write(workbench::WorkbenchKind::Write, settings);
+    bench::BenchContext context{settings, host, scores, nullptr, uid, read, write};
+    if (!bench::SequentialRead(context)) return 1;
+    std::printf("%.2Lf %.2Lf\n", scores._Seq_Points / 4, scores._Seq_Points);
+    return 0;
+  }
+  if (mode == "seq-write") {
+    long double mbs = 0, unused = 0;
+    TestFileContext files{settings, host, mbs, unused, {}};
+    if (!CreateTestFile1MB_Win(files, settings.WriteTestFileName)) return 1;
+    std::printf("%.2Lf %.2Lf\n", mbs / 4, mbs);
+    return 0;
+  }
+  return Usage();
+}
