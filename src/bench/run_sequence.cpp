@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
+#include "sysinfo/drive_description.h"
 #include "workbench/workbench.h"
 
 namespace zv::bench {
@@ -34,7 +35,6 @@ namespace {
 constexpr const char* kReadScoreCell = "AdvSmoothLabel32";
 constexpr const char* kWriteScoreCell = "AdvSmoothLabel68";
 constexpr const char* kTotalScoreCell = "AdvSmoothLabel69";
-constexpr int64_t kMiB = 1024 * 1024;
 
 bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
   TestFileContext files = context.TestFiles();
@@ -163,7 +163,7 @@ void PerformWriteSequence(BenchContext& context) {
 }
 
 store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescription& description,
-                                  const VolumeSpace& space) {
+                                  const DriveSpaceMiB& space) {
   store::BenchmarkRow row;
   row.COMPRESSION = settings.CompressionLevel;
   row.TESTSIZE_GB = settings.TestSizeGB;
@@ -173,8 +173,8 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
   row.CPU = description.processor;
   row.BENCHTYPE = "NORMAL";
   // Whole MiB, as the drive-space query gives them.
-  row.CAPACITY_GB = static_cast<double>(space.total_bytes / kMiB);
-  row.GB_FREE_GB = static_cast<double>(space.free_bytes / kMiB);
+  row.CAPACITY_GB = static_cast<double>(space.total);
+  row.GB_FREE_GB = static_cast<double>(space.free);
   row.DRIVER = settings.StorageDriver;
   row.NOTES = description.notes;
   return row;
@@ -251,7 +251,7 @@ bool RunFullBenchmark(BenchContext& context, const RunDescription& description) 
   host.SetFill(kTotalScoreCell, kColorRed);
 
   try {
-    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+    const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
     context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
   } catch (const std::exception& error) {
     host.SetFill(kTotalScoreCell, kTotalScoreFill);
