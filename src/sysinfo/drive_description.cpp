@@ -37,7 +37,7 @@ DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& 
   return d;
 }
 
-void SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host) {
+DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host) {
   const std::optional<store::DriveDescriptionRow> found = store::QueryDriveDescription(db, drive);
   const store::DriveDescriptionRow row = found.value_or(store::DriveDescriptionRow{});
   const DriveDescription d = DescribeDrive(found);
@@ -64,6 +64,7 @@ void SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& sett
   host.SetCaption("LabelOROM", d.orom);
   host.SetCaption("Label28", d.filesystem);
   host.SetTextColor("Label28", d.filesystem_color);
+  return d;
 }
 
 DriveSpaceMiB DriveInfo(const std::string& drive) {

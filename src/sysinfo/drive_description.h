@@ -41,7 +41,8 @@ DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& 
 // Describes the drive mounted at `drive` (the TestDrive mount point): sets
 // the RunSettings drive fields and the labels Label11, AdvSmoothLabel1,
 // Label27, Label28, Label37, LabelOROM, Label43, Label44 and SpinEdit3.
-void SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host);
+// Returns the texts it showed, for front ends that print them.
+DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host);
 
 // Total and free space (all free bytes) of the volume at `drive` in whole
 // MiB; 0 and 0 unless it is a fixed or removable volume that exists.
