@@ -1,0 +1,166 @@
+#include "shell/application.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "bench/text_format.h"
+#include "platform/file_io.h"
+#include "platform/volumes.h"
+#include "shell/command_line.h"
+#include "store/database.h"
+#include "sysinfo/drive_description.h"
+#include "testdata/test_data.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ThisExecutable() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+std::string ParentFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::absolute(path, ec).parent_path().string();
+}
+
+std::string FolderError(std::string_view action, const std::string& folder, int error) {
+  return "Cannot " + std::string(action) + " folder " + folder + ": " + std::strerror(error);
+}
+
+// Deletes the two test files, then the benchmark folder when nothing else is
+// left in it: rmdir, never a recursive removal, so files the program did not
+// make survive (and keep the folder). False, reported, when the folder stays.
+bool RemoveTestFiles(Host& host, const RunSettings& settings) {
+  DeleteFileIfExists(settings.ReadTestFileName);
+  DeleteFileIfExists(settings.WriteTestFileName);
+  const std::string folder = fs::path(settings.ReadTestFileName).parent_path().string();
+  if (!DirectoryExists(folder) || rmdir(folder.c_str()) == 0) return true;
+  host.ShowError(FolderError("remove", folder, errno));
+  return false;
+}
+
+std::string Trimmed(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
+}  // namespace
+
+Application::Application() = default;
+Application::~Application() = default;
+
+std::string ResolveDataHome(const StartupOptions& options) {
+  if (!options.data_dir.empty()) return options.data_dir;
+  if (const char* home = std::getenv("ZAVODAZ_HOME"); home != nullptr && *home != '\0') return home;
+  const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
+  const std::string beside = ParentFolder(executable);
+  if (FolderWritable(beside) || FolderWritable(beside + "/DATA")) return beside;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/zavodaz";
+  const char* user_home = std::getenv("HOME");
+  return std::string(user_home != nullptr ? user_home : "") + "/.local/share/zavodaz";
+}
+
+bool Application::FormCreate(Host& host, const StartupOptions& options) {
+  // The process start scans the command line before any window exists.
+  arguments_ = options.arguments;
+  ReadCommandLine(settings, arguments_);
+
+  // Numbers are formatted by our own functions with "." as the decimal
+  // point; the locale's thousand separator is fixed now, before any worker
+  // formats.
+  ThousandSeparator();
+  const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
+  executable_folder_ = ParentFolder(executable);
+  SetTestDrive(settings, MountPointOf(executable));
+  SetTestSize(settings, 1);
+  settings.RandomReadRunMs = 15000;
+
+  StartupOptions resolved = options;
+  resolved.executable_path = executable;
+  const std::string data_home = ResolveDataHome(resolved);
+  data_folder_ = data_home + "/DATA";
+  test_folder_ = data_home + "/TEST";
+  if (!DirectoryExists(data_folder_)) {
+    std::error_code ec;
+    fs::create_directories(data_folder_, ec);
+    if (ec) {
+      host.ShowError(FolderError("create", data_folder_, ec.value()));
+      startup_failure_ = StartupFailure::DataFolder;
+      return false;
+    }
+  }
+
+  database_ = store::Database::Open(host, data_folder_);
+  if (!database_ || !database_->CreateDataFiles(host) || !database_->ProvisionInstallerTables(host)) {
+    startup_failure_ = StartupFailure::Database;
+    return false;
+  }
+  Current_Bench_UID = -1;
+  return true;
+}
+
+void Application::FormClose(Host& host) {
+  host.SetStatus("Deleting workfiles...");
+  // A folder that other files keep alive is reported, and the program still
+  // closes: the test files are gone either way.
+  RemoveTestFiles(host, settings);
+}
+
+bool Application::ChangeDrive(Host& host, const std::string& mount_point, int size_selection) {
+  if (!RemoveTestFiles(host, settings)) return false;
+  settings.ReadTestFileStale = true;
+  settings.WriteTestFileStale = true;
+  SetTestDrive(settings, mount_point);
+  SetTestSize(settings, size_selection);
+  return true;
+}
+
+void Application::ChangeTestSize(int selection) {
+  const int64_t before = settings.TestSizeGB;
+  SetTestSize(settings, selection);
+  if (settings.TestSizeGB != before) {
+    settings.ReadTestFileStale = true;
+    settings.WriteTestFileStale = true;
+  }
+}
+
+DriveLabelTexts Application::DriveLabels() const {
+  const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
+  const int level = settings.CompressionLevel;
+  const bool known_level = level >= 0 && level < static_cast<int>(CompressionLevelNames.size());
+  return {TestfileSizeLabel(settings),
+          "Compression " + std::string(known_level ? CompressionLevelNames[level] : ""),
+          DriveLabel(settings.TestDrive, space.total, space.free)};
+}
+
+std::string TestSizeText(const RunSettings& settings) { return std::to_string(settings.TestSizeGB) + "GB"; }
+
+std::string TestfileSizeLabel(const RunSettings& settings) {
+  return "Testfilename " + settings.ReadTestFileName + " " + TestSizeText(settings);
+}
+
+std::string DriveLabel(const std::string& drive, long double total_mib, long double free_mib) {
+  std::string text = "Drive " + drive + " " + FormatFixed(total_mib / 1024, 1) + "/" + FormatFixed(free_mib / 1024, 1);
+  if (total_mib != 0) text += "GB free (" + FormatFixed(free_mib / (total_mib / 100), 1) + "%)";
+  return text;
+}
+
+std::string ClipboardLine(std::string_view nickname, long double read_points, long double write_points,
+                          const RunSettings& settings) {
+  return std::string(nickname) + ": Read " + FormatFixed(read_points, 2) + " Write " + FormatFixed(write_points, 2) +
+         " Total :" + FormatFixed(read_points + write_points, 2) + " (" + Trimmed(settings.DriveModel) + " " +
+         settings.DriveSizeText + "/" + Trimmed(settings.DriveFirmware) + ")";
+}
+
+}  // namespace zv

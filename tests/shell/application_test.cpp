@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "bench/text_format.h"
+#include "platform/file_io.h"
+#include "platform/volumes.h"
+#include "shell/application.h"
+#include "store/database.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace zv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+// A started application whose benchmark folder lies inside a scratch folder.
+class StartedApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartupOptions options;
+    options.data_dir = dir_.File("home");
+    options.executable_path = dir_.File("bin/zavodaz");
+    ASSERT_TRUE(app_.FormCreate(host_, options));
+    fs::create_directory(dir_.File("drive"));
+    SetTestFolder(app_.settings, dir_.File("drive"));
+  }
+
+  // Makes the benchmark folder with both test files, as a test run leaves it.
+  void MakeTestFiles() {
+    fs::create_directories(BenchFolder(app_.settings));
+    Touch(app_.settings.ReadTestFileName);
+    Touch(app_.settings.WriteTestFileName);
+  }
+
+  testing::TempDir dir_;
+  testing::RecordingHost host_;
+  Application app_;
+};
+
+TEST(FormCreate, SetsUpStateDataFolderAndDatabase) {
+  testing::TempDir dir;
+  testing::RecordingHost host;
+  Application app;
+  app.settings.RandomReadRunMs = 1;
+  app.settings.TestSizeGB = 32;
+  app.Current_Bench_UID = 7;
+  StartupOptions options;
+  options.data_dir = dir.File("home");
+  options.executable_path = dir.File("bin/zavodaz");
+  options.arguments = {"x", "/ent"};
+
+  ASSERT_TRUE(app.FormCreate(host, options));
+  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(app.settings.EnterpriseMode);
+  EXPECT_EQ(app.settings.TestDrive, "/dev/shm");  // the executable's volume
+  EXPECT_EQ(app.settings.TestSizeGB, 1);
+  EXPECT_EQ(app.settings.ReadTestFileName, "/dev/shm/_KVT_BENCH/Bench_test.fileR.tst");
+  EXPECT_EQ(app.settings.WriteTestFileName, "/dev/shm/_KVT_BENCH/Bench_test.fileW.tst");
+  EXPECT_EQ(app.settings.RandomReadRunMs, 15000);
+  EXPECT_EQ(app.Current_Bench_UID, -1);
+  EXPECT_EQ(app.DataFolder(), dir.File("home") + "/DATA");
+  EXPECT_EQ(app.TestFolder(), dir.File("home") + "/TEST");
+  EXPECT_TRUE(DirectoryExists(app.DataFolder()));
+  EXPECT_TRUE(FileExists(app.DataFolder() + "/database.sqlite3"));
+  ASSERT_NE(app.database(), nullptr);
+  // The tables were created and the installer's step ran.
+  EXPECT_EQ(app.database()->Sql().execAndGet("SELECT COUNT(*) FROM Settings").getInt(), 1);
+  EXPECT_GT(app.database()->Sql().execAndGet("SELECT COUNT(*) FROM CODES").getInt(), 0);
+}
+
+TEST(FormCreate, DataFolderThatCannotBeMadeIsReportedAndSkipsTheDatabase) {
+  testing::TempDir dir;
+  Touch(dir.File("a-file"));  // a data home below a regular file cannot exist
+  testing::RecordingHost host;
+  Application app;
+  StartupOptions options;
+  options.data_dir = dir.File("a-file/home");
+  options.executable_path = dir.File("bin/zavodaz");
+
+  EXPECT_FALSE(app.FormCreate(host, options));
+  EXPECT_EQ(app.startup_failure(), StartupFailure::DataFolder);
+  EXPECT_EQ(app.database(), nullptr);
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find(dir.File("a-file/home/DATA")), std::string::npos) << host.Errors()[0];
+  // The state set before the folder step is in place: the window still opens.
+  EXPECT_EQ(app.settings.TestDrive, "/dev/shm");
+}
+
+class DataHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"ZAVODAZ_HOME", "XDG_DATA_HOME", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(DataHome, ChosenByOptionEnvironmentExecutableFolderThenXdg) {
+  testing::TempDir dir;
+  fs::create_directory(dir.File("bin"));
+  StartupOptions beside{"", dir.File("bin/zavodaz"), {}};
+  StartupOptions unwritable{"", "/no/such/bin/zavodaz", {}};
+  StartupOptions given{dir.File("given"), dir.File("bin/zavodaz"), {}};
+
+  setenv("HOME", "/home/anna", 1);
+  EXPECT_EQ(ResolveDataHome(beside), dir.File("bin"));
+  EXPECT_EQ(ResolveDataHome(unwritable), "/home/anna/.local/share/zavodaz");
+  setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+  EXPECT_EQ(ResolveDataHome(unwritable), "/home/anna/.local/share/zavodaz");
+  setenv("XDG_DATA_HOME", "/xdg", 1);
+  EXPECT_EQ(ResolveDataHome(unwritable), "/xdg/zavodaz");
+  setenv("ZAVODAZ_HOME", "/portable", 1);
+  EXPECT_EQ(ResolveDataHome(beside), "/portable");
+  EXPECT_EQ(ResolveDataHome(given), dir.File("given"));
+}
+
+TEST_F(StartedApplication, FormCloseDeletesBothTestFilesAndTheEmptyFolder) {
+  MakeTestFiles();
+  app_.FormClose(host_);
+  EXPECT_EQ(host_.Statuses().back(), "Deleting workfiles...");
+  EXPECT_FALSE(FileExists(app_.settings.ReadTestFileName));
+  EXPECT_FALSE(FileExists(app_.settings.WriteTestFileName));
+  EXPECT_FALSE(DirectoryExists(BenchFolder(app_.settings)));
+  EXPECT_TRUE(host_.Errors().empty());
+  EXPECT_TRUE(DirectoryExists(dir_.File("drive")));
+}
+
+TEST_F(StartedApplication, FormCloseWithNothingMadeIsQuiet) {
+  app_.FormClose(host_);
+  EXPECT_TRUE(host_.Errors().empty());
+}
+
+// Regression: a benchmark folder that still holds a file of the user's kept
+// the window from ever closing. Now it is reported, the close goes on, and
+// the user's file stays.
+TEST_F(StartedApplication, FormCloseKeepsAFolderWithOtherFilesAndStillReturns) {
+  MakeTestFiles();
+  const std::string foreign = BenchFolder(app_.settings) + "/notes.txt";
+  Touch(foreign);
+
+  app_.FormClose(host_);
+  EXPECT_FALSE(FileExists(app_.settings.ReadTestFileName));
+  EXPECT_FALSE(FileExists(app_.settings.WriteTestFileName));
+  EXPECT_TRUE(FileExists(foreign));
+  ASSERT_EQ(host_.Errors().size(), 1u);
+  EXPECT_NE(host_.Errors()[0].find(BenchFolder(app_.settings)), std::string::npos) << host_.Errors()[0];
+}
+
+TEST_F(StartedApplication, DriveChangeDeletesOldTestFilesAndRenames) {
+  MakeTestFiles();
+  const std::string old_read = app_.settings.ReadTestFileName;
+  const std::string old_write = app_.settings.WriteTestFileName;
+  const std::string old_folder = BenchFolder(app_.settings);
+  app_.settings.ReadTestFileStale = false;
+  app_.settings.WriteTestFileStale = false;
+
+  ASSERT_TRUE(app_.ChangeDrive(host_, "/dev/shm", 5));
+  EXPECT_FALSE(FileExists(old_read));
+  EXPECT_FALSE(FileExists(old_write));
+  EXPECT_FALSE(DirectoryExists(old_folder));
+  EXPECT_TRUE(app_.settings.ReadTestFileStale);
+  EXPECT_TRUE(app_.settings.WriteTestFileStale);
+  EXPECT_EQ(app_.settings.TestDrive, "/dev/shm");
+  EXPECT_EQ(app_.settings.TestSizeGB, 8);
+  EXPECT_EQ(app_.settings.ReadTestFileName, "/dev/shm/_KVT_BENCH/Bench_test.fileR.tst");
+}
+
+TEST_F(StartedApplication, DriveChangeBlockedByForeignFileKeepsTheDrive) {
+  MakeTestFiles();
+  Touch(BenchFolder(app_.settings) + "/notes.txt");
+  const RunSettings before = app_.settings;
+  app_.settings.ReadTestFileStale = false;
+  app_.settings.WriteTestFileStale = false;
+
+  EXPECT_FALSE(app_.ChangeDrive(host_, "/dev/shm", 5));
+  EXPECT_EQ(host_.Errors().size(), 1u);
+  EXPECT_EQ(app_.settings.TestDrive, before.TestDrive);
+  EXPECT_EQ(app_.settings.ReadTestFileName, before.ReadTestFileName);
+  EXPECT_FALSE(app_.settings.ReadTestFileStale);
+  EXPECT_FALSE(app_.settings.WriteTestFileStale);
+}
+
+TEST_F(StartedApplication, TestSizeChangeMarksFilesStaleOnlyWhenTheSizeChanges) {
+  const std::string read_name = app_.settings.ReadTestFileName;
+  app_.settings.ReadTestFileStale = false;
+  app_.settings.WriteTestFileStale = false;
+  app_.ChangeTestSize(1);
+  EXPECT_FALSE(app_.settings.ReadTestFileStale);
+
+  app_.ChangeTestSize(5);
+  EXPECT_EQ(app_.settings.TestSizeGB, 8);
+  EXPECT_EQ(app_.settings.ReadTestFileName, read_name);
+  EXPECT_TRUE(app_.settings.ReadTestFileStale);
+  EXPECT_TRUE(app_.settings.WriteTestFileStale);
+  EXPECT_EQ(TestfileSizeLabel(app_.settings), "Testfilename " + read_name + " 8GB");
+}
+
+TEST(Labels, DriveLabelTexts) {
+  SetThousandSeparator(",");
+  struct Case {
+    long double total_mib;
+    long double free_mib;
+    const char* text;
+  } cases[] = {
+      {0, 0, "Drive /mnt/x 0.0/0.0"},  // no size information: no percentage
+      {1907729, 953864, "Drive /mnt/x 1,863.0/931.5GB free (50.0%)"},
+      {10240, 0, "Drive /mnt/x 10.0/0.0GB free (0.0%)"},
+      {102400, 102400, "Drive /mnt/x 100.0/100.0GB free (100.0%)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveLabel("/mnt/x", c.total_mib, c.free_mib), c.text);
+  }
+}
+
+TEST(Labels, ClipboardLine) {
+  SetThousandSeparator(",");
+  RunSettings settings;
+  EXPECT_EQ(ClipboardLine("enter nickname", 0, 0, settings), "enter nickname: Read 0.00 Write 0.00 Total :0.00 ( /)");
+  settings.DriveModel = "  Samsung SSD 850 PRO 256GB ";
+  settings.DriveSizeText = "256 GB";
+  settings.DriveFirmware = " EXM02B6Q ";
+  EXPECT_EQ(ClipboardLine("anna", 1234.5, 987.654, settings),
+            "anna: Read 1,234.50 Write 987.65 Total :2,222.15 (Samsung SSD 850 PRO 256GB 256 GB/EXM02B6Q)");
+}
+
+TEST(Labels, SystemPanelLabelsOfAVolume) {
+  testing::TempDir dir;
+  const std::string volume = dir.File("vol");
+  fs::create_directory(volume);
+  if (mount("zv-test", volume.c_str(), "tmpfs", 0, "size=2g") != 0) {
+    GTEST_SKIP() << "cannot mount a size-limited tmpfs here (needs root): " << std::strerror(errno);
+  }
+  Application app;
+  SetTestDrive(app.settings, volume);
+  app.settings.CompressionLevel = 1;
+  InjectFreeSpace(volume, int64_t{512} << 20);
+  const DriveLabelTexts labels = app.DriveLabels();
+  InjectFreeSpace("", 0);
+  umount(volume.c_str());
+
+  EXPECT_EQ(labels.testfile_size, "Testfilename " + volume + "/_KVT_BENCH/Bench_test.fileR.tst 1GB");
+  EXPECT_EQ(labels.compression, "Compression 8% (Database)");
+  EXPECT_EQ(labels.drive, "Drive " + volume + " 2.0/0.5GB free (25.0%)");
+}
+
+}  // namespace
+}  // namespace zv
