@@ -47,7 +47,7 @@ struct Setting {
   std::string_view group;     // heading of its group on the page ("" for the run lengths)
   std::string_view caption;
   SettingKind kind;
-  int64_t min = 0;            // Spin and Radio: the range; Text: 0
+  int64_t min = 0;            // Spin, Radio and Check (0..1): the range
   int64_t max = 0;            // Text and FileName: the column's width in characters
   int64_t step = 0;
   std::string_view control_default;  // as the control shows it before the first load
