@@ -235,7 +235,7 @@ std::vector<DriveEntry> ListDrives(const std::string& root) {
   return drives;
 }
 
-std::string GetDrvType(DriveType type) {
+std::string DriveTypeText(DriveType type) {
   switch (type) {
     case DriveType::Unknown: return "Unable to Determine";
     case DriveType::NoRootDir: return "Does not exist";
@@ -246,6 +246,27 @@ std::string GetDrvType(DriveType type) {
     case DriveType::RamDisk: return "RAM Drive";
   }
   return "";
+}
+
+std::optional<DriveEntry> TCHardDiskInformation::Find(const std::string& drive) const {
+  for (DriveEntry& entry : ListDrives(root_))
+    if (entry.root == drive) return std::move(entry);
+  return std::nullopt;
+}
+
+std::string TCHardDiskInformation::GetDrvType(const std::string& drive) const {
+  const auto entry = Find(drive);
+  return DriveTypeText(entry ? entry->type : DriveType::NoRootDir);
+}
+
+std::string TCHardDiskInformation::GetFileSysType(const std::string& drive) const {
+  const auto entry = Find(drive);
+  return entry ? entry->filesystem : "";
+}
+
+std::string TCHardDiskInformation::GetVolumeName(const std::string& drive) const {
+  const auto entry = Find(drive);
+  return entry ? entry->label : "";
 }
 
 std::string SystemCountryName(const std::string& root) {
@@ -397,11 +418,10 @@ CheckDrivesReport CheckDrives(const std::vector<DriveEntry>& drives, const std::
     report.drive_roots.push_back(drive.root);
   }
 
-  const auto volume = std::find_if(drives.begin(), drives.end(), [&](const DriveEntry& d) { return d.root == volume_root; });
-  const bool found = volume != drives.end();
-  report.details.push_back("Volume name " + (found ? volume->label : ""));
-  report.details.push_back("Drive type " + GetDrvType(found ? volume->type : DriveType::NoRootDir));
-  report.details.push_back("Filesystem " + (found ? volume->filesystem : ""));
+  const TCHardDiskInformation disks(root);
+  report.details.push_back("Volume name " + disks.GetVolumeName(volume_root));
+  report.details.push_back("Drive type " + disks.GetDrvType(volume_root));
+  report.details.push_back("Filesystem " + disks.GetFileSysType(volume_root));
 
   const TCProcessorInformation processor(root);
   report.details.push_back("Proc Name " + processor.ProcName());

@@ -87,7 +87,22 @@ struct DriveEntry {
 std::vector<DriveEntry> ListDrives(const std::string& root = "/");
 
 // Drive-type texts of the "Check drives" detail lines ("Fixed Disk", ...).
-std::string GetDrvType(DriveType type);
+std::string DriveTypeText(DriveType type);
+
+// Facts of one drive, named by its mount point, looked up in the mount table
+// below the root on every call.
+class TCHardDiskInformation {
+ public:
+  explicit TCHardDiskInformation(std::string root = "/") : root_(std::move(root)) {}
+  // DriveTypeText of the drive; "Does not exist" when nothing is mounted there.
+  std::string GetDrvType(const std::string& drive) const;
+  std::string GetFileSysType(const std::string& drive) const;  // "ext4"
+  std::string GetVolumeName(const std::string& drive) const;   // the label
+
+ private:
+  std::optional<DriveEntry> Find(const std::string& drive) const;
+  std::string root_;
+};
 
 // The English name of the country of the system's default locale
 // (<root>/etc/default/locale or etc/locale.conf, LANG), from the ISO 3166
@@ -131,7 +146,7 @@ struct CheckDrivesReport {
   std::vector<std::string> details;      // Memo4, one entry per addition
 };
 // `volume_root` is the drive whose name, type and filesystem are detailed
-// (the drive under test).
+// (the drive under test), as TCHardDiskInformation over `root` finds it.
 CheckDrivesReport CheckDrives(const std::vector<DriveEntry>& drives, const std::string& volume_root,
                               const std::string& root = "/");
 

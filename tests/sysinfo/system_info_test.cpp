@@ -159,7 +159,12 @@ TEST_F(SystemInfo, DriveTypeTexts) {
       {DriveType::Removable, "Removable Drive (Floppy)"}, {DriveType::Fixed, "Fixed Disk"},
       {DriveType::Network, "Remote or Network Drive"}, {DriveType::Optical, "CD-ROM Drive"},
       {DriveType::RamDisk, "RAM Drive"}};
-  for (const auto& [type, text] : cases) EXPECT_EQ(GetDrvType(type), text);
+  for (const auto& [type, text] : cases) EXPECT_EQ(DriveTypeText(type), text);
+  const TCHardDiskInformation disks(kDesktop);
+  EXPECT_EQ(disks.GetDrvType("/mnt/nas"), "Remote or Network Drive");
+  EXPECT_EQ(disks.GetDrvType("/proc"), "Does not exist") << "a virtual filesystem is no drive";
+  EXPECT_EQ(disks.GetFileSysType("/boot/efi"), "vfat");
+  EXPECT_EQ(disks.GetVolumeName("/boot/efi"), "EFI");
 }
 
 TEST_F(SystemInfo, AddressOfAHostName) {
