@@ -151,11 +151,11 @@ TRProcessorInformation ParseCpuInfo(const std::string& cpuinfo) {
   const auto family = ToInteger(field("cpu family"));
   const auto model = ToInteger(field("model"));
   const auto stepping = ToInteger(field("stepping"));
-  if (!vendor.empty()) {
+  if (!vendor.empty() && family) {  // x86: other vendors' cpuinfo (s390) has no family
     const bool long_mode = (" " + field("flags") + " ").find(" lm ") != std::string::npos;
     info.Architecture = long_mode ? "AMD64" : "x86";
-    if (family) info.Level = static_cast<int32_t>(*family);
-    if (family && model && stepping) {
+    info.Level = static_cast<int32_t>(*family);
+    if (model && stepping) {
       const std::string prefix = !long_mode ? "x86" : vendor == "GenuineIntel" ? "Intel64" : "AMD64";
       info.Identifier = prefix + " Family " + std::to_string(*family) + " Model " + std::to_string(*model) + " Stepping " +
                         std::to_string(*stepping) + ", " + vendor;
