@@ -3,7 +3,8 @@
 # block size and run length: psync engine, direct=1, one job (thread) per
 # outstanding request, first on tmpfs, then on a file on disk. Prints IOPS
 # and MB/s (MB = 2^20 bytes) of both and the ratio ours/fio. Each point runs
-# both tools alternately --reps times and compares the medians.
+# both tools --reps times, alternating which goes first, and compares the
+# medians.
 #
 #   perf/fio_compare.sh [--build DIR] [--ms N] [--reps N] [--tmpfs DIR] [--disk DIR]
 set -euo pipefail
@@ -11,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build="$here/../build"
 ms=3000
-reps=3
+reps=5
 tmpfs_dir=/dev/shm
 disk_dir=/work
 while [[ $# -gt 0 ]]; do
@@ -68,11 +69,16 @@ compare() {  # location label ours-command... -- fio-command...
   shift
   fio_cmd=("$@")
   local ours_iops=() ours_mbs=() fio_iops=() fio_mbs=()
+  # Alternate which tool goes first, so neither always inherits the drive
+  # state (or the machine's load) the other left behind.
   for ((i = 0; i < reps; i++)); do
-    read -r a b < <("${ours_cmd[@]}")
-    ours_iops+=("$a"); ours_mbs+=("$b")
-    read -r a b < <("${fio_cmd[@]}")
-    fio_iops+=("$a"); fio_mbs+=("$b")
+    if ((i % 2 == 0)); then
+      read -r a b < <("${ours_cmd[@]}"); ours_iops+=("$a"); ours_mbs+=("$b")
+      read -r a b < <("${fio_cmd[@]}"); fio_iops+=("$a"); fio_mbs+=("$b")
+    else
+      read -r a b < <("${fio_cmd[@]}"); fio_iops+=("$a"); fio_mbs+=("$b")
+      read -r a b < <("${ours_cmd[@]}"); ours_iops+=("$a"); ours_mbs+=("$b")
+    fi
   done
   local oi om xi xm
   oi=$(printf '%s\n' "${ours_iops[@]}" | median)
