@@ -1,0 +1,61 @@
+// Time of the inventory pass followed by the description of a drive, as the
+// main window's first show runs them before it paints: the ten queries over
+// sysfs and procfs, the six tables refilled in a fresh database, one join.
+//
+// Usage: inventory_speed [drive mount point, default /] [runs, default 20]
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "store/database.h"
+#include "sysinfo/drive_description.h"
+#include "sysinfo/inventory.h"
+
+namespace {
+
+// Keeps nothing: only the time matters here.
+class QuietHost : public zv::Host {
+ public:
+  void SetStatus(std::string_view) override {}
+  void SetCaption(std::string_view, std::string_view) override {}
+  void SetHint(std::string_view, std::string_view) override {}
+  void SetFill(std::string_view, uint32_t) override {}
+  void SetTextColor(std::string_view, uint32_t) override {}
+  void ShowMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data()); }
+  void ShowError(std::string_view text) override { ShowMessage(text); }
+  bool AskYesNo(std::string_view, std::string_view) override { return true; }
+  void ProcessMessages() override {}
+  bool StopRequested() override { return false; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string drive = argc > 1 ? argv[1] : "/";
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  const std::string folder = "/dev/shm/zv-inventory-speed";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+
+  QuietHost host;
+  zv::store::Database db(folder + "/database.sqlite3");
+  if (!db.CreateDataFiles(host)) return 1;
+  zv::RunSettings settings;
+  std::vector<double> ms;
+  for (int i = 0; i < runs; ++i) {
+    const int64_t t0 = zv::QpcNow();
+    zv::CollectWMIInfo(db.Sql(), settings, host);
+    zv::SjekkDisk(db.Sql(), drive, settings, host);
+    ms.push_back(static_cast<double>(zv::QpcElapsedMs(t0, zv::QpcNow())));
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("CollectWMIInfo + SjekkDisk(%s), %d runs: min %.2f ms, median %.2f ms, max %.2f ms\n", drive.c_str(), runs, ms.front(),
+              ms[ms.size() / 2], ms.back());
+  std::filesystem::remove_all(folder);
+  return 0;
+}
