@@ -68,7 +68,7 @@ QWidget* BenchmarksPage::BuildColumn(const QString& title, const QString& mb_hea
   box->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(box);
   grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(4);
+  grid->setVerticalSpacing(3);
   const QStringList captions = {title, "Resp. time", mb_heading, "IOPS", "MB/s"};
   for (int column = 0; column < captions.size(); ++column) {
     auto* heading = Heading("Heading_" + title + "_" + QString::number(column), captions[column], box);
@@ -135,7 +135,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
 
   auto* system = new QGroupBox("System", panel);
   auto* system_layout = new QVBoxLayout(system);
-  system_layout->setSpacing(2);
+  system_layout->setSpacing(0);
   for (const QStringList& entry : kSystemLabels) {
     auto* label = new QLabel(entry[1], system);
     label->setObjectName(entry[0]);
@@ -147,7 +147,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
 
   notes = new QPlainTextEdit(panel);
   notes->setObjectName("CurvyMemo1");
-  notes->setMinimumHeight(60);
+  notes->setMinimumHeight(44);
   layout->addWidget(notes, 1);
   return panel;
 }

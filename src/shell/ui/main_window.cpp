@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +35,8 @@
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
 #include "shell/ui/developer_pages.h"
+#include "shell/ui/settings_page.h"
+#include "store/settings_store.h"
 #include "testdata/test_files.h"
 #include "workbench/ui/workbench_window.h"
 
@@ -102,9 +105,29 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindBenchmarks();
   BindFileSystemPage();
   BindWmiPage();
+  BindSettingsPage();
 }
 
-TMainForm::~TMainForm() = default;
+// The per-user texts are written when the fields go, at the end of the process.
+TMainForm::~TMainForm() { store::SaveUserStoreTexts(user_store_, settings_values_); }
+
+void TMainForm::BindSettingsPage() {
+  store::LoadUserStoreTexts(user_store_, settings_values_);
+  settings_page_->ShowValues();
+  connect(settings_page_, &SettingsPage::compressionChanged, this, &TMainForm::ShowCompressionCaption);
+  connect(settings_page_->cxButton14, &QPushButton::clicked, this, [this] {
+    try {
+      if (SQLite::Database* db = Sql()) store::SaveSettings(*db, app_.settings, settings_values_);
+    } catch (const std::exception& error) {
+      host_.ShowError(error.what());
+    }
+  });
+}
+
+void TMainForm::ShowCompressionCaption() {
+  host_.SetCaption("AeroLabel4", store::CompressionCaption(app_.settings.CompressionLevel));
+  host_.SetTextColor("AeroLabel4", store::CompressionCaptionColor(app_.settings.CompressionLevel));
+}
 
 void TMainForm::CreateWorkbenches() {
   using workbench::Workbench;
@@ -116,8 +139,6 @@ void TMainForm::CreateWorkbenches() {
   TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, app_.settings, host_, this);
   TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, app_.settings, host_, this);
   TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, app_.settings, host_, this);
-  for (WorkbenchWindow* window : {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()})
-    host_.AddWindow(window);
 
   auto* write_item = new QAction("Threaded IO / write", this);
   write_item->setObjectName("dxBarButton13");
@@ -134,19 +155,23 @@ void TMainForm::CreateWorkbenches() {
 }
 
 void TMainForm::OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file) {
-  RunLocked([&] {
-    bench::BenchContext context = Context();
-    TestFileContext files = context.TestFiles();
-    if (read_file) EnsureReadTestFile(files);
-    if (write_file) EnsureWriteTestFile(files);
-  });
+  // A window whose run is still going is shown as it is: its files are in use.
+  if (!window->bench().Running()) {
+    const bool done = RunLocked([&] {
+      bench::BenchContext context = Context();
+      TestFileContext files = context.TestFiles();
+      if (read_file) EnsureReadTestFile(files);
+      if (write_file) EnsureWriteTestFile(files);
+    });
+    if (!done) return;
+  }
   window->bench().PrepareToShow(app_.settings);
   window->show();
   window->raise();
 }
 
 bench::BenchContext TMainForm::Context() {
-  return {app_.settings, host_, scores_, Sql(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
+  return {app_.settings, host_, app_.scores, Sql(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
 }
 
 void TMainForm::RunTest(const std::function<void(bench::BenchContext&)>& test) {
@@ -350,6 +375,9 @@ void TMainForm::BuildPages() {
   wmi_ = new WmiPage;
   wmi_->setObjectName("cxTabSheet_WMI");
   AddPage(wmi_);
+  settings_page_ = new SettingsPage(app_.settings, settings_values_);
+  settings_page_->setObjectName("cxTabSheet_Settings");
+  AddPage(settings_page_);
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -358,9 +386,17 @@ void TMainForm::AddPage(QWidget* page) {
   const int order = TabOrder(page->objectName());
   int index = 0;
   while (index < cxPageControl1_->count() && TabOrder(cxPageControl1_->widget(index)->objectName()) < order) ++index;
+  // Each page scrolls on its own, so the tallest page does not set the
+  // window's minimum height.
+  auto* sheet = new QScrollArea;
+  sheet->setObjectName(page->objectName());
+  page->setObjectName(page->objectName() + "_Content");
+  sheet->setWidget(page);
+  sheet->setWidgetResizable(true);
+  sheet->setFrameShape(QFrame::NoFrame);
   const QSignalBlocker block(cxPageControl1_);
   const QWidget* current = cxPageControl1_->currentWidget();
-  cxPageControl1_->insertTab(index, page, entry ? entry->tab : page->objectName());
+  cxPageControl1_->insertTab(index, sheet, entry ? entry->tab : sheet->objectName());
   if (current) cxPageControl1_->setCurrentWidget(const_cast<QWidget*>(current));
   if (shown_once_) cxPageControl1_->setTabVisible(index, app_.settings.DeveloperMode);
 }
@@ -404,6 +440,13 @@ void TMainForm::FormShow() {
   }
 
   if (SQLite::Database* db = Sql()) {
+    try {
+      store::LoadSettings(*db, app_.settings, settings_values_);
+    } catch (const std::exception& error) {
+      host_.ShowError(error.what());
+    }
+    settings_page_->ShowValues();
+    ShowCompressionCaption();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
     host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
@@ -411,6 +454,10 @@ void TMainForm::FormShow() {
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
   DescribeDrive();
+  // The drive must be choosable before the first test, or every first run
+  // would measure the program's own drive.
+  for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
+    widget->setEnabled(true);
 }
 
 void TMainForm::DescribeDrive() {
@@ -460,6 +507,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     close_pending_ = true;
     host_.RequestStop();
     event->ignore();
+    return;
+  }
+  QList<workbench::Workbench*> running;
+  for (workbench::Workbench* bench : {write_bench_.get(), read_bench_.get(), mixed_bench_.get()})
+    if (bench->Running()) running.append(bench);
+  if (!running.isEmpty()) {
+    // Workbench runs have no stop: their test files go once they have ended.
+    close_pending_ = true;
+    event->ignore();
+    RunLocked([&] {
+      host_.SetStatus("Waiting for the workbench to finish...");
+      for (workbench::Workbench* bench : running) workbench::WaitForWorkers(*bench, host_);
+    });
     return;
   }
   app_.FormClose(host_);
@@ -528,9 +588,7 @@ void TMainForm::RefreshDriveLabels() {
 }
 
 void TMainForm::CopyResultsToClipboard() {
-  auto* nickname = findChild<QLineEdit*>("Edit_User");
-  const std::string line = ClipboardLine(nickname ? nickname->text().toStdString() : std::string(),
-                                         scores_.TotPointsRead, scores_.TotPointsWrite, app_.settings);
+  const std::string line = ClipboardLine(settings_values_.Nickname, app_.scores.TotPointsRead, app_.scores.TotPointsWrite, app_.settings);
   // Staged through the hidden edit field, as its readers expect.
   filesystem_->Edit4->setText(QString::fromStdString(line));
   filesystem_->Edit4->selectAll();

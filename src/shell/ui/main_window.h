@@ -12,7 +12,9 @@
 #include "bench/bench_context.h"
 #include "bench/scores.h"
 #include "shell/application.h"
+#include "platform/user_store.h"
 #include "shell/ui/qt_host.h"
+#include "store/settings_table.h"
 #include "platform/wmi_providers.h"
 #include "sysinfo/system_info.h"
 #include "workbench/workbench.h"
@@ -30,6 +32,7 @@ class BenchmarksPage;
 class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
+class SettingsPage;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -41,7 +44,7 @@ class TMainForm : public QMainWindow {
   Application& app() { return app_; }
   QtHost& host() { return host_; }
   BenchmarksPage* benchmarks() { return benchmarks_; }
-  bench::BenchScores& scores() { return scores_; }
+  bench::BenchScores& scores() { return app_.scores; }
   WorkbenchWindow* writeWorkbench() { return TThreadForm_.get(); }
   WorkbenchWindow* readWorkbench() { return TThreadReadIOForm_.get(); }
   WorkbenchWindow* mixedWorkbench() { return TThreadReadWriteIOForm_.get(); }
@@ -81,6 +84,8 @@ class TMainForm : public QMainWindow {
   void BindFileSystemPage();
   void ShowSystemLabels();
   void BindWmiPage();
+  void BindSettingsPage();
+  void ShowCompressionCaption();
   // What the benchmark's tests work on, for one action.
   bench::BenchContext Context();
   // The program's database; null when it is not usable.
@@ -96,8 +101,9 @@ class TMainForm : public QMainWindow {
 
   Application& app_;
   QtHost host_;
-  bench::BenchScores scores_;
   SystemTexts system_texts_;
+  store::SettingsValues settings_values_;
+  UserStore user_store_;
   WmiProviders wmi_providers_ = LinuxWmiProviders();
   std::unique_ptr<workbench::Workbench> write_bench_;
   std::unique_ptr<workbench::Workbench> read_bench_;
@@ -116,6 +122,7 @@ class TMainForm : public QMainWindow {
   BenchmarksPage* benchmarks_ = nullptr;
   FileSystemPage* filesystem_ = nullptr;
   WmiPage* wmi_ = nullptr;
+  SettingsPage* settings_page_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;

@@ -15,11 +15,9 @@ QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(),
 QWidget* QtHost::Find(std::string_view name) {
   const QString key = ToQString(name);
   if (QWidget* cached = found_.value(key)) return cached;
-  for (const QPointer<QWidget>& window : windows_) {
-    if (!window) continue;
-    if (window->objectName() == key) return found_[key] = window;
-    if (QWidget* widget = window->findChild<QWidget*>(key)) return found_[key] = widget;
-  }
+  // Controls of the main window itself, not of the windows it owns.
+  for (QWidget* widget : main_window_->findChildren<QWidget*>(key))
+    if (widget->window() == main_window_) return found_[key] = widget;
   return nullptr;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// The window's Host: cells and labels found by their control names among the
-// windows it serves, the status line AdvSmoothLabel78, message boxes for
+// The window's Host: cells and labels found by their control names in the
+// main window, the status line AdvSmoothLabel78, message boxes for
 // messages and questions, the event loop for pending messages, and a stop
 // flag that closing the window or a "Stop" button sets.
 
 #include <QHash>
-#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,10 +15,9 @@ namespace zv::ui {
 
 class QtHost : public Host {
  public:
-  explicit QtHost(QWidget* main_window) : main_window_(main_window) { AddWindow(main_window); }
+  explicit QtHost(QWidget* main_window) : main_window_(main_window) {}
 
-  // Another window whose controls the core may address (workbench windows).
-  void AddWindow(QWidget* window) { windows_.append(window); }
+  // A control of the main window by its control name; null when none.
   QWidget* Find(std::string_view name);
 
   void SetStatus(std::string_view text) override;
@@ -39,7 +37,6 @@ class QtHost : public Host {
 
  private:
   QWidget* main_window_;
-  QList<QPointer<QWidget>> windows_;
   QHash<QString, QPointer<QWidget>> found_;
   bool stop_requested_ = false;
 };

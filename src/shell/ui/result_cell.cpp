@@ -55,7 +55,7 @@ QSize ResultCell::sizeHint() const {
   QFont font = this->font();
   font.setPointSize(caption_points_);
   const QFontMetrics metrics(font);
-  int height = metrics.height() + 10;
+  int height = metrics.height() + 8;
   if (!shadow_caption_.isEmpty()) height += QFontMetrics(this->font()).height();
   return {std::max(90, metrics.horizontalAdvance(caption_) + 16), height};
 }

@@ -6,43 +6,39 @@
 
 namespace zv::ui {
 
-SpinField::SpinField(const QString& object_name, int64_t minimum, int64_t maximum, int64_t step, bool may_be_empty,
-                     QWidget* parent)
-    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum), step_(step), may_be_empty_(may_be_empty) {
-  setObjectName(object_name);
-  setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+SpinField::SpinField(const store::Setting& setting, QWidget* parent) : QAbstractSpinBox(parent), setting_(setting) {
+  setObjectName(QString::fromUtf8(setting.control.data(), qsizetype(setting.control.size())));
   setKeyboardTracking(true);
   connect(lineEdit(), &QLineEdit::textChanged, this, &SpinField::textChanged);
 }
 
-int64_t SpinField::value() const { return SpinTextValue(text().toStdString(), minimum_); }
+int64_t SpinField::value() const { return store::SpinValue(setting_, text().toStdString()); }
 
-void SpinField::setValue(int64_t value) {
-  lineEdit()->setText(QString::number(std::clamp(value, minimum_, maximum_)));
-}
+void SpinField::setValue(int64_t value) { lineEdit()->setText(QString::number(store::Clamp(setting_, value))); }
+
+void SpinField::clearText() { lineEdit()->clear(); }
 
 void SpinField::stepBy(int steps) {
-  setValue(std::clamp(value() + steps * step_, minimum_, maximum_));
+  setValue(value() + steps * setting_.step);
   selectAll();
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
   const int64_t current = value();
   StepEnabled enabled = StepNone;
-  if (current < maximum_) enabled |= StepUpEnabled;
-  if (current > minimum_) enabled |= StepDownEnabled;
+  if (current < setting_.max) enabled |= StepUpEnabled;
+  if (current > setting_.min) enabled |= StepDownEnabled;
   return enabled;
 }
 
 QValidator::State SpinField::validate(QString& input, int&) const {
-  // Any text may stand while typing; leaving the field brings it into range.
+  // Any number may stand while typing; leaving the field brings it into range.
   static const QRegularExpression digits("^-?[0-9]*$");
   return digits.match(input).hasMatch() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void SpinField::fixup(QString& input) const {
-  if (input.isEmpty() && may_be_empty_) return;
-  input = QString::number(std::clamp(SpinTextValue(input.toStdString(), minimum_), minimum_, maximum_));
+  input = QString::fromStdString(store::SpinTextOnLeave(setting_, input.toStdString()));
 }
 
 void SpinField::BringIntoRange() {
@@ -57,9 +53,9 @@ void SpinField::focusOutEvent(QFocusEvent* event) {
 }
 
 QSize SpinField::sizeHint() const {
-  const QFontMetrics metrics(font());
   QSize hint = QAbstractSpinBox::sizeHint();
-  hint.setWidth(std::max<int>(hint.width(), metrics.horizontalAdvance(QString::number(maximum_)) + 40));
+  const int digits = fontMetrics().horizontalAdvance(QString::number(setting_.max));
+  hint.setWidth(std::max(hint.width(), digits + 40));
   return hint;
 }
 

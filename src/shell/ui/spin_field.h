@@ -6,7 +6,8 @@
 
 #include <QAbstractSpinBox>
 #include <cstdint>
-#include <functional>
+
+#include "store/settings_table.h"
 
 namespace zv::ui {
 
@@ -14,17 +15,16 @@ class SpinField : public QAbstractSpinBox {
   Q_OBJECT
 
  public:
-  // `read` turns the text into the value (empty, non-integer and
-  // out-of-range texts included); `clamp` gives the text kept on leaving.
-  SpinField(const QString& object_name, int64_t minimum, int64_t maximum, int64_t step, bool may_be_empty,
-            QWidget* parent = nullptr);
+  // Range, step and the empty rule come from the setting's entry.
+  SpinField(const store::Setting& setting, QWidget* parent = nullptr);
 
+  // The text read by the range rule.
   int64_t value() const;
-  // Loads a value: brought into range, fires textChanged when the text changes.
+  // Shows a value brought into range; textChanged fires when the text changes.
   void setValue(int64_t value);
-  int64_t minimum() const { return minimum_; }
-  int64_t maximum() const { return maximum_; }
-  int64_t step() const { return step_; }
+  // The empty text a field that may stay empty shows for 0.
+  void clearText();
+  const store::Setting& setting() const { return setting_; }
 
   void stepBy(int steps) override;
   QValidator::State validate(QString& input, int& pos) const override;
@@ -41,10 +41,7 @@ class SpinField : public QAbstractSpinBox {
  private:
   void BringIntoRange();
 
-  int64_t minimum_;
-  int64_t maximum_;
-  int64_t step_;
-  bool may_be_empty_;
+  const store::Setting& setting_;
 };
 
 }  // namespace zv::ui

@@ -100,11 +100,11 @@ void CircularGauge::paintEvent(QPaintEvent*) {
   dial_font.setBold(true);
   p.setFont(dial_font);
   p.setPen(QColor(190, 200, 215));
-  p.drawText(QRectF(-70, -40, 140, 16), Qt::AlignCenter, dial_text_);
+  p.drawText(QRectF(-70, 28, 140, 16), Qt::AlignCenter, dial_text_);
 
   p.setPen(QPen(QColor(90, 95, 105), 1));
   p.setBrush(QColor(8, 10, 12));
-  const QRectF readout(-42, 36, 84, 22);
+  const QRectF readout(-40, 60, 80, 22);
   p.drawRoundedRect(readout, 3, 3);
   QFont digits("Monospace");
   digits.setStyleHint(QFont::TypeWriter);

@@ -231,6 +231,7 @@ void WorkbenchWindow::SaveScreenShot() {
 
 void WorkbenchWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  SyncControls();
   if (QWidget* owner = parentWidget()) {
     move(owner->geometry().center() - rect().center());
     // FormShow: the drive description of the test under way.

@@ -28,6 +28,8 @@ void MessageBoxAnswerer::AnswerOpenBoxes() {
 }
 
 GuiFixture::GuiFixture(std::vector<std::string> arguments) : data("zv-gui-data"), drive("zv-gui-drive") {
+  // The per-user store goes below the scratch folder, not the user's own.
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(data.File("config")));
   StartupOptions options;
   options.data_dir = data.path();
   // The executable's volume is the first drive: /dev/shm, where tests write.

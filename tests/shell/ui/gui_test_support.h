@@ -3,15 +3,21 @@
 // its text) so runs that report through boxes do not block, and starts the
 // main window on scratch folders.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QStringList>
+#include <ostream>
 #include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/application.h"
+#include "support/recording_host.h"
 #include "support/temp_dir.h"
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace zv::ui {
 class TMainForm;
@@ -39,6 +45,15 @@ struct GuiFixture {
   MessageBoxAnswerer boxes;
   Application app;
   std::unique_ptr<ui::TMainForm> window;
+};
+
+// Records like RecordingHost and keeps windows painting when a run pumps.
+class PumpingHost : public RecordingHost {
+ public:
+  void ProcessMessages() override {
+    RecordingHost::ProcessMessages();
+    QCoreApplication::processEvents();
+  }
 };
 
 // Processes events until `done` holds or `seconds` pass; true when it held.

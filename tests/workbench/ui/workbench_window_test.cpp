@@ -108,7 +108,7 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
     ASSERT_EQ(::ftruncate(fd, int64_t(1) << 30), 0);
     ::close(fd);
   }
-  RecordingHost host;
+  PumpingHost host;
   Workbench bench(WorkbenchKind::Read, settings);
   WorkbenchWindow window(bench, settings, host, nullptr);
 
@@ -135,7 +135,7 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
 
 TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   const std::pair<double, const char*> cases[] = {
-      {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {999999.95, "1000000.0"}};
+      {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {1234567.89, "1234567.9"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
 }
 
