@@ -9,6 +9,8 @@
 
 #include "platform/file_io.h"
 #include "platform/volumes.h"
+#include "store/database.h"
+#include "store/settings_store.h"
 
 namespace zv::cli {
 namespace {
@@ -57,6 +59,13 @@ std::unique_ptr<Application> StartSession(CliContext& context) {
   auto application = std::make_unique<Application>();
   if (!application->FormCreate(context.host, start)) {
     context.exit_code = application->startup_failure() == StartupFailure::DataFolder ? kExitUsage : kExitFailed;
+    return nullptr;
+  }
+  try {
+    store::LoadSettings(application->database()->Sql(), application->settings, application->settings_values);
+  } catch (const std::exception& error) {
+    context.host.ShowError(error.what());
+    context.exit_code = kExitFailed;
     return nullptr;
   }
   ApplyOverrides(context.options, application->settings);

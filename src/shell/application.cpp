@@ -80,6 +80,7 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   // point; the locale's thousand separator is fixed now, before any worker
   // formats.
   ThousandSeparator();
+  scores = {};
   const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
   executable_folder_ = ParentFolder(executable);
   SetTestDrive(settings, MountPointOf(executable));

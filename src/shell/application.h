@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/scores.h"
+#include "store/settings_table.h"
 #include "shell/host.h"
 #include "shell/run_settings.h"
 
@@ -54,6 +55,8 @@ class Application {
   int64_t Current_Bench_UID = -1;
   // The score fields of the benchmark, kept between runs.
   bench::BenchScores scores;
+  // The persisted values that have no RunSettings field (nickname, ...).
+  store::SettingsValues settings_values;
 
   // The start-up steps of the main window's creation, preceded by the
   // process start's scan of the command line for "/ENT". Reports failures
