@@ -247,10 +247,9 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
     }
     context.host.EndProgress();
     if (host.StopRequested()) context.host.ShowMessage("Stopped.");
-    const std::string nickname;
     PrintOutcome(context, bench, host,
-                 ClipboardLine(nickname, application->scores.TotPointsRead, application->scores.TotPointsWrite,
-                               settings));
+                 ClipboardLine(application->settings_values.Nickname, application->scores.TotPointsRead,
+                               application->scores.TotPointsWrite, settings));
   } catch (const std::exception& error) {
     context.host.ShowError(error.what());
     ok = false;

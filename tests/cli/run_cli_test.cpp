@@ -75,12 +75,12 @@ class RunCliTest : public ::testing::Test {
     return Finish(pid, output.File("out"), output.File("err"));
   }
 
-  // The shortest run lengths the Settings page allows, stored in the
-  // Settings row the program loads at start.
+  // The shortest run lengths the Settings page allows, saved as it saves
+  // them and loaded again by the run.
   void ShortenRunLengths() {
-    ASSERT_EQ(Cli({"--data-dir", data.path(), "history"}).exit_code, 0);
-    SQLite::Database db(Database(), SQLite::OPEN_READWRITE);
-    db.exec("UPDATE Settings SET def_bench_RR_ms = 1000, def_bench_RW_ms = 1000");
+    const CliResult set =
+        Cli({"--data-dir", data.path(), "settings", "set", "def_bench_RR_ms=1000", "def_bench_RW_ms=1000"});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
   }
 
   std::string Database() const { return data.path() + "/DATA/database.sqlite3"; }
