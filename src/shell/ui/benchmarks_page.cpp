@@ -104,14 +104,14 @@ QWidget* BenchmarksPage::BuildSidePanel() {
     auto* cell = new ResultCell(name, "SCORE", panel);
     cell->setShadowCaption(shadow);
     cell->setFill(fill);
-    cell->setCaptionPointSize(16);
+    cell->setCaptionPointSize(14);
     cell->setCursor(Qt::PointingHandCursor);
     return cell;
   };
   read_score = score_cell("AdvSmoothLabel32", "Read", kScoreFill);
   write_score = score_cell("AdvSmoothLabel68", "Write", kScoreFill);
   total_score = score_cell("AdvSmoothLabel69", "TOTAL", kTotalFill);
-  total_score->setCaptionPointSize(20);
+  total_score->setCaptionPointSize(18);
   scores->addWidget(read_score, 0, 0);
   scores->addWidget(write_score, 0, 1);
   scores->addWidget(total_score, 1, 0, 1, 2);
@@ -125,7 +125,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   run_write = new QPushButton("Run write", panel);
   run_write->setObjectName("cxButton_StartWriteAll");
   for (QPushButton* button : {run_all, run_read, run_write}) {
-    button->setMinimumHeight(32);
+    button->setMinimumHeight(28);
     buttons->addWidget(button);
   }
   QFont bold = run_all->font();
@@ -139,15 +139,15 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   for (const QStringList& entry : kSystemLabels) {
     auto* label = new QLabel(entry[1], system);
     label->setObjectName(entry[0]);
-    label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     system_layout->addWidget(label);
   }
   layout->addWidget(system);
 
   notes = new QPlainTextEdit(panel);
   notes->setObjectName("CurvyMemo1");
-  notes->setMinimumHeight(44);
+  notes->setMinimumHeight(24);
   layout->addWidget(notes, 1);
   return panel;
 }
