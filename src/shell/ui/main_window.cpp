@@ -433,6 +433,7 @@ void TMainForm::FormShow() {
   for (int i = 0; i < cxPageControl1_->count(); ++i) cxPageControl1_->setTabVisible(i, developer);
   if (!developer) {
     action_create_testfile_->setVisible(false);
+    action_filesystem_info_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
     resize(width(), kPlainModeHeight);
   } else {

@@ -44,7 +44,7 @@ TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
   EXPECT_EQ(pages->currentWidget()->objectName(), "cxTabSheet_SSDBenchmark");
   EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel70")->text(), "SSD Benchmark");
   EXPECT_EQ(f.window->height(), 580);
-  EXPECT_FALSE(MenuItem(f.window.get(), "Filesystem Info")->isEnabled());
+  EXPECT_FALSE(MenuItem(f.window.get(), "Filesystem Info")->isVisible());
   EXPECT_FALSE(MenuItem(f.window.get(), "Create Testfile")->isVisible());
 
   // A page whose tab is hidden is still reached through the menu.
@@ -62,11 +62,26 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   for (int i = 0; i < pages->count(); ++i) tabs << pages->tabText(i);
   EXPECT_EQ(tabs, (QStringList{"Benchmarks", "Filesystem", "WMI", "Settings"}));
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isEnabled());
+  EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isVisible());
   EXPECT_TRUE(f.app.settings.DeveloperMode);
   EXPECT_EQ(f.app.settings.MaxQD, 64);  // only the first argument counts
 
   pages->setCurrentIndex(1);
   EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel70")->text(), "Filesystem");
+}
+
+TEST(MainWindow, ChoosingATestSizeKeepsTheNamesAndMarksBothFilesStale) {
+  GuiFixture f;
+  f.window->show();
+  RunSettings& s = f.app.settings;
+  const std::string read_name = s.ReadTestFileName;
+  s.ReadTestFileStale = s.WriteTestFileStale = false;
+  f.window->findChild<QComboBox*>("cxComboBox_TestSize")->setCurrentText("8GB");
+  EXPECT_EQ(s.TestSizeGB, 8);
+  EXPECT_EQ(s.ReadTestFileName, read_name);
+  EXPECT_TRUE(s.ReadTestFileStale);
+  EXPECT_TRUE(s.WriteTestFileStale);
+  EXPECT_EQ(f.window->findChild<QLabel*>("AeroLabel3")->text(), QString::fromStdString("Testfilename " + read_name + " 8GB"));
 }
 
 TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {

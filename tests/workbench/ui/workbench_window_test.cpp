@@ -133,6 +133,27 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
   EXPECT_EQ(window.findChild<ui::CircularGauge*>("AdvSmoothGaugeIOPS")->value(), bench.GaugeValue());
 }
 
+TEST(WorkbenchWindow, StartRunsTheWorkersAndUnlocksTheWindowWhenTheyEnd) {
+  TempDir folder("zv-gui-workbench");
+  RunSettings settings;
+  settings.ReadTestFileName = folder.File("missing.tst");  // every worker fails to open it
+  settings.def_bench_RR_ms = 200;
+  PumpingHost host;
+  Workbench bench(WorkbenchKind::Read, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  window.show();
+  window.findChild<QSlider*>("TrackBar_QD")->setValue(3);
+  auto* start = window.findChild<QPushButton*>("cxButton_Start");
+  start->click();
+  EXPECT_FALSE(start->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !bench.Running(); }, 30));
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_TRUE(window.isVisible()) << "a run started by hand leaves the window open";
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
+  EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("3 threads\n4096 test\n"));
+  window.hide();
+}
+
 TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   const std::pair<double, const char*> cases[] = {
       {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {1234567.89, "1234567.9"}};
