@@ -489,6 +489,8 @@ bool TMainForm::RunLocked(const std::function<void()>& action) {
   host_.ClearStop();
   const QList<QPushButton*> buttons = benchmarks_->TestButtons();
   for (QPushButton* button : buttons) button->setEnabled(false);
+  // The settings feed the run under way: they change only between runs.
+  settings_page_->setEnabled(false);
   DisableMenu();
   try {
     action();
@@ -496,6 +498,7 @@ bool TMainForm::RunLocked(const std::function<void()>& action) {
     host_.ShowError(error.what());
   }
   for (QPushButton* button : buttons) button->setEnabled(true);
+  settings_page_->setEnabled(true);
   EnableMenu();
   busy_ = false;
   if (close_pending_) QTimer::singleShot(0, this, &QWidget::close);
