@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace zv {
@@ -49,16 +49,20 @@ std::vector<std::string> ListNames(const fs::path& folder) {
 
 // Kernel-name order: sdb before sdaa, vdb before vdz, nvme0n2 before nvme0n10.
 bool KernelNameLess(const std::string& a, const std::string& b) {
-  const auto key = [](const std::string& s) {
+  // Alternating runs of non-digits and digits ("nvme", 0, "n", 10).
+  const auto runs = [](const std::string& s) {
     std::vector<std::pair<std::string, long>> parts;
-    static const std::regex kPart("([^0-9]*)([0-9]*)");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), kPart); it != std::sregex_iterator(); ++it) {
-      if (it->length(0) == 0) continue;
-      parts.emplace_back((*it)[1].str(), (*it)[2].length() ? std::stol((*it)[2].str()) : -1);
+    for (size_t i = 0; i < s.size();) {
+      size_t j = i;
+      while (j < s.size() && !std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+      size_t k = j;
+      while (k < s.size() && std::isdigit(static_cast<unsigned char>(s[k]))) ++k;
+      parts.emplace_back(s.substr(i, j - i), k > j ? std::stol(s.substr(j, k - j)) : -1);
+      i = k;
     }
     return parts;
   };
-  const auto ka = key(a), kb = key(b);
+  const auto ka = runs(a), kb = runs(b);
   for (size_t i = 0; i < std::min(ka.size(), kb.size()); ++i) {
     const std::string &ta = ka[i].first, &tb = kb[i].first;
     // Within one family ("sd", "vd") the kernel counts sdz, sdaa, ...
@@ -69,8 +73,12 @@ bool KernelNameLess(const std::string& a, const std::string& b) {
   return ka.size() < kb.size();
 }
 
-bool IsStackedDevice(const std::string& name) {
-  return name.rfind("dm-", 0) == 0 || name.rfind("md", 0) == 0 || name.rfind("ram", 0) == 0 || name.rfind("zram", 0) == 0;
+// Block devices that are not drives: stacked ones (their filesystems resolve
+// to the disk below), memory, optical and floppy drives.
+bool IsDriveName(const std::string& name) {
+  for (const char* prefix : {"dm-", "md", "ram", "zram", "sr", "fd"})
+    if (name.rfind(prefix, 0) == 0) return false;
+  return true;
 }
 
 // "key=value" pairs of a udev database entry ("E:ID_FS_TYPE=ext4").
@@ -108,12 +116,18 @@ struct ScsiAddress {
   int host, channel, target, lun;
 };
 
+// A SCSI device folder is named host:channel:target:lun.
 std::optional<ScsiAddress> ScsiAddressOf(const fs::path& device) {
-  static const std::regex kAddress("([0-9]+):([0-9]+):([0-9]+):([0-9]+)");
-  std::smatch m;
   const std::string name = device.filename().string();
-  if (!std::regex_match(name, m, kAddress)) return std::nullopt;
-  return ScsiAddress{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+  int fields[4];
+  const char* at = name.data();
+  const char* end = name.data() + name.size();
+  for (int i = 0; i < 4; ++i) {
+    const auto [next, ec] = std::from_chars(at, end, fields[i]);
+    if (ec != std::errc() || next == at || (i < 3 ? (next == end || *next != ':') : next != end)) return std::nullopt;
+    at = next + (i < 3 ? 1 : 0);
+  }
+  return ScsiAddress{fields[0], fields[1], fields[2], fields[3]};
 }
 
 StorageDisk ReadDisk(const std::string& root, const std::string& name) {
@@ -223,7 +237,7 @@ StorageInventory ScanStorage(const std::string& root) {
     if (const auto dev = ReadTrimmed(block / "dev")) name_of_device[*dev] = name;
     if (const auto mapped = ReadTrimmed(block / "dm/name")) name_of_mapper[*mapped] = name;
     slaves_of[name] = ListNames(block / "slaves");
-    if (IsStackedDevice(name) || ReadNumber(block / "hidden") == 1 || ReadNumber(block / "size") == 0) continue;
+    if (!IsDriveName(name) || ReadNumber(block / "hidden") == 1 || ReadNumber(block / "size") == 0) continue;
     StorageDisk disk = ReadDisk(root, name);
     disk.index = static_cast<int>(inventory.disks.size());
     for (const StoragePartition& p : disk.partitions) name_of_device[p.device_number] = p.kernel_name;

@@ -364,6 +364,11 @@ WmiVariant WmiVariant::Object() {
   v.kind_ = Kind::Object;
   return v;
 }
+WmiVariant WmiVariant::Char16() {
+  WmiVariant v;
+  v.kind_ = Kind::Char16;
+  return v;
+}
 WmiVariant WmiVariant::Array(std::vector<WmiVariant> elements) {
   WmiVariant v;
   v.kind_ = Kind::Array;

@@ -26,6 +26,7 @@ class WmiVariant {
   static WmiVariant Real(double value);
   static WmiVariant String(std::string value);  // also date-times and object paths
   static WmiVariant Object();
+  static WmiVariant Char16();
   static WmiVariant Array(std::vector<WmiVariant> elements);
 
   Kind kind() const { return kind_; }

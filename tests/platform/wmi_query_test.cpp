@@ -49,6 +49,7 @@ TEST(WmiValueText, EachKindHasItsText) {
       {"real", V::Real(31.5), "31.5"},
       {"string", V::String("Disk #0, Partition #1"), "Disk #0, Partition #1"},
       {"embedded object", V::Object(), "<CIM Object>"},
+      {"16-bit character", V::Char16(), "<16-bit character>"},
       {"array", V::Array({V::String("a"), V::Unsigned(1), V::Boolean(true), V()}), "a|1|True|NULL"},
       {"empty array", V::Array({}), ""},
   };
