@@ -179,14 +179,14 @@ void WorkbenchWindow::LogCleared() { Memo1->clear(); }
 void WorkbenchWindow::LogAppended(const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); }
 
 void WorkbenchWindow::ControlsEnabled(bool enabled) {
+  SetControlsEnabled(enabled);
   if (!enabled && !starting_from_button_) {
     // Started from code: show the run, locked so the user cannot change it.
     driven_ = true;
     SyncControls();
-    show();
     setEnabled(false);
+    show();
   }
-  SetControlsEnabled(enabled);
   if (enabled && driven_) {
     driven_ = false;
     setEnabled(true);

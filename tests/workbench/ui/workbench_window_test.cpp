@@ -112,17 +112,21 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
   Workbench bench(WorkbenchKind::Read, settings);
   WorkbenchWindow window(bench, settings, host, nullptr);
 
-  bool seen_locked = false;
-  QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (window.isVisible() && !window.isEnabled() && !window.findChild<QPushButton*>("cxButton_Start")->isEnabled())
-      seen_locked = true;
-  });
-  probe.start(10);
+  // Seen when the window appears: it must already be locked.
+  struct ShowProbe : QObject {
+    bool seen_locked = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) {
+        auto* w = static_cast<QWidget*>(watched);
+        seen_locked = !w->isEnabled() && !w->findChild<QPushButton*>("cxButton_Start")->isEnabled();
+      }
+      return false;
+    }
+  } probe;
+  window.installEventFilter(&probe);
   const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(bench, settings, host, 2);
-  probe.stop();
 
-  EXPECT_TRUE(seen_locked);
+  EXPECT_TRUE(probe.seen_locked);
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(window.isEnabled());
   EXPECT_TRUE(window.findChild<QPushButton*>("cxButton_Start")->isEnabled());
