@@ -61,10 +61,10 @@ struct WorkerPlan {
   std::string_view log_prefix;
 };
 
-// One worker's hand-over: its log line, or the failure to open its target.
+// One worker's hand-over: its log line, or why it could not open its target.
 struct Handover {
   bool opened = false;
-  std::string log_line;
+  std::string log_line;  // or the reason of the failure, for the status line
 };
 
 void RaiseThreadPriority() {
@@ -123,7 +123,7 @@ class Workbench::Worker {
 
     TestFile file = OpenTestFile(plan_.path, plan_.mode);
     if (!file.IsOpen()) {
-      run.HandOver({});
+      run.HandOver({false, plan_.path + ": " + file.OpenErrorText()});
       return;
     }
 
@@ -342,10 +342,12 @@ int Workbench::ProcessCompletions(Host& host) {
       handover = std::move(run_->handovers.front());
       run_->handovers.pop_front();
     }
-    if (handover.opened)
+    if (handover.opened) {
       AppendLog(std::move(handover.log_line));
-    else
+    } else {
       host.ShowMessage("Error!");
+      if (!handover.log_line.empty()) host.SetStatus(handover.log_line);
+    }
     --ThreadsRunning_;
   }
   if (run_ && ThreadsRunning_ == 0) FinishRun();

@@ -249,6 +249,7 @@ TEST_F(WorkbenchRun, EveryWorkerFailingToOpenLeavesZeroTotals) {
   WaitForWorkers(read, host);
 
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
+  EXPECT_EQ(host.Statuses().back(), settings.ReadTestFileName + ": No such file or directory");
   EXPECT_EQ(read.ThreadsRunning(), 0);
   EXPECT_EQ(view.events, (std::vector<std::string>{"disabled", "cleared", "enabled", "updated"}));
   const WorkbenchTotals& t = read.Totals();
