@@ -75,6 +75,19 @@ TEST(DatabaseStartup, FreshFolderHasEveryTableAndOneSettingsRowOfDefaults) {
 
   const std::set<std::string> detail = Columns(db, "MyBenchmarksData");
   EXPECT_TRUE(detail.count("RespTime_Min_ms") && detail.count("RespTime_Max_ms"));
+
+  // The import stores list positions; the browser looks them up as codes.
+  const auto code = [&db](int cat, int code) {
+    SQLite::Statement query(db, "SELECT DESCRIPTION FROM CODES WHERE CAT = ? AND CODE = ?");
+    query.bind(1, cat);
+    query.bind(2, code);
+    return query.executeStep() ? query.getColumn(0).getString() : std::string("<none>");
+  };
+  EXPECT_EQ(code(2, 0), "Intel");
+  EXPECT_EQ(code(2, 11), "Hitachi");
+  EXPECT_EQ(code(12, 2), "SATA 6Gb/s");
+  EXPECT_EQ(code(10, 1), "AMD");
+  EXPECT_NE(code(1, 0), "<none>");
 }
 
 TEST(DatabaseStartup, TimestampsDefaultToLocalTimeWithMilliseconds) {
