@@ -145,6 +145,17 @@ DriveLabelTexts Application::DriveLabels() const {
           DriveLabel(settings.TestDrive, space.total, space.free)};
 }
 
+EnduranceSpaceTexts Application::EnduranceSpaceLabels() const {
+  const VolumeSpace space = QueryVolumeSpace(settings.TestDrive);
+  return zv::EnduranceSpaceLabels(space.ok ? space.free_bytes : 0, test_folder_);
+}
+
+EnduranceSpaceTexts EnduranceSpaceLabels(int64_t free_bytes, const std::string& test_folder) {
+  const long double free = static_cast<long double>(free_bytes);
+  const std::string gib = FormatFixed(free / (1 << 30), 2);
+  return {FormatFixed(free / (1 << 20), 0) + " MB free " + "(" + gib + ") GB free", "Test Directory " + test_folder, gib};
+}
+
 std::string TestSizeText(const RunSettings& settings) { return std::to_string(settings.TestSizeGB) + "GB"; }
 
 std::string TestfileSizeLabel(const RunSettings& settings) {

@@ -232,6 +232,15 @@ TEST(Labels, DriveLabelTexts) {
   }
 }
 
+TEST(Labels, EnduranceSpaceTexts) {
+  SetThousandSeparator(",");
+  const EnduranceSpaceTexts texts = EnduranceSpaceLabels(int64_t{25376538624}, "/opt/zavodaz/TEST");
+  EXPECT_EQ(texts.space_free, "24,201 MB free (23.63) GB free");
+  EXPECT_EQ(texts.gib_free, "23.63");
+  EXPECT_EQ(texts.test_directory, "Test Directory /opt/zavodaz/TEST");
+  EXPECT_EQ(EnduranceSpaceLabels(0, "/t").space_free, "0 MB free (0.00) GB free");
+}
+
 TEST(Labels, ClipboardLine) {
   SetThousandSeparator(",");
   RunSettings settings;
