@@ -144,6 +144,8 @@ const std::vector<StartupStatement>& InstallerStatements() {
   return statements;
 }
 
+#undef ZV_NOW_DEFAULT
+
 bool TableExists(SQLite::Database& db, const char* table) {
   SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
   query.bind(1, table);

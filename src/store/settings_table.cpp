@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include "store/column_text.h"
 #include "testdata/test_data.h"
 
 namespace zv::store {
@@ -115,18 +116,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The first `width` characters of a UTF-8 text, never half a character.
-std::string FitWidth(std::string_view text, int64_t width) {
-  int64_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (characters == width) return std::string(text.substr(0, i));
-      ++characters;
-    }
-  }
-  return std::string(text);
-}
-
 }  // namespace
 
 const std::span<const Setting> kSettings = kTable;
@@ -204,7 +193,7 @@ void SetNumber(const Setting& setting, int64_t value, RunSettings& run, Settings
 
 void SetText(const Setting& setting, std::string_view text, SettingsValues& values) {
   if (const auto* member = std::get_if<std::string SettingsValues::*>(&setting.target)) {
-    values.**member = setting.max > 0 ? FitWidth(text, setting.max) : std::string(text);
+    values.**member = setting.max > 0 ? FitColumn(text, setting.max) : std::string(text);
   }
 }
 
