@@ -13,8 +13,6 @@
 namespace zv::store {
 namespace {
 
-constexpr std::array<std::string_view, kCompressionLevelCount> kCompressionItems = CompressionLevelNames;
-
 constexpr std::string_view kGeneral = "General settings";
 constexpr std::string_view kEndurance = "Endurance settings";
 constexpr std::string_view kMd5 = "MD5 options";
@@ -58,7 +56,7 @@ constexpr std::array<Setting, 22> kTable{{
     {.control = "RadioGroup_Compression", .page = "Settings", .group = kGeneral, .caption = "Compression",
      .kind = K::Radio, .min = 0, .max = kCompressionLevelCount - 1, .step = 1, .control_default = "5",
      .column = "DefCompression", .column_default = "5", .target = &R::CompressionLevel, .hint = kCompressionHint,
-     .items = kCompressionItems},
+     .items = CompressionLevelNames},
     {.control = "AdvSpinEdit_ms", .page = "Settings", .group = "", .caption = "Random Read IO / Runtime length ms",
      .kind = K::Spin, .min = 1000, .max = 60000, .step = 500, .control_default = "12500", .column = "def_bench_RR_ms",
      .column_default = "12500", .target = &R::def_bench_RR_ms},
@@ -111,6 +109,10 @@ struct MemberOwnerOf<Field Owner::*> {
 };
 template <typename Member>
 using MemberOwner = typename MemberOwnerOf<Member>::type;
+
+std::string CompressionItem(int32_t level) {
+  return std::string(CompressionLevelNames[std::clamp(level, 0, kCompressionLevelCount - 1)]);
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -204,7 +206,7 @@ void SelectCompression(RunSettings& run, int64_t level) {
 }
 
 std::string CompressionCaption(int32_t level) {
-  return "Compression " + std::string(kCompressionItems[std::clamp(level, 0, kCompressionLevelCount - 1)]);
+  return "Compression " + CompressionItem(level);
 }
 
 uint32_t CompressionCaptionColor(int32_t level) {
@@ -214,9 +216,7 @@ uint32_t CompressionCaptionColor(int32_t level) {
 }
 
 std::string UpdateSettingsLabel(const RunSettings& run) {
-  std::string text =
-      "Compression: [" + std::string(kCompressionItems[std::clamp(run.CompressionLevel, 0, kCompressionLevelCount - 1)]) +
-      "]";
+  std::string text = "Compression: [" + CompressionItem(run.CompressionLevel) + "]";
   if (run.RandomizeCompressibility) text += " | Random Compressibility";
   if (run.AllowDeduplication) text += " | Allow deduplication of random data";
   return text;
