@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/storage_devices.h"
 #include "platform/wmi_providers.h"
 #include "support/temp_dir.h"
@@ -249,6 +252,22 @@ TEST(WmiManyDisks, DiskTwelveIsNumberedTwelve) {
   ASSERT_EQ(links.instance_count, 1);
   EXPECT_NE(WmiValue(links.table, "Antecedent", 1).find("\"Disk #12, Partition #1\""), std::string::npos);
   EXPECT_EQ(WmiValue(links.table, "StartingAddress", 1), std::to_string(13 * 2048 * 512));
+}
+
+TEST(StorageScan, DisksAreNumberedInKernelNameOrder) {
+  testing::TempDir root("zv-kernel-order");
+  // Device nodes, in the order a directory listing might give them; sr0 and
+  // zram0 are no drives, the empty loop device has no media.
+  const std::pair<const char*, const char*> devices[] = {{"sdaa", "8"}, {"sr0", "8"}, {"sdb", "8"}, {"nvme0n10", "8"}, {"sda", "8"},
+                                                         {"zram0", "8"}, {"nvme0n2", "8"}, {"sdz", "8"}, {"loop3", "0"}};
+  for (const auto& [name, size] : devices) {
+    const std::filesystem::path folder = std::filesystem::path(root.path()) / "sys/block" / name;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "size") << size << "\n";
+  }
+  std::vector<std::string> order;
+  for (const StorageDisk& disk : ScanStorage(root.path()).disks) order.push_back(disk.kernel_name);
+  EXPECT_EQ(order, (std::vector<std::string>{"nvme0n2", "nvme0n10", "sda", "sdb", "sdz", "sdaa"}));
 }
 
 TEST(WmiMissingSources, EmptyRootAnswersEveryClassWithoutFailing) {
