@@ -8,9 +8,10 @@
 
 int main(int argc, char** argv) {
   QApplication qt_app(argc, argv);
+  // The title goes into message boxes, not window titles: the platform would
+  // append it to the main window's own caption.
   QApplication::setApplicationName("zavodaz");
-  QApplication::setApplicationDisplayName("Vorsk's Zavodaz Ururuvuzuz");
-  QApplication::setWindowIcon(QIcon(":/zavodaz/zavodaz.svg"));
+  QApplication::setWindowIcon(QIcon(":/zavodaz/zavodaz.png"));
 
   zv::StartupOptions options;
   options.executable_path = QCoreApplication::applicationFilePath().toStdString();

@@ -1,7 +1,7 @@
 #include "shell/ui/qt_host.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,11 +65,11 @@ void QtHost::SetTextColor(std::string_view cell, uint32_t bgr) {
 }
 
 void QtHost::ShowMessage(std::string_view text) {
-  QMessageBox::information(main_window_, QApplication::applicationName(), ToQString(text));
+  QMessageBox::information(main_window_, kApplicationTitle, ToQString(text));
 }
 
 void QtHost::ShowError(std::string_view text) {
-  QMessageBox::critical(main_window_, QApplication::applicationName(), ToQString(text));
+  QMessageBox::critical(main_window_, kApplicationTitle, ToQString(text));
 }
 
 bool QtHost::AskYesNo(std::string_view title, std::string_view question) {

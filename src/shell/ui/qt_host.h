@@ -13,6 +13,9 @@
 
 namespace zv::ui {
 
+// The application's title: the title of its message boxes.
+inline constexpr char kApplicationTitle[] = "Vorsk's Zavodaz Ururuvuzuz";
+
 class QtHost : public Host {
  public:
   explicit QtHost(QWidget* main_window) : main_window_(main_window) {}
