@@ -122,12 +122,13 @@ TEST(WmiVolume, MountedFilesystemsAndTheStickWithoutOne) {
     const char* compressed;
     const char* boot;
     const char* system;
+    const char* page_file;
   } expected[] = {
-      {"/", "/dev/sda2", "ext4", "False", "True", "False"},
-      {"/boot/efi", "/dev/sda1", "vfat", "False", "False", "True"},
-      {"/mnt/old", "/dev/sdb1", "ntfs3", "False", "False", "False"},
-      {"/data", "/dev/sdb2", "btrfs", "True", "False", "False"},
-      {"/dev/shm", "tmpfs:/dev/shm", "tmpfs", "False", "False", "False"},
+      {"/", "/dev/sda2", "ext4", "False", "True", "False", "False"},
+      {"/boot/efi", "/dev/sda1", "vfat", "False", "False", "True", "False"},
+      {"/mnt/old", "/dev/sdb1", "ntfs3", "False", "False", "False", "False"},
+      {"/data", "/dev/sdb2", "btrfs", "True", "False", "False", "True"},  // holds a swap file
+      {"/dev/shm", "tmpfs:/dev/shm", "tmpfs", "False", "False", "False", "False"},
   };
   for (int row = 1; row <= 5; ++row) {
     const Row& e = expected[row - 1];
@@ -140,6 +141,7 @@ TEST(WmiVolume, MountedFilesystemsAndTheStickWithoutOne) {
     EXPECT_EQ(WmiValue(stored.table, "Compressed", row), e.compressed);
     EXPECT_EQ(WmiValue(stored.table, "BootVolume", row), e.boot);
     EXPECT_EQ(WmiValue(stored.table, "SystemVolume", row), e.system);
+    EXPECT_EQ(WmiValue(stored.table, "PageFilePresent", row), e.page_file);
   }
   // The fixture's own folders stand in for the mount points, so statvfs answers.
   EXPECT_NE(WmiValue(stored.table, "BlockSize", 1), "NULL");
