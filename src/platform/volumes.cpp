@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,14 +32,8 @@ std::vector<std::string_view> SplitBlanks(std::string_view line) {
 }
 
 bool ParseInt(std::string_view text, int& value) {
-  if (text.empty()) return false;
-  int result = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    result = result * 10 + (c - '0');
-  }
-  value = result;
-  return true;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
 std::optional<MountEntry> ParseMountLine(std::string_view line) {

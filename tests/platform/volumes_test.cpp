@@ -94,6 +94,8 @@ TEST(MountInfo, SkipsLinesThatDoNotParse) {
       "36 24 0:20 / /dev/mqueue rw - mqueue\n"                      // fields after the separator missing
       "36 24 0:20 / /dev/mqueue rw mqueue mqueue rw\n"              // no separator
       "x 24 0:20 / /dev/mqueue rw - mqueue mqueue rw\n"             // id not a number
+      "99999999999 24 0:20 / /dev/mqueue rw - mqueue mqueue rw\n"   // id out of range
+      "36 24 0:-20 / /dev/mqueue rw - mqueue mqueue rw\n"           // negative minor
       "\n"
       "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard\n";
   const std::vector<MountEntry> mounts = ParseMountInfo(text);
