@@ -103,10 +103,13 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   }
 
   database_ = store::Database::Open(host, data_folder_);
-  if (!database_ || !database_->CreateDataFiles(host) || !database_->ProvisionInstallerTables(host)) {
+  if (!database_ || !database_->CreateDataFiles(host)) {
     startup_failure_ = StartupFailure::Database;
     return false;
   }
+  // The installer's tables are only needed by the pages that use them, which
+  // report the engine's error then; start-up goes on without them.
+  database_->ProvisionInstallerTables(host);
   Current_Bench_UID = -1;
   return true;
 }
