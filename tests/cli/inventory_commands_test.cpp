@@ -1,5 +1,5 @@
 // zavodaz-cli drives on this machine, checked against what lsblk and findmnt
-// report, and on a loop disk partitioned at test time.
+// report, and on a loop disk partitioned at test time; zavodaz-cli wmi.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ struct Captured {
   int status = -1;
 };
 
-Captured Capture(const std::string& command) {
+Captured Capture(const std::string& command, bool with_errors = false) {
   Captured run;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe = popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
@@ -160,6 +160,29 @@ TEST(DrivesCommand, LoopDiskPartitionsAtSector63And2048) {
     EXPECT_EQ(v["StorageDriver"], "loop");
   }
   EXPECT_GT(VolumeAt(volumes, disk.at2048())["TotalMiB"].get<int64_t>(), 1000);  // the first filesystem is under 1 MiB
+}
+
+TEST(WmiCommand, PrintsTheSidewaysGridOrJsonAndFailsOnABadClass) {
+  const Captured grid = Capture(std::string(ZV_CLI_PATH) + " wmi \"SELECT * FROM Win32_BootConfiguration\"");
+  ASSERT_EQ(grid.status, 0);
+  std::istringstream lines(grid.output);
+  std::string header, first;
+  std::getline(lines, header);
+  std::getline(lines, first);
+  EXPECT_EQ(header, "0  Instance           1");
+  EXPECT_EQ(first, "1  BootDirectory      /boot");
+
+  const Captured json = Capture(std::string(ZV_CLI_PATH) + " wmi --json \"select Caption from Win32_OperatingSystem\"");
+  ASSERT_EQ(json.status, 0);
+  const auto answer = nlohmann::json::parse(json.output);
+  EXPECT_EQ(answer["error"], "");
+  ASSERT_EQ(answer["instances"].size(), 1u);
+  EXPECT_TRUE(answer["instances"][0].contains("Caption"));
+  EXPECT_TRUE(answer["instances"][0].contains("Name"));  // the key comes along
+
+  const Captured failed = Capture(std::string(ZV_CLI_PATH) + " wmi \"SELECT * FROM Win32_Nothing\"", true);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.output.find("errInvalid class"), std::string::npos) << failed.output;
 }
 
 }  // namespace
