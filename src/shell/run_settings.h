@@ -12,7 +12,7 @@
 namespace zv {
 
 struct RunSettings {
-  // Mount point of the drive under test (the spec's drive letter).
+  // Mount point of the drive under test (a drive letter on other platforms).
   std::string TestDrive = "/";
   // Folder that holds the benchmark folder "_KVT_BENCH": the mount point when
   // writable, else a writable folder on the same filesystem (--drive names it).
