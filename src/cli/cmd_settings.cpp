@@ -114,6 +114,23 @@ std::vector<const Setting*> PersistedSettings() {
   return persisted;
 }
 
+// The keys with what each accepts, for `settings set --help`.
+std::string KeysHelp() {
+  std::string help = "Keys:\n";
+  for (const Setting* setting : PersistedSettings()) {
+    std::string accepts;
+    if (IsText(*setting)) {
+      accepts = "text, at most " + std::to_string(setting->max) + " characters";
+    } else if (setting->kind == SettingKind::Check) {
+      accepts = "true or false";
+    } else {
+      accepts = std::to_string(setting->min) + ".." + std::to_string(setting->max);
+    }
+    help += "  " + std::string(setting->column) + " (" + accepts + "): " + std::string(setting->caption) + "\n";
+  }
+  return help;
+}
+
 // Runs `action` on the Settings row of a started session; engine errors end
 // the command as a failure.
 template <typename Action>
@@ -185,6 +202,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   set->add_option("assignments", *arguments, "KEY=VALUE with KEY a Settings column, such as endurance_pause_ms=20000")
       ->required();
   set->add_flag("--json", context.options.json, "Print JSON");
+  set->footer(KeysHelp());
   set->callback([&context, arguments] { RunSet(context, *arguments); });
 });
 
