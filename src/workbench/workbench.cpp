@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <latch>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -86,6 +87,9 @@ struct Workbench::Run {
   // refer to them.
   std::vector<std::unique_ptr<Worker>> workers;
   std::vector<std::thread> threads;
+  // Opened workers start timing together once every thread exists, so all
+  // N requests are outstanding for the whole run.
+  std::latch all_started{1};
 
   void HandOver(Handover handover) {
     {
@@ -126,6 +130,7 @@ class Workbench::Worker {
       run.HandOver({false, plan_.path + ": " + file.OpenErrorText()});
       return;
     }
+    run.all_started.wait();
 
     const int64_t frequency = QpcFrequency();
     const int64_t run_ticks = plan_.run_ms * frequency / 1000;
@@ -323,6 +328,7 @@ bool Workbench::Start(const RunSettings& settings) {
   run_->totals.BlockSize = t_IO_Size_;
   run_->workers = std::move(workers);
   ThreadsRunning_ = n;
+  run_->threads.reserve(run_->workers.size());
   for (auto& worker : run_->workers) {
     try {
       run_->threads.emplace_back([w = worker.get(), run = run_.get()] { w->Execute(*run); });
@@ -330,6 +336,7 @@ bool Workbench::Start(const RunSettings& settings) {
       run_->HandOver({});  // no thread for it: it reports like a worker that could not open
     }
   }
+  run_->all_started.count_down();
   return true;
 }
 
