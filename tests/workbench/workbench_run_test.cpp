@@ -202,6 +202,8 @@ TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
     Workbench write(WorkbenchKind::Write, settings);
     const WorkbenchTotals t = RunQueueDepth(write, settings, host, 1, 65536);
     EXPECT_EQ(t.t_ReadBytes, 16 * kMiB);
+    const std::string mbs = FormatFixed(t.t_MBSRead, 3);  // one worker: its rate is the total
+    EXPECT_EQ(write.MBsLabel(), mbs + "MB/s (thread) - " + mbs + "MB/s total");
     int64_t highest = 0;
     for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
       EXPECT_EQ(from % 65536, 0);
