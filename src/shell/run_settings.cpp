@@ -33,11 +33,6 @@ int TestSizeSelection(int64_t size_gb) {
   return 0;
 }
 
-void SetEnableWriteThrough(RunSettings& settings, bool enabled) {
-  settings.Enable_Write_Through = enabled;
-  settings.RandomIOFlags = enabled ? kRandomIoFlagsWriteThrough : kRandomIoFlags;
-}
-
 std::string BenchFolder(const RunSettings& settings) {
   const std::string& root = settings.TestRoot;
   return root + (!root.empty() && root.back() == '/' ? "" : "/") + "_KVT_BENCH";

@@ -170,8 +170,7 @@ const std::string& TextOf(const Setting& setting, const SettingsValues& values) 
 
 void SetNumber(const Setting& setting, int64_t value, RunSettings& run, SettingsValues& values) {
   if (setting.target == SettingTarget(&RunSettings::Enable_Write_Through)) {
-    run.Enable_Write_Through = value != 0;
-    run.RandomIOFlags = run.Enable_Write_Through ? kRandomIoFlagsWriteThrough : kRandomIoFlags;
+    SetEnableWriteThrough(run, value != 0);
   } else if (setting.target == SettingTarget(&RunSettings::CompressionLevel)) {
     if (Clamp(setting, value) != run.CompressionLevel) SelectCompression(run, value);
   } else {
