@@ -77,7 +77,7 @@ void RunSteps(BenchContext& context, const std::array<bool (*)(BenchContext&), N
   }
 }
 
-// The error ends the action; the caller's clean-up has already run.
+// An error that ended a test or a sequence: shown once, counted as a failure.
 void ReportError(BenchContext& context, const std::exception& error) {
   context.host.ShowError(error.what());
   ++context.failures;
