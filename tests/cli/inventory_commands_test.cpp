@@ -14,35 +14,26 @@
 #include <string>
 #include <thread>
 
+#include "support/command_runner.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
-struct Captured {
-  std::string output;
-  int status = -1;
-};
+using Captured = testing::CommandOutcome;
 
 Captured Capture(const std::string& command, bool with_errors = false) {
-  Captured run;
-  FILE* pipe = popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing::RunCommand(command, with_errors ? testing::Stderr::Captured : testing::Stderr::Discarded);
 }
 
-bool HaveTool(const char* name) { return Capture(std::string("command -v ") + name).status == 0; }
+bool HaveTool(const char* name) { return Capture(std::string("command -v ") + name).exit_code == 0; }
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 nlohmann::json DrivesJson(const std::string& data_dir) {
   const Captured run = Capture(std::string(ZV_CLI_PATH) + " --quiet --data-dir " + data_dir + " drives --json");
-  EXPECT_EQ(run.status, 0) << run.output;
-  return run.status == 0 ? nlohmann::json::parse(run.output) : nlohmann::json::array();
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return run.exit_code == 0 ? nlohmann::json::parse(run.output) : nlohmann::json::array();
 }
 
 nlohmann::json VolumeAt(const nlohmann::json& volumes, const std::string& mount_point) {
@@ -105,20 +96,20 @@ class LoopDisk {
 
   // Empty on success, else why the loop disk could not be made.
   std::string Make() {
-    if (Capture("truncate -s 2G " + image_).status != 0) return "cannot make a sparse image";
-    if (Capture("printf 'label: dos\\nstart=63, size=1985, type=83\\nstart=2048, type=83\\n' | sfdisk -q " + image_).status != 0)
+    if (Capture("truncate -s 2G " + image_).exit_code != 0) return "cannot make a sparse image";
+    if (Capture("printf 'label: dos\\nstart=63, size=1985, type=83\\nstart=2048, type=83\\n' | sfdisk -q " + image_).exit_code != 0)
       return "sfdisk failed";
     const Captured attached = Capture("losetup -P -f --show " + image_);
-    if (attached.status != 0) return "losetup failed (no free loop device?)";
+    if (attached.exit_code != 0) return "losetup failed (no free loop device?)";
     device_ = FirstLine(attached.output);
     // Kernels without partition-table support leave the scan to us.
     if (!std::filesystem::exists(device_ + "p1")) Capture("partx -a " + device_);
     for (int tries = 0; tries < 50 && !std::filesystem::exists(device_ + "p2"); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!std::filesystem::exists(device_ + "p2")) return "the loop partitions did not appear";
-    if (Capture("mkfs.ext2 -q " + device_ + "p1").status != 0 || Capture("mkfs.ext4 -q " + device_ + "p2").status != 0) return "mkfs failed";
+    if (Capture("mkfs.ext2 -q " + device_ + "p1").exit_code != 0 || Capture("mkfs.ext4 -q " + device_ + "p2").exit_code != 0) return "mkfs failed";
     for (const auto& [partition, folder] : {std::pair{device_ + "p1", first_}, std::pair{device_ + "p2", second_}}) {
       std::filesystem::create_directory(folder);
-      if (Capture("mount " + partition + " " + folder).status != 0) return "mount of " + partition + " failed";
+      if (Capture("mount " + partition + " " + folder).exit_code != 0) return "mount of " + partition + " failed";
       mounted_.push_back(folder);
     }
     return {};
@@ -164,7 +155,7 @@ TEST(DrivesCommand, LoopDiskPartitionsAtSector63And2048) {
 
 TEST(WmiCommand, PrintsTheSidewaysGridOrJsonAndFailsOnABadClass) {
   const Captured grid = Capture(std::string(ZV_CLI_PATH) + " wmi \"SELECT * FROM Win32_BootConfiguration\"");
-  ASSERT_EQ(grid.status, 0);
+  ASSERT_EQ(grid.exit_code, 0);
   std::istringstream lines(grid.output);
   std::string header, first;
   std::getline(lines, header);
@@ -173,7 +164,7 @@ TEST(WmiCommand, PrintsTheSidewaysGridOrJsonAndFailsOnABadClass) {
   EXPECT_EQ(first, "1  BootDirectory      /boot");
 
   const Captured json = Capture(std::string(ZV_CLI_PATH) + " wmi --json \"select Caption from Win32_OperatingSystem\"");
-  ASSERT_EQ(json.status, 0);
+  ASSERT_EQ(json.exit_code, 0);
   const auto answer = nlohmann::json::parse(json.output);
   EXPECT_EQ(answer["error"], "");
   ASSERT_EQ(answer["instances"].size(), 1u);
@@ -181,7 +172,7 @@ TEST(WmiCommand, PrintsTheSidewaysGridOrJsonAndFailsOnABadClass) {
   EXPECT_TRUE(answer["instances"][0].contains("Name"));  // the key comes along
 
   const Captured failed = Capture(std::string(ZV_CLI_PATH) + " wmi \"SELECT * FROM Win32_Nothing\"", true);
-  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.exit_code, 1);
   EXPECT_NE(failed.output.find("errInvalid class"), std::string::npos) << failed.output;
 }
 

@@ -7,27 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/command_runner.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // stdout and stderr
-};
-
-Outcome RunCli(const std::string& arguments) {
-  Outcome outcome;
-  FILE* pipe = popen((std::string(ZV_CLI_PATH) + " " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.output.append(buffer, n);
-  const int status = pclose(pipe);
-  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using Outcome = testing::CommandOutcome;
+using testing::RunCli;
 
 TEST(Session, UnusableCommonOptionsAreUsageErrors) {
   testing::TempDir dir;

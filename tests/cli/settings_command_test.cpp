@@ -7,27 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/command_runner.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
-struct CliRun {
-  std::string output;
-  int status;
-};
-
-CliRun RunCli(const std::string& arguments) {
-  const std::string command = std::string(ZV_CLI_PATH) + " " + arguments + " 2>&1";
-  CliRun run{"", -1};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using testing::RunCli;
+using CliRun = testing::CommandOutcome;
 
 int64_t StoredNumber(const testing::TempDir& data, const std::string& column) {
   SQLite::Database db(data.File("DATA/database.sqlite3"));
@@ -37,7 +24,7 @@ int64_t StoredNumber(const testing::TempDir& data, const std::string& column) {
 TEST(SettingsCommand, FreshDataFolderShowsTheDefaultsAndTheSummary) {
   testing::TempDir data("zv-cli-settings");
   const CliRun text = RunCli("--data-dir " + data.path() + " settings show");
-  ASSERT_EQ(text.status, 0) << text.output;
+  ASSERT_EQ(text.exit_code, 0) << text.output;
   EXPECT_NE(text.output.find("Nickname (Nickname): enter nickname\n"), std::string::npos) << text.output;
   EXPECT_NE(text.output.find("Min GiB Free (defMinGBFree): 12\n"), std::string::npos);
   EXPECT_NE(text.output.find("(def_bench_RW_ms): 10000\n"), std::string::npos);
@@ -46,7 +33,7 @@ TEST(SettingsCommand, FreshDataFolderShowsTheDefaultsAndTheSummary) {
             std::string::npos);
 
   const CliRun json = RunCli("--data-dir " + data.path() + " settings show --json");
-  ASSERT_EQ(json.status, 0) << json.output;
+  ASSERT_EQ(json.exit_code, 0) << json.output;
   const auto out = nlohmann::json::parse(json.output);
   EXPECT_EQ(out["Nickname"], "enter nickname");
   EXPECT_EQ(out["def_bench_RW_ms"], 10000);
@@ -61,7 +48,7 @@ TEST(SettingsCommand, SetStoresClampedValuesAndPrintsWhatWasStored) {
   const CliRun run = RunCli("--data-dir " + data.path() +
                             " --compression 1 settings set --json endurance_pause_ms=700000 \"Nickname=O'Neil\" "
                             "Enable_Write_Through=true def_bench_rw_ms=4500");
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto out = nlohmann::json::parse(run.output);
   EXPECT_EQ(out["endurance_pause_ms"], 300000);
   EXPECT_EQ(out["Nickname"], "O'Neil");
@@ -78,7 +65,7 @@ TEST(SettingsCommand, SetStoresClampedValuesAndPrintsWhatWasStored) {
 
 TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {
   testing::TempDir data("zv-cli-settings");
-  ASSERT_EQ(RunCli("--data-dir " + data.path() + " settings set endurance_pause_ms=20000").status, 0);
+  ASSERT_EQ(RunCli("--data-dir " + data.path() + " settings set endurance_pause_ms=20000").exit_code, 0);
   std::ofstream(data.File("plain-file")) << "x";
   struct Case {
     const char* name;
@@ -94,13 +81,13 @@ TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CliRun run = RunCli("--data-dir " + data.path() + " " + c.arguments);
-    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.exit_code, 2) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_EQ(StoredNumber(data, "endurance_pause_ms"), 20000);
   }
 
   const CliRun uncreatable = RunCli("--data-dir " + data.File("plain-file/sub") + " settings set defMinGBFree=3");
-  EXPECT_EQ(uncreatable.status, 2) << uncreatable.output;
+  EXPECT_EQ(uncreatable.exit_code, 2) << uncreatable.output;
   EXPECT_FALSE(std::filesystem::exists(data.File("plain-file/sub")));
 }
 

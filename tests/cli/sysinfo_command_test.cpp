@@ -4,32 +4,20 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/command_runner.h"
 #include "support/temp_dir.h"
 
 namespace zv {
 namespace {
 
-struct CliRun {
-  std::string output;
-  int status;
-};
+using CliRun = testing::CommandOutcome;
 
-CliRun RunCli(const std::string& arguments) {
-  const std::string command = std::string(ZV_CLI_PATH) + " " + arguments + " 2>/dev/null";
-  CliRun run{"", -1};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+CliRun RunCli(const std::string& arguments) { return testing::RunCli(arguments, testing::Stderr::Discarded); }
 
 TEST(SysinfoCommand, PrintsThePanelTextsAndBothReportsAsJson) {
   testing::TempDir data("zv-cli-sysinfo");
   const CliRun run = RunCli("--data-dir " + data.path() + " sysinfo --json");
-  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto out = nlohmann::json::parse(run.output);
   EXPECT_EQ(out["EditionCaption"], "Professional Edition");
   const std::string memory = out["Memory"];
@@ -50,7 +38,7 @@ TEST(SysinfoCommand, PrintsThePanelTextsAndBothReportsAsJson) {
 TEST(SysinfoCommand, PlainTextHasNoCarriageReturns) {
   testing::TempDir data("zv-cli-sysinfo");
   const CliRun run = RunCli("--data-dir " + data.path() + " sysinfo");
-  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.output.find('\r'), std::string::npos);
   EXPECT_NE(run.output.find("System Info\nOS type:\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\nCheck drives\n"), std::string::npos);

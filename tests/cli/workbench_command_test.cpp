@@ -8,27 +8,18 @@
 #include <regex>
 #include <string>
 
+#include "support/command_runner.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string out;
-};
+using Outcome = zv::testing::CommandOutcome;
 
 class WorkbenchCommand : public ::testing::Test {
  protected:
   Outcome Run(const std::string& arguments) {
-    const std::string command = std::string(ZV_CLI_PATH) + " --quiet --data-dir " + data.path() + " --drive " +
-                                drive.path() + " " + arguments + " 2>/dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) outcome.out.append(chunk, n);
-    const int status = ::pclose(pipe);
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return zv::testing::RunCli("--quiet --data-dir " + data.path() + " --drive " + drive.path() + " " + arguments,
+                               zv::testing::Stderr::Discarded);
   }
 
   zv::testing::TempDir data{"zv-cli-data"};
@@ -37,8 +28,8 @@ class WorkbenchCommand : public ::testing::Test {
 
 TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
   const Outcome run = Run("workbench read --qd 2 --block 8K --ms 300 --json");
-  ASSERT_EQ(run.exit_code, 0) << run.out;
-  const nlohmann::json j = nlohmann::json::parse(run.out);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const nlohmann::json j = nlohmann::json::parse(run.output);
   EXPECT_EQ(j["ReadWriteMix"], "Read");
   EXPECT_EQ(j["QD"], 2);
   EXPECT_EQ(j["BlockSize"], 8192);
@@ -57,18 +48,19 @@ TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
 
 TEST_F(WorkbenchCommand, MixedRunPrintsTheWindowsLogAndLabels) {
   const Outcome run = Run("workbench mixed --qd 3 --ms 300");
-  ASSERT_EQ(run.exit_code, 0) << run.out;
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  // Each line pattern ends in a lookahead, so adjacent matching lines all count.
   const auto count = [&](const std::string& pattern) {
     const std::regex re(pattern);
-    return std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), re), std::sregex_iterator());
+    return std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), re), std::sregex_iterator());
   };
   EXPECT_EQ(count(R"((^|\n)3 threads\n4096 test\nEach thread running for up to 0\.3 seconds\nPlease wait\.\.\.\n)"), 1);
-  EXPECT_EQ(count(R"(\nReads \d+\t[\d,]+\.\d\d\n)"), 2);
-  EXPECT_EQ(count(R"(\nWrites \d+\t[\d,]+\.\d\d\n)"), 1);
-  EXPECT_EQ(count(R"(\nMin acc\. [\d,]+\.\d{5}ms\n)"), 1);
-  EXPECT_EQ(count(R"(\n[\d,]+\.\d\dMB read / \d+\n)"), 1);
-  EXPECT_EQ(count(R"(\nAvg\.access time \(response time\) [\d,]+\.\d{3} ms\n)"), 1);
-  EXPECT_EQ(count(R"(\n[\d,]+\.\d{3}MB/s \(thread\) - [\d,]+\.\d{3}MB/s total\n)"), 1);
+  EXPECT_EQ(count(R"(\nReads \d+\t[\d,]+\.\d\d(?=\n))"), 2);
+  EXPECT_EQ(count(R"(\nWrites \d+\t[\d,]+\.\d\d(?=\n))"), 1);
+  EXPECT_EQ(count(R"(\nMin acc\. [\d,]+\.\d{5}ms(?=\n))"), 1);
+  EXPECT_EQ(count(R"(\n[\d,]+\.\d\dMB read / \d+(?=\n))"), 1);
+  EXPECT_EQ(count(R"(\nAvg\.access time \(response time\) [\d,]+\.\d{3} ms(?=\n))"), 1);
+  EXPECT_EQ(count(R"(\n[\d,]+\.\d{3}MB/s \(thread\) - [\d,]+\.\d{3}MB/s total(?=\n))"), 1);
 }
 
 TEST_F(WorkbenchCommand, OptionsOutsideTheWindowsChoicesAreUsageErrors) {
