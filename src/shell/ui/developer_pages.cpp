@@ -1,5 +1,7 @@
 #include "shell/ui/developer_pages.h"
 
+#include "sysinfo/wmi_page.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -118,19 +120,13 @@ WmiPage::WmiPage(QWidget* parent) : QWidget(parent) {
   layout->addWidget(StringGrid1, 1);
 }
 
-void WmiPage::ShowSideways(const WmiResultTable& table) {
+void WmiPage::ShowSideways(const WmiGrid& grid) {
   StringGrid1->clear();
-  const int instances = table.RowCount();  // the header row counts as column 1
-  int properties = 0;
-  for (const auto& row : table.cells) properties = std::max(properties, int(row.size()));
-  StringGrid1->setColumnCount(instances + 1);
-  StringGrid1->setRowCount(properties);
-  for (int r = 0; r < properties; ++r) StringGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
-  for (int k = 0; k < instances; ++k) {
-    const auto& values = table.cells[k];
-    for (int r = 0; r < int(values.size()); ++r)
-      StringGrid1->setItem(r, k + 1, new QTableWidgetItem(QString::fromStdString(values[r])));
-  }
+  StringGrid1->setColumnCount(grid.column_count);
+  StringGrid1->setRowCount(grid.row_count);
+  for (int r = 0; r < grid.row_count; ++r)
+    for (int c = 0; c < grid.column_count; ++c)
+      StringGrid1->setItem(r, c, new QTableWidgetItem(QString::fromStdString(grid.cells[r][c])));
   StringGrid1->resizeColumnsToContents();
 }
 

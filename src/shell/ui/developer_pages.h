@@ -14,7 +14,7 @@ class QSpinBox;
 class QTableWidget;
 
 namespace zv {
-struct WmiResultTable;
+struct WmiGrid;
 }
 
 namespace zv::ui {
@@ -47,7 +47,7 @@ class WmiPage : public QWidget {
 
   // Lays an answer into StringGrid1 turned on its side: column 0 the row
   // numbers, column 1 the header row, column 1 + k instance k.
-  void ShowSideways(const WmiResultTable& table);
+  void ShowSideways(const WmiGrid& grid);
 
   QTableWidget* StringGrid1 = nullptr;
   QSpinBox* SpinEdit1 = nullptr;

@@ -34,6 +34,7 @@
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
+#include "sysinfo/wmi_page.h"
 #include "shell/ui/developer_pages.h"
 #include "shell/ui/settings_page.h"
 #include "store/settings_store.h"
@@ -214,59 +215,20 @@ void TMainForm::BindBenchmarks() {
 }
 
 void TMainForm::BindWmiPage() {
-  // The statement of each query button, in button order.
-  const QStringList statements = {"SELECT * FROM Win32_DiskDrive",
-                                  "SELECT * FROM Win32_DiskPartition",
-                                  "SELECT * FROM Win32_LogicalDisk",
-                                  "SELECT * FROM Win32_LogicalDisk WHERE Name = \"/\"",
-                                  "SELECT * FROM Win32_OperatingSystem",
-                                  "SELECT * FROM Win32_BaseBoard",
-                                  "SELECT * FROM Win32_BIOS",
-                                  "SELECT * FROM Win32_Volume",
-                                  "SELECT * FROM Win32_Processor",
-                                  "SELECT * FROM Win32_BootConfiguration",
-                                  "SELECT * FROM Win32_DiskPartition WHERE DiskIndex = ",
-                                  "SELECT * FROM Win32_LogicalDiskToPartition",
-                                  "SELECT * FROM Win32_DiskDriveToDiskPartition"};
   for (int i = 0; i < wmi_->query_buttons.size(); ++i) {
-    connect(wmi_->query_buttons[i], &QPushButton::clicked, this, [this, i, statements] {
-      QString statement = statements[i];
-      if (i == 10) statement += QString::number(wmi_->SpinEdit1->value());
-      const WmiAnswer answer = WmiQuery(wmi_providers_, "", statement.toStdString());
-      if (!answer.error.empty()) host_.ShowMessage("err" + answer.error);
-      wmi_->ShowSideways(answer.table);
+    connect(wmi_->query_buttons[i], &QPushButton::clicked, this, [this, i] {
+      const WmiAnswer answer = WmiQuery(wmi_providers_, "", WmiTestingStatement(i, wmi_->SpinEdit1->value()));
+      const WmiGrid grid = LayWmiGrid(answer);
+      if (!grid.error_message.empty()) host_.ShowMessage(grid.error_message);
+      wmi_->ShowSideways(grid);
     });
   }
   connect(wmi_->CheckDrives, &QPushButton::clicked, this, [this] {
-    const WmiAnswer answer = WmiQuery(wmi_providers_, WmiProviders::kDefaultNamespace, "SELECT * FROM Win32_DiskDrive");
-    for (int row = 1; row < answer.table.RowCount(); ++row)
-      host_.ShowMessage(WmiValue(answer.table, "DeviceID", row) + " " + WmiValue(answer.table, "Model", row) + " " +
-                        WmiValue(answer.table, "Index", row));
+    for (const std::string& message : CheckDrivesMessages(wmi_providers_)) host_.ShowMessage(message);
   });
   connect(wmi_->TestPartitions, &QPushButton::clicked, this, [this] {
-    QPlainTextEdit* memo = filesystem_->Memo3;
-    const auto add = [memo](const std::string& line) { memo->appendPlainText(QString::fromStdString(line)); };
-    const auto cell = [](const WmiResultTable& table, int row, int column) -> std::string {
-      return column < int(table.cells[row].size()) ? table.cells[row][column] : std::string();
-    };
-    const WmiAnswer links = WmiQuery(wmi_providers_, "", "SELECT * FROM Win32_LogicalDiskToPartition");
-    add("Win32_LogicalDiskToPartition");
-    for (int row = 1; row < links.table.RowCount(); ++row) {
-      add(QuotedValue(cell(links.table, row, 1)));
-      add(QuotedValue(cell(links.table, row, 2)));
-    }
-    const WmiAnswer disks = WmiQuery(wmi_providers_, "", "SELECT * FROM Win32_DiskDriveToDiskPartition");
-    add("Win32_DiskDriveToDiskPartition");
-    for (int row = 1; row < disks.table.RowCount(); ++row) {
-      const std::string disk = QuotedValue(cell(disks.table, row, 1));
-      const WmiAnswer model =
-          WmiQuery(wmi_providers_, "", "SELECT Model FROM Win32_DiskDrive WHERE DeviceID=\"" + disk + "\"");
-      add(UnescapeDevicePath(disk) + " " + (model.table.RowCount() > 1 ? cell(model.table, 1, 2) : std::string()));
-      const std::string partition = QuotedValue(cell(disks.table, row, 2));
-      add(UnescapeDevicePath(partition));
-      for (int link = 1; link < links.table.RowCount(); ++link)
-        if (QuotedValue(cell(links.table, link, 1)) == partition) add(QuotedValue(cell(links.table, link, 2)));
-    }
+    for (const std::string& line : TestPartitionsReport(wmi_providers_))
+      filesystem_->Memo3->appendPlainText(QString::fromStdString(line));
   });
 }
 
