@@ -169,10 +169,22 @@ bool IsNetworkFilesystem(std::string_view fstype) {
   return std::find(kNetwork.begin(), kNetwork.end(), fstype) != kNetwork.end();
 }
 
+// Memory filesystems that the system mounts for its own state (/run, the
+// cgroup tree, a read-only placeholder) hold nothing a user would test.
+bool IsSystemMemoryMount(const MountEntry& m) {
+  if (m.fstype != "tmpfs" && m.fstype != "ramfs") return false;
+  if (m.ReadOnly()) return true;
+  if (m.mount_point == "/dev/shm") return false;
+  for (const char* system_folder : {"/dev", "/proc", "/run", "/sys"}) {
+    if (IsPathPrefix(system_folder, m.mount_point)) return true;
+  }
+  return false;
+}
+
 std::vector<MountEntry> LocalVolumes(const std::string& root) {
   std::vector<MountEntry> volumes;
   for (MountEntry& m : ReadMounts(root)) {
-    if (!IsLocalFilesystem(m.fstype)) continue;
+    if (!IsLocalFilesystem(m.fstype) || IsSystemMemoryMount(m)) continue;
     std::erase_if(volumes, [&](const MountEntry& earlier) { return earlier.mount_point == m.mount_point; });
     volumes.push_back(std::move(m));
   }

@@ -45,7 +45,8 @@ bool IsNetworkFilesystem(std::string_view fstype);
 
 // The volumes the drive selector offers: mounts of local filesystems, one
 // per mount point (the last mount over a point hides earlier ones), in
-// mount-table order.
+// mount-table order; /dev/shm is offered, the system's own memory mounts
+// (/run, /sys/fs/cgroup, read-only ones) are not.
 std::vector<MountEntry> LocalVolumes(const std::string& root = "/");
 
 // The mount whose mount point holds `path` (longest prefix over the mount

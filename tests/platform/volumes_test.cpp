@@ -124,13 +124,14 @@ TEST(Volumes, LocalFilesystemClassification) {
 }
 
 TEST(Volumes, DriveSelectorListsLocalFilesystemsOncePerMountPoint) {
-  // The later tmpfs over /home hides the ext4 mounted there first.
+  // The later tmpfs over /home hides the ext4 mounted there first; the
+  // memory mounts under /run are the system's own.
   EXPECT_EQ(MountPoints(LocalVolumes(kDesktop)),
-            (std::vector<std::string>{"/run", "/", "/dev/shm", "/run/lock", "/boot/efi", "/run/user/1000",
-                                      "/media/anna/USB STICK", "/media/anna/DEBIAN 12", "/srv/data", "/home"}));
+            (std::vector<std::string>{"/", "/dev/shm", "/boot/efi", "/media/anna/USB STICK",
+                                      "/media/anna/DEBIAN 12", "/srv/data", "/home"}));
   EXPECT_EQ(LocalVolumes(kDesktop).back().fstype, "tmpfs");
-  // Recorded in a container: /dev/shm is mounted twice.
-  EXPECT_EQ(MountPoints(LocalVolumes(kContainer)), (std::vector<std::string>{"/", "/dev/shm", "/sys/fs/cgroup"}));
+  // Recorded in a container: /dev/shm is mounted twice, the cgroup tree is a tmpfs.
+  EXPECT_EQ(MountPoints(LocalVolumes(kContainer)), (std::vector<std::string>{"/", "/dev/shm"}));
 }
 
 TEST(Volumes, DriveTypesFromFilesystemAndDevice) {
