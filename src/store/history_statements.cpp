@@ -4,21 +4,10 @@
 
 #include <algorithm>
 
+#include "store/column_text.h"
+
 namespace zv::store {
 namespace {
-
-// The first `width` characters of a UTF-8 text (never half a character).
-std::string FitColumn(const std::string& text, size_t width) {
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) {
-      if (characters == width) return text.substr(0, i);
-      ++characters;
-    }
-  }
-  return text;
-}
 
 void BindOptional(SQLite::Statement& statement, const char* name, const std::optional<double>& value) {
   if (value)
