@@ -171,34 +171,10 @@ bool SequentialRead(BenchContext& context) {
 }
 
 bool Random4KBWinThread(BenchContext& context, int queue_depth) {
-  struct Variant {
-    const ResultCells* cells;
-    long double BenchScores::*score;
-    const char* description;
-  };
-  const Variant variant = queue_depth == 16  ? Variant{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
-                          : queue_depth == 4 ? Variant{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
-                                             : Variant{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
-  TestFileContext files = context.TestFiles();
-  EnsureReadTestFile(files);
-
-  MarkRunning(context.host, *variant.cells);
-  const workbench::WorkbenchTotals totals =
-      workbench::RunQueueDepth(context.read_workbench, context.settings, context.host, queue_depth, 4096);
-  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
-    // Every worker has shown why (it could not open the file).
-    MarkDone(context.host, *variant.cells);
-    ++context.failures;
-    return false;
-  }
-  TestResult result = ShowQueueDepthResult(context.host, *variant.cells, totals, RuntimeHint::Always);
-  MarkDone(context.host, *variant.cells);
-  context.scores.*variant.score = totals.t_MBSRead;
-  result.row.Description = variant.description;
-  result.row.Seq_Random = "Random";
-  result.row.ReadWriteMix = "Read";
-  context.Record(result);
-  return true;
+  const QueueDepthTest test = queue_depth == 16  ? QueueDepthTest{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
+                              : queue_depth == 4 ? QueueDepthTest{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
+                                                 : QueueDepthTest{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
+  return RunQueueDepthTest(context, Direction::Read, queue_depth, test);
 }
 
 bool Random32KBWin(BenchContext& context) {

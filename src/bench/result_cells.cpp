@@ -2,6 +2,7 @@
 
 #include "bench/text_format.h"
 #include "bench/throughput.h"
+#include "testdata/test_files.h"
 
 namespace zv::bench {
 
@@ -49,6 +50,34 @@ TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const work
   row.RespTime_Max_ms = static_cast<double>(max_ms);
   result.latency = ReportedPercentiles(totals.Latency);
   return result;
+}
+
+bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
+  const bool reads = direction == Direction::Read;
+  TestFileContext files = context.TestFiles();
+  if (reads)
+    EnsureReadTestFile(files);
+  else
+    EnsureWriteTestFile(files);
+
+  MarkRunning(context.host, *test.cells);
+  const workbench::WorkbenchTotals totals =
+      workbench::RunQueueDepth(reads ? context.read_workbench : context.write_workbench, context.settings,
+                               context.host, queue_depth, 4096);
+  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
+    MarkDone(context.host, *test.cells);
+    ++context.failures;
+    return false;
+  }
+  TestResult result = ShowQueueDepthResult(context.host, *test.cells, totals,
+                                           reads ? RuntimeHint::Always : RuntimeHint::QueueDepth1Only);
+  MarkDone(context.host, *test.cells);
+  context.scores.*test.score = totals.t_MBSRead;
+  result.row.Description = test.description;
+  result.row.Seq_Random = "Random";
+  result.row.ReadWriteMix = reads ? "Read" : "Write";
+  context.Record(result);
+  return true;
 }
 
 }  // namespace zv::bench

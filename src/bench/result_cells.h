@@ -26,4 +26,17 @@ enum class RuntimeHint { Always, QueueDepth1Only };
 TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const workbench::WorkbenchTotals& totals,
                                 RuntimeHint runtime_hint);
 
+// One 4 KiB queue-depth row of the Benchmarks page.
+struct QueueDepthTest {
+  const ResultCells* cells;
+  long double BenchScores::*score;
+  const char* description;
+};
+enum class Direction { Read, Write };
+
+// Ensures the test file, runs the read or write workbench at the depth, and
+// fills the cells, the score field and the detail row. False when no worker
+// transferred anything (each has shown why); the results then stay as they were.
+bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test);
+
 }  // namespace zv::bench

@@ -21,34 +21,11 @@ constexpr ResultCells kWrite4KQD16Cells{"AdvSmoothLabel64", "AdvSmoothLabel65", 
 }  // namespace
 
 bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
-  struct Variant {
-    const ResultCells* cells;
-    long double BenchScores::*score;
-    const char* description;
-  };
-  const Variant variant =
-      queue_depth == 16  ? Variant{&kWrite4KQD16Cells, &BenchScores::_4KQD16_Write_Points, "Full, 4KB random write QD16"}
-      : queue_depth == 4 ? Variant{&kWrite4KQD4Cells, &BenchScores::_4KQD4_Write_Points, "Full, 4KB random write QD4"}
-                         : Variant{&kWrite4KCells, &BenchScores::_4K_Write_Points, "Full, 4KB random write"};
-  TestFileContext files = context.TestFiles();
-  EnsureWriteTestFile(files);
-
-  MarkRunning(context.host, *variant.cells);
-  const workbench::WorkbenchTotals totals =
-      workbench::RunQueueDepth(context.write_workbench, context.settings, context.host, queue_depth, 4096);
-  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
-    MarkDone(context.host, *variant.cells);
-    ++context.failures;
-    return false;
-  }
-  TestResult result = ShowQueueDepthResult(context.host, *variant.cells, totals, RuntimeHint::QueueDepth1Only);
-  MarkDone(context.host, *variant.cells);
-  context.scores.*variant.score = totals.t_MBSRead;
-  result.row.Description = variant.description;
-  result.row.Seq_Random = "Random";
-  result.row.ReadWriteMix = "Write";
-  context.Record(result);
-  return true;
+  const QueueDepthTest test =
+      queue_depth == 16  ? QueueDepthTest{&kWrite4KQD16Cells, &BenchScores::_4KQD16_Write_Points, "Full, 4KB random write QD16"}
+      : queue_depth == 4 ? QueueDepthTest{&kWrite4KQD4Cells, &BenchScores::_4KQD4_Write_Points, "Full, 4KB random write QD4"}
+                         : QueueDepthTest{&kWrite4KCells, &BenchScores::_4K_Write_Points, "Full, 4KB random write"};
+  return RunQueueDepthTest(context, Direction::Write, queue_depth, test);
 }
 
 bool SequentialWrite(BenchContext& context) {
