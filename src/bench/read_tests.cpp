@@ -7,7 +7,6 @@
 #include "platform/file_io.h"
 #include "testdata/bench_random.h"
 #include "testdata/test_data.h"
-#include "workbench/workbench.h"
 
 namespace zv::bench {
 namespace {
