@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -90,6 +91,9 @@ struct Workbench::Run {
   // Opened workers start timing together once every thread exists, so all
   // N requests are outstanding for the whole run.
   std::latch all_started{1};
+  // Set when the user stops (Ctrl-C, closing the window); workers end their
+  // run after the request in flight.
+  std::atomic<bool> stop_requested{false};
 
   void HandOver(Handover handover) {
     {
@@ -162,7 +166,7 @@ class Workbench::Worker {
       }
       ++teller;
       if (static_cast<double>(bytes) >= cap_bytes) break;
-    } while (now - start < run_ticks);
+    } while (now - start < run_ticks && !run.stop_requested.load(std::memory_order_relaxed));
 
     int64_t end = QpcNow();
     if (writer) file.Flush();
@@ -409,8 +413,13 @@ double GaugeMaximumFor(long double iops) {
   return static_cast<double>(g - g % 5000);
 }
 
+void Workbench::RequestStop() {
+  if (run_) run_->stop_requested.store(true, std::memory_order_relaxed);
+}
+
 void WaitForWorkers(Workbench& workbench, Host& host) {
   while (workbench.ThreadsRunning() > 0) {
+    if (host.StopRequested()) workbench.RequestStop();
     workbench.WaitForHandover(std::chrono::milliseconds(1000));
     workbench.ProcessCompletions(host);
     host.ProcessMessages();

@@ -124,6 +124,8 @@ class Workbench {
   int ProcessCompletions(Host& host);
   // Sleeps until a worker hands over or `timeout` passes.
   void WaitForHandover(std::chrono::milliseconds timeout);
+  // Workers end after their request in flight and hand over what they did.
+  void RequestStop();
 
   // cxButton1Click: the gauge and label texts from the totals; the read and
   // mixed windows also log the smallest and largest access time, and every
@@ -169,7 +171,8 @@ class Workbench {
 double GaugeMaximumFor(long double iops);
 
 // Waits until no worker runs: about once a second, and at once when a worker
-// hands over, it takes the hand-overs and lets the host pump messages.
+// hands over, it takes the hand-overs and lets the host pump messages. A
+// stop the host reports ends the workers early.
 void WaitForWorkers(Workbench& workbench, Host& host);
 
 // The benchmark's run from code: queue depth and block size set, Start

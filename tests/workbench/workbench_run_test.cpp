@@ -146,6 +146,17 @@ TEST_F(WorkbenchRun, AProgrammaticRunWaitsForTheRunStillGoing) {
   EXPECT_EQ(WorkerLines(read).size(), 1u);
 }
 
+TEST_F(WorkbenchRun, AStopEndsTheWorkersBeforeTheirRunLength) {
+  settings.def_bench_RR_ms = 600'000;
+  Workbench read(WorkbenchKind::Read, settings);
+  host.stop_after_pumps = 1;  // Ctrl-C or closing the window during the run
+  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 4);
+  EXPECT_EQ(read.ThreadsRunning(), 0);
+  ASSERT_EQ(WorkerLines(read).size(), 4u) << "every worker still hands over what it did";
+  EXPECT_GT(t.TimedRequests, 0);
+  EXPECT_LT(t.t_ReadTime, 4 * 600'000.0L);
+}
+
 TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
   // 640 MiB shared by 16 writers is 40 MiB each: 80 writes of 512 KiB, long
   // before a run length of a minute.
