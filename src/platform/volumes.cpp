@@ -174,7 +174,7 @@ bool IsNetworkFilesystem(std::string_view fstype) {
 bool IsSystemMemoryMount(const MountEntry& m) {
   if (m.fstype != "tmpfs" && m.fstype != "ramfs") return false;
   if (m.ReadOnly()) return true;
-  if (m.mount_point == "/dev/shm") return false;
+  if (IsPathPrefix("/dev/shm", m.mount_point)) return false;  // shared memory, and what users mount in it
   for (const char* system_folder : {"/dev", "/proc", "/run", "/sys"}) {
     if (IsPathPrefix(system_folder, m.mount_point)) return true;
   }
