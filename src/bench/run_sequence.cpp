@@ -180,6 +180,21 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
   return row;
 }
 
+// One user action: refused while another runs; an error it raises is
+// reported and ends it. True when nothing failed and no stop was asked for.
+template <typename Action>
+bool RunGuarded(BenchContext& context, Action&& action) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  const int failures_before = context.failures;
+  try {
+    action();
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  return Succeeded(context, failures_before);
+}
+
 }  // namespace
 
 std::span<const NamedTest> BenchmarkTests() { return kTests; }
@@ -191,39 +206,15 @@ const NamedTest* FindBenchmarkTest(std::string_view name) {
 }
 
 bool RunTest(BenchContext& context, const NamedTest& test) {
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
-  const int failures_before = context.failures;
-  try {
-    test.run(context);
-  } catch (const std::exception& error) {
-    ReportError(context, error);
-  }
-  return Succeeded(context, failures_before);
+  return RunGuarded(context, [&] { test.run(context); });
 }
 
 bool RunReadSequence(BenchContext& context) {
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
-  const int failures_before = context.failures;
-  try {
-    PerformReadSequence(context);
-  } catch (const std::exception& error) {
-    ReportError(context, error);
-  }
-  return Succeeded(context, failures_before);
+  return RunGuarded(context, [&] { PerformReadSequence(context); });
 }
 
 bool RunWriteSequence(BenchContext& context) {
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
-  const int failures_before = context.failures;
-  try {
-    PerformWriteSequence(context);
-  } catch (const std::exception& error) {
-    ReportError(context, error);
-  }
-  return Succeeded(context, failures_before);
+  return RunGuarded(context, [&] { PerformWriteSequence(context); });
 }
 
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
