@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
-#include <cstdio>
-#include <regex>
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/command_runner.h"
 #include "support/temp_dir.h"
+#include "support/text_pattern.h"
 
 namespace {
 
@@ -49,18 +51,21 @@ TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
 TEST_F(WorkbenchCommand, MixedRunPrintsTheWindowsLogAndLabels) {
   const Outcome run = Run("workbench mixed --qd 3 --ms 300");
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  // Each line pattern ends in a lookahead, so adjacent matching lines all count.
-  const auto count = [&](const std::string& pattern) {
-    const std::regex re(pattern);
-    return std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), re), std::sregex_iterator());
+  EXPECT_NE(run.output.find("3 threads\n4096 test\nEach thread running for up to 0.3 seconds\nPlease wait...\n"),
+            std::string::npos);
+  std::vector<std::string> lines;
+  std::istringstream in(run.output);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto count = [&](const char* pattern) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return zv::testing::MatchesNumberPattern(line, pattern); });
   };
-  EXPECT_EQ(count(R"((^|\n)3 threads\n4096 test\nEach thread running for up to 0\.3 seconds\nPlease wait\.\.\.\n)"), 1);
-  EXPECT_EQ(count(R"(\nReads \d+\t[\d,]+\.\d\d(?=\n))"), 2);
-  EXPECT_EQ(count(R"(\nWrites \d+\t[\d,]+\.\d\d(?=\n))"), 1);
-  EXPECT_EQ(count(R"(\nMin acc\. [\d,]+\.\d{5}ms(?=\n))"), 1);
-  EXPECT_EQ(count(R"(\n[\d,]+\.\d\dMB read / \d+(?=\n))"), 1);
-  EXPECT_EQ(count(R"(\nAvg\.access time \(response time\) [\d,]+\.\d{3} ms(?=\n))"), 1);
-  EXPECT_EQ(count(R"(\n[\d,]+\.\d{3}MB/s \(thread\) - [\d,]+\.\d{3}MB/s total(?=\n))"), 1);
+  EXPECT_EQ(count("Reads {}\t{2}"), 2);
+  EXPECT_EQ(count("Writes {}\t{2}"), 1);
+  EXPECT_EQ(count("Min acc. {5}ms"), 1);
+  EXPECT_EQ(count("{2}MB read / {}"), 1);
+  EXPECT_EQ(count("Avg.access time (response time) {3} ms"), 1);
+  EXPECT_EQ(count("{3}MB/s (thread) - {3}MB/s total"), 1);
 }
 
 TEST_F(WorkbenchCommand, OptionsOutsideTheWindowsChoicesAreUsageErrors) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "shell/run_settings.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
+#include "support/text_pattern.h"
 #include "testdata/bench_random.h"
 #include "testdata/test_data.h"
 #include "workbench/workbench.h"
@@ -80,11 +80,13 @@ class WorkbenchRun : public ::testing::Test {
     std::string iops;
   };
   static std::vector<WorkerLine> WorkerLines(const Workbench& bench) {
-    static const std::regex kLine(R"(^(Reads |Writes )?(\d+)\t([\d,]+\.\d\d)$)");
     std::vector<WorkerLine> lines;
     for (const std::string& line : bench.Log()) {
-      std::smatch m;
-      if (std::regex_match(line, m, kLine)) lines.push_back({m[1], std::stoll(m[2]), m[3]});
+      const std::string prefix = line.starts_with("Reads ") ? "Reads " : line.starts_with("Writes ") ? "Writes " : "";
+      const std::string rest = line.substr(prefix.size());
+      if (!testing::MatchesNumberPattern(rest, "{}\t{2}")) continue;
+      const size_t tab = rest.find('\t');
+      lines.push_back({prefix, std::stoll(rest.substr(0, tab)), rest.substr(tab + 1)});
     }
     return lines;
   }
