@@ -15,25 +15,7 @@
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
-
-namespace {
-
-// Keeps nothing: only the time matters here.
-class QuietHost : public zv::Host {
- public:
-  void SetStatus(std::string_view) override {}
-  void SetCaption(std::string_view, std::string_view) override {}
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data()); }
-  void ShowError(std::string_view text) override { ShowMessage(text); }
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
-};
-
-}  // namespace
+#include "quiet_host.h"
 
 int main(int argc, char** argv) {
   const std::string drive = argc > 1 ? argv[1] : "/";

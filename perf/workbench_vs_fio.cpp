@@ -17,22 +17,9 @@
 #include "shell/host.h"
 #include "testdata/test_files.h"
 #include "workbench/workbench.h"
+#include "quiet_host.h"
 
 namespace {
-
-class QuietHost : public zv::Host {
- public:
-  void SetStatus(std::string_view) override {}
-  void SetCaption(std::string_view, std::string_view) override {}
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
-  void ShowError(std::string_view text) override { ShowMessage(text); }
-  bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
-};
 
 int Usage() {
   std::fprintf(stderr, "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS | seq-read|seq-write FILE\n");

@@ -8,20 +8,14 @@
 #include <limits>
 
 #include "support/recording_host.h"
+#include "support/thousand_separator.h"
 
 namespace zv {
 namespace {
 
 class TextFormat : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = ThousandSeparator();
-    SetThousandSeparator(",");
-  }
-  void TearDown() override { SetThousandSeparator(saved_); }
-
  private:
-  std::string saved_;
+  testing::ScopedThousandSeparator separator_;
 };
 
 TEST_F(TextFormat, FixedDecimals) {

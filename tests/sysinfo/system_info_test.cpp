@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/text_format.h"
+#include "support/thousand_separator.h"
 
 namespace zv {
 namespace {
@@ -12,15 +13,8 @@ const std::string kArm = std::string(ZV_FIXTURES_DIR) + "/sysinfo-arm";
 const std::string kNothing = std::string(ZV_FIXTURES_DIR) + "/sysinfo-no-such-tree";
 
 class SystemInfo : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = ThousandSeparator();
-    SetThousandSeparator(",");
-  }
-  void TearDown() override { SetThousandSeparator(saved_); }
-
  private:
-  std::string saved_;
+  testing::ScopedThousandSeparator separator_;
 };
 
 TEST_F(SystemInfo, ProcessorFactsInTheirUsualFormats) {
