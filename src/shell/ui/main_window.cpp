@@ -5,9 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -36,6 +34,7 @@
 #include "sysinfo/inventory.h"
 #include "sysinfo/wmi_page.h"
 #include "shell/ui/developer_pages.h"
+#include "shell/ui/screenshot.h"
 #include "shell/ui/settings_page.h"
 #include "store/settings_store.h"
 #include "testdata/test_files.h"
@@ -80,9 +79,6 @@ int TabOrder(const QString& object_name) {
 }
 
 const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
-
-// Qt maps PNG "quality" q to zlib level (100 - q) * 9 / 91: 45 gives level 5.
-constexpr int kPngQualityForLevel5 = 45;
 
 }  // namespace
 
@@ -498,21 +494,10 @@ QString TMainForm::ProposedScreenShotName() const {
          "-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmm") + ".png";
 }
 
-bool TMainForm::SaveScreenShotTo(const QString& path) {
-  QImageWriter writer(path, "png");
-  writer.setQuality(kPngQualityForLevel5);
-  return writer.write(grab().toImage());
-}
+bool TMainForm::SaveScreenShotTo(const QString& path) { return SaveWidgetPicture(*this, path); }
 
 void TMainForm::SaveScreenShot() {
-  QFileDialog dialog(this, "Save filename", ProposedScreenShotName(), "PNG (*.png);;JPEG (*.jpg)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("png");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  // Let the dialog vanish before the window is painted into the picture.
-  QCoreApplication::processEvents();
-  if (!SaveScreenShotTo(dialog.selectedFiles().first()))
-    host_.ShowError("The screenshot could not be saved to " + dialog.selectedFiles().first().toStdString());
+  AskAndSaveWidgetPicture(*this, ProposedScreenShotName(), "PNG (*.png);;JPEG (*.jpg)", host_);
 }
 
 void TMainForm::ChangeFill() {

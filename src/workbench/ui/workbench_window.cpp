@@ -2,12 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +13,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "shell/ui/screenshot.h"
 #include "workbench/ui/circular_gauge.h"
 
 namespace zv::ui {
@@ -209,24 +207,14 @@ void WorkbenchWindow::SetControlsEnabled(bool enabled) {
     widget->setEnabled(enabled);
 }
 
-bool WorkbenchWindow::SaveScreenShotTo(const QString& path) {
-  QImageWriter writer(path, "png");
-  writer.setQuality(45);  // zlib level 5
-  return writer.write(grab().toImage());
-}
+bool WorkbenchWindow::SaveScreenShotTo(const QString& path) { return ui::SaveWidgetPicture(*this, path); }
 
 void WorkbenchWindow::SaveScreenShot() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   const QString proposed = QString::fromStdString(workbench::ScreenShotFileName(bench_.kind(), settings_, local));
-  QFileDialog dialog(this, "Save filename", proposed, "PNG (*.png);;JPG (*.jpg)");
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix("png");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  QCoreApplication::processEvents();
-  if (!SaveScreenShotTo(dialog.selectedFiles().first()))
-    host_.ShowError("The screenshot could not be saved to " + dialog.selectedFiles().first().toStdString());
+  ui::AskAndSaveWidgetPicture(*this, proposed, "PNG (*.png);;JPG (*.jpg)", host_);
 }
 
 void WorkbenchWindow::showEvent(QShowEvent* event) {

@@ -1,0 +1,35 @@
+#include "shell/ui/screenshot.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QImageWriter>
+#include <QWidget>
+
+#include "shell/host.h"
+
+namespace zv::ui {
+namespace {
+
+// Qt maps PNG "quality" q to zlib level (100 - q) * 9 / 91: 45 gives level 5.
+constexpr int kPngQualityForLevel5 = 45;
+
+}  // namespace
+
+bool SaveWidgetPicture(QWidget& widget, const QString& path) {
+  QImageWriter writer(path, "png");
+  writer.setQuality(kPngQualityForLevel5);
+  return writer.write(widget.grab().toImage());
+}
+
+void AskAndSaveWidgetPicture(QWidget& widget, const QString& proposed_name, const QString& filter, Host& host) {
+  QFileDialog dialog(&widget, "Save filename", proposed_name, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix("png");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  // Let the dialog vanish before the window is painted into the picture.
+  QCoreApplication::processEvents();
+  const QString path = dialog.selectedFiles().first();
+  if (!SaveWidgetPicture(widget, path)) host.ShowError("The screenshot could not be saved to " + path.toStdString());
+}
+
+}  // namespace zv::ui
