@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -549,8 +550,14 @@ void TMainForm::CopyResultsToClipboard() {
 void TMainForm::DriveChanged(int index) {
   if (index < 0 || index == drive_index_) return;
   const std::string mount_point = DriveComboBox1_->itemData(index).toString().toStdString();
-  // A refused change keeps the old drive; the selector shows what was chosen.
-  if (!app_.ChangeDrive(host_, mount_point, cxComboBox_TestSize_->currentIndex() + 1)) return;
+  // A refused change (the old benchmark folder holds other files) keeps the
+  // old drive, and the selector goes back to it: showing one drive while the
+  // tests run on another would put results under the wrong name.
+  if (!app_.ChangeDrive(host_, mount_point, cxComboBox_TestSize_->currentIndex() + 1)) {
+    const QSignalBlocker quiet(DriveComboBox1_);
+    DriveComboBox1_->setCurrentIndex(drive_index_);
+    return;
+  }
   drive_index_ = index;
   DescribeDrive();
   RefreshDriveLabels();

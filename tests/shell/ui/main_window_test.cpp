@@ -128,5 +128,34 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
   umount2(other_volume.path().c_str(), MNT_DETACH);
 }
 
+TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
+  TempDir other_volume("zv-gui-volume");
+  if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
+    GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
+  {
+    GuiFixture f;
+    f.window->show();
+    RunSettings& s = f.app.settings;
+    auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
+    const int before = drives->currentIndex();
+    const int other = drives->findData(QString::fromStdString(other_volume.path()));
+    ASSERT_GE(other, 0);
+    // A file of the user's in the benchmark folder keeps the folder from being removed.
+    const fs::path keep = fs::path(s.ReadTestFileName).parent_path() / "keep.me";
+    fs::create_directories(keep.parent_path());
+    std::ofstream(keep) << "mine";
+    const std::string old_drive = s.TestDrive;
+
+    drives->setCurrentIndex(other);
+    emit drives->activated(other);
+
+    EXPECT_EQ(s.TestDrive, old_drive);
+    EXPECT_EQ(drives->currentIndex(), before);
+    EXPECT_TRUE(fs::exists(keep));
+    fs::remove_all(keep.parent_path());
+  }
+  umount2(other_volume.path().c_str(), MNT_DETACH);
+}
+
 }  // namespace
 }  // namespace zv::testing
