@@ -45,8 +45,14 @@ void PrintVolume(const nlohmann::ordered_json& v) {
             << "  " << v["Alignment"].get<std::string>() << "\n"
             << "  Filesystem      " << v["Filesystem"].get<std::string>() << "\n"
             << "  Storage driver  " << v["StorageDriver"].get<std::string>() << "\n"
-            << "  Physical drive  " << v["PhysicalDriveName"].get<std::string>() << " (" << v["PhysicalDriveSize"].get<int64_t>()
-            << " bytes, disk " << v["DriveIndex"].get<int>() << ")\n";
+            << "  Physical drive  ";
+  // A volume with no disk below it (tmpfs) has no physical drive to name.
+  const std::string device = v["PhysicalDriveName"].get<std::string>();
+  if (device.empty())
+    std::cout << "none\n";
+  else
+    std::cout << device << " (" << v["PhysicalDriveSize"].get<int64_t>() << " bytes, disk " << v["DriveIndex"].get<int>()
+              << ")\n";
 }
 
 void RunDrivesCommand(CliContext& context) {
