@@ -34,6 +34,13 @@ int VisibleTabs(QTabWidget* pages) {
   return visible;
 }
 
+// Detaches a mount made by a test however the test ends, so a failed
+// assertion leaves no volume behind for the next drive list.
+struct DetachOnExit {
+  std::string mount_point;
+  ~DetachOnExit() { umount2(mount_point.c_str(), MNT_DETACH); }
+};
+
 TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
   GuiFixture f;
   f.window->show();
@@ -98,6 +105,7 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
   TempDir other_volume("zv-gui-volume");
   if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
     GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
+  const DetachOnExit unmount{other_volume.path()};
   {
     GuiFixture f;
     f.window->show();
@@ -125,13 +133,13 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
     EXPECT_TRUE(f.window->findChild<QLabel*>("AeroLabel5")->text().startsWith(
         QString::fromStdString("Drive " + other_volume.path() + " ")));
   }
-  umount2(other_volume.path().c_str(), MNT_DETACH);
 }
 
 TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
   TempDir other_volume("zv-gui-volume");
   if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
     GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
+  const DetachOnExit unmount{other_volume.path()};
   {
     GuiFixture f;
     f.window->show();
@@ -154,7 +162,6 @@ TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
     EXPECT_TRUE(fs::exists(keep));
     fs::remove_all(keep.parent_path());
   }
-  umount2(other_volume.path().c_str(), MNT_DETACH);
 }
 
 }  // namespace
