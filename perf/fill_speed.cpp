@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "testdata/bench_random.h"
-#include "testdata/test_data.h"
+#include "testfiles/bench_random.h"
+#include "testfiles/test_data.h"
 
 namespace {
 

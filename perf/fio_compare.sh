@@ -6,7 +6,7 @@
 # both tools --reps times, alternating which goes first, and compares the
 # medians.
 #
-#   perf/fio_compare.sh [--build DIR] [--ms N] [--reps N] [--tmpfs DIR] [--disk DIR]
+#   perf/fio_compare.sh [--build DIR] [--ms N] [--reps N] [--tmpfs DIR] [--disk DIR (default: the current folder)]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,7 +14,7 @@ build="$here/../build"
 ms=3000
 reps=5
 tmpfs_dir=/dev/shm
-disk_dir=/work
+disk_dir=$PWD  # the drive of the folder it is started from
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 class QuietHost : public zv::Host {
  public:

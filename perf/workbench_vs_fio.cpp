@@ -13,9 +13,9 @@
 
 #include "bench/bench_context.h"
 #include "bench/read_tests.h"
-#include "bench/throughput.h"
-#include "shell/host.h"
-#include "testdata/test_files.h"
+#include "core/throughput.h"
+#include "core/host.h"
+#include "testfiles/test_files.h"
 #include "workbench/workbench.h"
 #include "quiet_host.h"
 

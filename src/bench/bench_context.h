@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bench/scores.h"
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 #include "store/history_statements.h"
-#include "testdata/test_files.h"
+#include "testfiles/test_files.h"
 #include "workbench/latency_histogram.h"
 
 namespace SQLite {

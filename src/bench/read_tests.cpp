@@ -1,12 +1,12 @@
 #include "bench/read_tests.h"
 
 #include "bench/result_cells.h"
-#include "bench/text_format.h"
-#include "bench/throughput.h"
+#include "core/text_format.h"
+#include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "testdata/bench_random.h"
-#include "testdata/test_data.h"
+#include "testfiles/bench_random.h"
+#include "testfiles/test_data.h"
 
 namespace zv::bench {
 namespace {

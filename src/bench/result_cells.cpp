@@ -1,8 +1,8 @@
 #include "bench/result_cells.h"
 
-#include "bench/text_format.h"
-#include "bench/throughput.h"
-#include "testdata/test_files.h"
+#include "core/text_format.h"
+#include "core/throughput.h"
+#include "testfiles/test_files.h"
 
 namespace zv::bench {
 

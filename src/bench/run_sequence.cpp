@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "bench/read_tests.h"
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "bench/write_tests.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"

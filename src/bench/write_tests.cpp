@@ -7,8 +7,8 @@
 
 #include "bench/result_cells.h"
 #include "platform/file_io.h"
-#include "testdata/bench_random.h"
-#include "testdata/test_data.h"
+#include "testfiles/bench_random.h"
+#include "testfiles/test_data.h"
 
 namespace zv::bench {
 namespace {

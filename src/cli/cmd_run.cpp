@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/run_sequence.h"
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "cli/session.h"
 #include "store/database.h"
 #include "store/history_statements.h"

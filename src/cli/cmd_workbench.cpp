@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/text_format.h"
-#include "bench/throughput.h"
+#include "core/text_format.h"
+#include "core/throughput.h"
 #include "cli/session.h"
-#include "testdata/test_files.h"
+#include "testfiles/test_files.h"
 #include "workbench/workbench.h"
 
 namespace zv::cli {

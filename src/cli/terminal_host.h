@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::cli {
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
-#include "testdata/test_data.h"
+#include "testfiles/test_data.h"
 
 namespace zv {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "bench/scores.h"
 #include "store/settings_table.h"
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 
 namespace zv::store {
 class Database;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::store {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "store/column_text.h"
+#include "core/column_text.h"
 
 namespace zv::store {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <strings.h>
 
-#include "store/column_text.h"
-#include "testdata/test_data.h"
+#include "core/column_text.h"
+#include "core/compression_levels.h"
 
 namespace zv::store {
 namespace {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 
 namespace zv::store {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 #include "store/inventory_statements.h"
 
 namespace zv {

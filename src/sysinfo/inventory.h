@@ -9,8 +9,8 @@
 
 #include "platform/storage_devices.h"
 #include "platform/wmi_query.h"
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 
 namespace SQLite {
 class Database;

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 
 namespace zv {
 namespace {

@@ -15,12 +15,12 @@
 #include <span>
 #include <system_error>
 
-#include "bench/text_format.h"
-#include "bench/throughput.h"
+#include "core/text_format.h"
+#include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "testdata/bench_random.h"
-#include "testdata/test_data.h"
+#include "testfiles/bench_random.h"
+#include "testfiles/test_data.h"
 
 namespace zv::workbench {
 namespace {

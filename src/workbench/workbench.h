@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 #include "workbench/latency_histogram.h"
 
 namespace zv::workbench {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/bench_context.h"
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 #include "workbench/workbench.h"

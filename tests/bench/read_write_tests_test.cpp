@@ -5,7 +5,7 @@
 
 #include "bench/bench_fixture.h"
 #include "bench/read_tests.h"
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "bench/write_tests.h"
 #include "platform/file_io.h"
 

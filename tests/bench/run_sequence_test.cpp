@@ -9,7 +9,7 @@
 #include <map>
 
 #include "bench/bench_fixture.h"
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "store/database.h"

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "shell/application.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::testing {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 
 namespace zv::testing {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "support/thousand_separator.h"
 
 namespace zv {

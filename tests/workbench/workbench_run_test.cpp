@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
-#include "testdata/bench_random.h"
-#include "testdata/test_data.h"
+#include "testfiles/bench_random.h"
+#include "testfiles/test_data.h"
 #include "workbench/workbench.h"
 
 namespace zv::workbench {

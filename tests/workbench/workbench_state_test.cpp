@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 #include "workbench/workbench.h"
 
 namespace zv::workbench {

@@ -25,7 +25,7 @@
 
 #include "bench/run_sequence.h"
 #include "bench/write_tests.h"
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "platform/wmi_providers.h"
@@ -38,7 +38,7 @@
 #include "shell/ui/screenshot.h"
 #include "shell/ui/settings_page.h"
 #include "store/settings_store.h"
-#include "testdata/test_files.h"
+#include "testfiles/test_files.h"
 #include "workbench/ui/workbench_window.h"
 
 namespace zv::ui {

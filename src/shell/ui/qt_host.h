@@ -9,7 +9,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::ui {
 

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::ui {
 

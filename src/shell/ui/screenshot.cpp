@@ -5,7 +5,7 @@
 #include <QImageWriter>
 #include <QWidget>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv::ui {
 namespace {

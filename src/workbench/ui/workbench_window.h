@@ -7,8 +7,8 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 #include "workbench/workbench.h"
 
 class QCheckBox;

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/text_format.h"
+#include "core/text_format.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 #include "shell/ui/gui_test_support.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"

@@ -11,16 +11,11 @@
 #include <span>
 #include <string_view>
 
+#include "core/compression_levels.h"
 #include "platform/file_io.h"
-#include "testdata/bench_random.h"
+#include "testfiles/bench_random.h"
 
 namespace zv {
-
-inline constexpr int kCompressionLevelCount = 6;
-// Captions of the "Compression" choice, indexed by level.
-inline constexpr std::array<std::string_view, kCompressionLevelCount> CompressionLevelNames{
-    "0-Fill", "8% (Database)", "25%", "46% (Applications)", "67%", "100% (Incompressible)"};
-inline constexpr std::string_view kCompressionHint = "7Zip Fast equivalent";
 
 // The fills write one byte past 4 MiB, so the buffer holds that byte too.
 inline constexpr size_t kDataBufferSize = 4'194'305;

@@ -1,4 +1,4 @@
-#include "bench/throughput.h"
+#include "core/throughput.h"
 
 #include <gtest/gtest.h>
 

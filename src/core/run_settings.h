@@ -72,8 +72,8 @@ void SetTestSize(RunSettings& settings, int selection);
 // The selection whose size is `size_gb`; 0 (which counts as 1 GiB) when no
 // selection has that size.
 int TestSizeSelection(int64_t size_gb);
-// Assigns Enable_Write_Through and the RandomIOFlags that follow it. Inline so
-// the settings persistence, which sits below this folder, shares the rule.
+// Assigns Enable_Write_Through and the RandomIOFlags that follow it; the
+// settings persistence and the command line share the rule.
 inline void SetEnableWriteThrough(RunSettings& settings, bool enabled) {
   settings.Enable_Write_Through = enabled;
   settings.RandomIOFlags = enabled ? kRandomIoFlagsWriteThrough : kRandomIoFlags;

@@ -1,4 +1,4 @@
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "testdata/test_files.h"
+#include "testfiles/test_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/host.h"
-#include "shell/run_settings.h"
+#include "core/host.h"
+#include "core/run_settings.h"
 #include "store/history_statements.h"
 
 namespace zv {

@@ -1,4 +1,4 @@
-#include "testdata/test_data.h"
+#include "testfiles/test_data.h"
 
 #include <gtest/gtest.h>
 

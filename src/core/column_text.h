@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace zv::store {
+namespace zv {
 
 // The first `width` characters of `text`.
 inline std::string FitColumn(std::string_view text, int64_t width) {
@@ -21,4 +21,4 @@ inline std::string FitColumn(std::string_view text, int64_t width) {
   return std::string(text);
 }
 
-}  // namespace zv::store
+}  // namespace zv

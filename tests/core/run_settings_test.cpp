@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/run_settings.h"
+#include "core/run_settings.h"
 #include "support/temp_dir.h"
 
 namespace zv {

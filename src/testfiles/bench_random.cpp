@@ -1,4 +1,4 @@
-#include "testdata/bench_random.h"
+#include "testfiles/bench_random.h"
 
 #include "platform/clock.h"
 

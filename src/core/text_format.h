@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "shell/host.h"
+#include "core/host.h"
 
 namespace zv {
 
