@@ -45,6 +45,8 @@ struct RunSettings {
   int64_t endurance_delete_delay_ms = 500;
   int64_t EnterpriseRandomWriteMs = 60000;
   bool StopRequested = false;
+  // Held by ActionGuard while an action uses a test file or a drive.
+  bool ActionRunning = false;
 
   std::string DriveModel;
   std::string DriveFirmware;
