@@ -1,0 +1,111 @@
+#pragma once
+// Imported IOmeter results: one IOMETER_ENTRY row per test of a result file,
+// carrying the user's description of the tested system, and one
+// IOMETER_RESULTS row per aggregate result row of the test. A file goes in
+// whole or not at all. Texts are stored whole: they are the user's data.
+// Unset optionals (and empty texts of the description) are stored as NULL,
+// so the browsers' COALESCE and lookups see "not given".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::store {
+
+// The tested system as the import page describes it; the same for every
+// entry of one file.
+struct IometerSystem {
+  std::string USERID, RAID, DRIVER_VERSION;
+  std::optional<int64_t> STRIP_SIZE;
+  bool WB = false, WT = false;
+  std::string RAID_CARD, RAID_ROC;
+  std::optional<int64_t> CACHESIZE;
+  bool READ_AHEAD = false, FASTPATH = false, CACHECADE = false, CACHED_IO = false, DIRECT_IO = false;
+  std::string DRIVE_SPEC, FW;
+  std::optional<int64_t> PCIE_HZ, NOOFDRIVES;
+  bool FRESH = false, STEADY_STATE = false;
+  int64_t CPU = 0;
+  std::string CPU_MODEL;
+  int64_t CPU_COUNT = 1, CPU_CORES = 1;
+  int64_t MB = 0;
+  std::string MB_MODEL, CHIPSET, SBRIDGE;
+  int64_t OC_GHZ = 3200;
+  std::string DATATYPE;
+  int64_t DRIVE_MAKE = 0, INTERFACE = 0;
+};
+
+// One aggregate ("ALL") result row of a test.
+struct IometerResultRow {
+  std::string BENCHMARK;
+  int64_t MANAGERS = 0, WORKERS = 0, DISKS = 0;
+  double IOPS = 0, IOPS_READ = 0, IOPS_WRITE = 0;
+  double MBPS = 0, MBPS_READ = 0, MBPS_WRITE = 0;
+  double AVG_RESPONSE_TIME = 0, MAX_RESPONSE_TIME = 0;
+  int64_t BYTES_READ = 0, BYTES_WRITTEN = 0, READ_IOS = 0, WRITE_IOS = 0;
+  std::optional<int64_t> TESTFILESIZE;  // KiB; unset when the workers' sizes differ
+  int64_t QD = 0;
+  double CPU_UTILIZATION = 0;
+  std::optional<std::string> TS;  // "yyyy-mm-dd hh:nn:ss.zzz"
+};
+
+// One test of a result file with its result rows.
+struct IometerTest {
+  std::string ACCESS_SPEC;
+  std::optional<std::string> TS;
+  std::vector<IometerResultRow> results;
+};
+
+// What a result file holds, ready to be stored.
+struct IometerFileRows {
+  std::string NOTES;  // the file's access-specification block, stored with every entry
+  std::vector<IometerTest> tests;
+};
+
+// What StoreIometerFile did.
+struct IometerStoreOutcome {
+  bool already_imported = false;  // nothing stored
+  int64_t entries = 0;
+  int64_t results = 0;
+};
+
+// Stores every test of a file named `file_name` (without its folder) in one
+// transaction, unless an entry of that name exists already. Engine errors
+// propagate and leave the store as it was.
+IometerStoreOutcome StoreIometerFile(SQLite::Database& db, const std::string& file_name,
+                                     const IometerSystem& system, const IometerFileRows& rows);
+
+// A grid's worth of a query: column names as the statement gives them and
+// the values as SQLite holds them (NULL as monostate).
+using GridValue = std::variant<std::monostate, int64_t, double, std::string>;
+struct GridRows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<GridValue>> rows;
+};
+
+// Every result row with its entry's description and looked-up code texts,
+// highest IOPS first. The controller is RAID_CARD, else CHIPSET.
+GridRows IometerResultList(SQLite::Database& db);
+// Every entry, by UID.
+GridRows IometerEntries(SQLite::Database& db);
+// The result rows of entry `entry_uid`, by UID.
+GridRows IometerEntryResults(SQLite::Database& db, int64_t entry_uid);
+
+struct CodeRow {
+  int64_t CODE = 0;
+  std::string DESCRIPTION;
+};
+// The CODES rows of category `cat`, by code.
+std::vector<CodeRow> CodesOfCategory(SQLite::Database& db, int64_t cat);
+
+// The columns of IOMETER_ENTRY a user may change in place (all but UID).
+bool IsEditableEntryColumn(const std::string& column);
+// Sets one column of entry `uid`; false for a column that may not be edited.
+bool UpdateIometerEntry(SQLite::Database& db, int64_t uid, const std::string& column, const GridValue& value);
+
+}  // namespace zv::store
