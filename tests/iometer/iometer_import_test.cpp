@@ -1,4 +1,5 @@
 #include "iometer/iometer_import.h"
+#include "iometer/iometer_browse.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,23 @@ TEST_F(IometerBrowseTest, CodeListsAreInCodeOrder) {
   const std::vector<store::CodeRow> drive_makes = store::CodesOfCategory(sql(), 2);
   ASSERT_EQ(drive_makes.size(), kDriveMakes.size());
   for (size_t i = 0; i < kDriveMakes.size(); ++i) EXPECT_EQ(drive_makes[i].DESCRIPTION, kDriveMakes[i]);
+}
+
+TEST(IometerBrowse, ValuesShowInTheirGridsFormats) {
+  using F = DisplayFormat;
+  const std::vector<std::tuple<store::GridValue, F, std::string>> cases = {
+      {store::GridValue{}, F::Fixed2, ""},
+      {std::string("a, \"long\" text kept whole"), F::Fixed2, "a, \"long\" text kept whole"},
+      {1234.567, F::Fixed2, "1234.57"},
+      {int64_t{42}, F::Fixed2, "42.00"},
+      {1.23456, F::Fixed4, "1.2346"},
+      {0.5, F::Fixed2NoLeadingZero, ".50"},
+      {-0.5, F::Fixed2NoLeadingZero, "-.50"},
+      {10.5, F::Fixed2NoLeadingZero, "10.50"},
+      {int64_t{8388608}, F::Plain, "8388608"},
+      {3200.0, F::Plain, "3200"},
+  };
+  for (const auto& [value, format, text] : cases) EXPECT_EQ(DisplayText(value, format), text);
 }
 
 }  // namespace
