@@ -40,6 +40,7 @@
 #include "store/settings_store.h"
 #include "testfiles/test_files.h"
 #include "workbench/ui/workbench_window.h"
+#include "iometer/ui/iometer_pages.h"
 
 namespace zv::ui {
 namespace {
@@ -271,6 +272,11 @@ void TMainForm::BuildMenus() {
   action_create_testfile_ = menu_benchmarks_->addAction("Create Testfile");
   action_create_testfile_->setEnabled(false);
 
+  menu_iometer_ = bar->addMenu("IOmeter");
+  action_iometer_import_ = menu_iometer_->addAction("Import", this, [this] { ShowPage("cxTabSheet_IOmeter_Import"); });
+  action_iometer_import_->setEnabled(false);
+  menu_iometer_->addAction("Browse results", this, [this] { ShowPage("cxTabSheet_IOmeterResults"); });
+
   menu_system_info_ = bar->addMenu("System Info");
   menu_system_info_->addAction("WMI", this, [this] { ShowPage("cxTabSheet_WMI"); });
   action_filesystem_info_ =
@@ -337,6 +343,8 @@ void TMainForm::BuildPages() {
   settings_page_ = new SettingsPage(app_.settings, settings_values_);
   settings_page_->setObjectName("cxTabSheet_Settings");
   AddPage(settings_page_);
+  AddPage(new IometerImportPage(*this));
+  AddPage(new IometerResultsPage(*this));
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -397,6 +405,7 @@ void TMainForm::FormShow() {
     resize(width(), kPlainModeHeight);
   } else {
     action_filesystem_info_->setEnabled(true);
+    action_iometer_import_->setEnabled(true);
   }
 
   if (SQLite::Database* db = Sql()) {
@@ -427,7 +436,7 @@ void TMainForm::DescribeDrive() {
 SQLite::Database* TMainForm::Sql() { return app_.database() ? &app_.database()->Sql() : nullptr; }
 
 void TMainForm::DisableMenu() {
-  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_system_info_}) menu->menuAction()->setEnabled(false);
+  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_iometer_, menu_system_info_}) menu->menuAction()->setEnabled(false);
   action_settings_->setEnabled(false);
   for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
                           static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
@@ -435,7 +444,7 @@ void TMainForm::DisableMenu() {
 }
 
 void TMainForm::EnableMenu() {
-  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_system_info_}) menu->menuAction()->setEnabled(true);
+  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_iometer_, menu_system_info_}) menu->menuAction()->setEnabled(true);
   action_settings_->setEnabled(true);
   for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
                           static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})

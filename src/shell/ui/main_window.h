@@ -126,12 +126,14 @@ class TMainForm : public QMainWindow {
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
+  QMenu* menu_iometer_ = nullptr;
   QMenu* menu_system_info_ = nullptr;
   QMenu* menu_help_ = nullptr;
   QAction* action_settings_ = nullptr;
   QAction* action_screenshot_ = nullptr;
   QAction* action_create_testfile_ = nullptr;
   QAction* action_filesystem_info_ = nullptr;
+  QAction* action_iometer_import_ = nullptr;
   QLabel* test_size_caption_ = nullptr;
   QLabel* drive_caption_ = nullptr;
   QComboBox* cxComboBox_TestSize_ = nullptr;
