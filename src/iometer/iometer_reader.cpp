@@ -134,20 +134,22 @@ struct FieldError {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// Every blank and every "kr" (a currency sign some locales print) removed.
-std::string Cleaned(std::string_view field) {
+// Every blank and every "kr" (a currency sign some locales print) removed;
+// most fields have neither and are used as they stand.
+std::string_view Cleaned(std::string_view field, std::string& scratch) {
+  if (field.find_first_of(" k") == std::string_view::npos) return field;
   std::string blanks_gone;
   for (const char c : field)
     if (c != ' ') blanks_gone += c;
-  std::string out;
+  scratch.clear();
   for (size_t i = 0; i < blanks_gone.size(); ++i) {
     if (blanks_gone.compare(i, 2, "kr") == 0) {
       ++i;
       continue;
     }
-    out += blanks_gone[i];
+    scratch += blanks_gone[i];
   }
-  return out;
+  return scratch;
 }
 
 std::optional<double> Real(std::string_view text) {
@@ -191,7 +193,7 @@ class RowReader {
   }
 
   double CleanedNumber(size_t f) {
-    if (const auto value = Real(Cleaned(fields_[f]))) return *value;
+    if (const auto value = Real(Cleaned(fields_[f], scratch_))) return *value;
     Fail(f, "is not a number");
     return 0;
   }
@@ -199,7 +201,7 @@ class RowReader {
   // A cleaned number held by a whole-number column; counts IOmeter prints
   // with a fraction are rounded.
   int64_t CleanedCount(size_t f) {
-    const std::string text = Cleaned(fields_[f]);
+    const std::string_view text = Cleaned(fields_[f], scratch_);
     if (const auto value = Whole<int64_t>(text)) return *value;
     if (const auto value = Real(text); value && std::fabs(*value) < 9.2e18) return std::llround(*value);
     Fail(f, "is not a number");
@@ -209,7 +211,7 @@ class RowReader {
   // A count of 512-byte sectors as whole KiB. IOmeter prints the largest
   // unsigned value when its workers' sizes differ: no one size, so none.
   std::optional<int64_t> SectorsAsKiB(size_t f) {
-    const std::string text = Cleaned(fields_[f]);
+    const std::string_view text = Cleaned(fields_[f], scratch_);
     if (const auto sectors = Whole<uint64_t>(text)) {
       if (*sectors == std::numeric_limits<uint64_t>::max()) return std::nullopt;
       return static_cast<int64_t>(*sectors / 2);
@@ -232,6 +234,7 @@ class RowReader {
   const std::vector<std::string>& fields_;
   size_t line_;
   std::optional<FieldError> error_;
+  std::string scratch_;
 };
 
 // Where the fields after the six counts sit in the two layouts.
