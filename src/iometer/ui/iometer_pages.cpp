@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/action_guard.h"
 #include "iometer/iometer_browse.h"
 #include "iometer/ui/iometer_grid.h"
 #include "shell/ui/main_window.h"
@@ -304,13 +305,14 @@ void IometerImportPage::Import() {
     window_.host().ShowError(conversion.error);
     return;
   }
-  window_.RunLocked([&] {
+  const bool ran = window_.RunLocked([&] {
     const iometer::ImportOutcome outcome = iometer::ImportIometerFile(*database, path.toStdString(), conversion.system);
     if (outcome.message == iometer::kAlreadyImportedMessage)
       window_.host().ShowMessage(outcome.message);
     else if (!outcome.ok)
       window_.host().ShowError(outcome.message);
   });
+  if (!ran) window_.host().ShowMessage(kActionBusyMessage);
 }
 
 // ---- Results page ----------------------------------------------------------

@@ -109,6 +109,12 @@ TEST(IometerPages, ImportStoresThePageDescriptionOnceAndRefusesTheSameName) {
   page->SelectButton->click();
   EXPECT_EQ(page->FileLabel->text(), kFixtures + "iometer-1.1.0-80-fields.csv");
   EXPECT_EQ(x.f.boxes.texts.size(), 2);
+
+  // While another action runs, an import is refused and says why.
+  page->findChild<QComboBox*>("Cachesize")->setEditText("");
+  x.f.window->RunLocked([&] { x.Import(kFixtures + "iometer-1.1.0-80-fields.csv"); });
+  EXPECT_EQ(x.f.boxes.texts.value(2), "A test is running");
+  EXPECT_EQ(Count(x.f, "IOMETER_ENTRY"), 2);
 }
 
 TEST(IometerPages, ResultsPageListsBestFirstAfterOpenWithFilterAndCount) {
