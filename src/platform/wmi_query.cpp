@@ -1,13 +1,13 @@
 #include "platform/wmi_query.h"
 
-#include "platform/general_number.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+#include "platform/general_number.h"
 
 namespace zv {
 namespace {
