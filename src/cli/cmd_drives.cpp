@@ -60,7 +60,11 @@ void RunDrivesCommand(CliContext& context) {
   if (!application) return;
   SQLite::Database& db = application->database()->Sql();
   RunSettings& settings = application->settings;
-  CollectWMIInfo(db, settings, context.host);
+  if (!CollectWMIInfo(db, settings, context.host)) {
+    context.exit_code = kExitFailed;
+    EndSession(context, std::move(application));
+    return;
+  }
 
   // With --drive, only the volume that holds it.
   std::vector<std::string> volumes = DriveSelectorVolumes();

@@ -81,16 +81,11 @@ bool IsDriveName(const std::string& name) {
   return true;
 }
 
-// "key=value" pairs of a udev database entry ("E:ID_FS_TYPE=ext4").
 std::map<std::string, std::string> UdevProperties(const std::string& root, const std::string& device_number) {
-  std::map<std::string, std::string> properties;
   std::ifstream in(fs::path(root) / "run/udev/data" / ("b" + device_number));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("E:", 0) != 0) continue;
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) properties[line.substr(2, eq - 2)] = line.substr(eq + 1);
-  }
-  return properties;
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseUdevProperties(text.str());
 }
 
 struct Controller {
@@ -222,6 +217,20 @@ bool IsContainerType(const std::string& type) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> ParseUdevProperties(std::string_view text) {
+  std::map<std::string, std::string> properties;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = std::min(text.find('\n', pos), text.size());
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.substr(0, 2) != "E:") continue;
+    const size_t eq = line.find('=');
+    if (eq != std::string_view::npos) properties[std::string(line.substr(2, eq - 2))] = std::string(line.substr(eq + 1));
+  }
+  return properties;
+}
 
 StorageInventory ScanStorage(const std::string& root) {
   StorageInventory inventory;

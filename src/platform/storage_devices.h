@@ -11,8 +11,10 @@
 // else is stacked on, counts as that disk's partition 0 at offset 0.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/volumes.h"
@@ -70,6 +72,10 @@ struct StorageInventory {
 };
 
 StorageInventory ScanStorage(const std::string& root = "/");
+
+// The properties of one udev database entry (/run/udev/data/b8:1): its
+// "E:KEY=value" lines; other lines are skipped. A later key wins.
+std::map<std::string, std::string> ParseUdevProperties(std::string_view text);
 
 // The kernel driver of a storage port; "MSAHCI?" when no disk on that port
 // names one, the text the inventory has always stored for an unknown driver.

@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "platform/general_number.h"
+
 namespace zv {
 namespace {
 
@@ -106,9 +108,11 @@ struct Literal {
   bool boolean = false;
 };
 
+// AND and OR hold all their operands in one node, so a long chain of them
+// stays flat; only parentheses and NOT nest, and the reader limits those.
 struct Condition {
   enum class Type { And, Or, Not, Compare, IsNull, IsNotNull, Like } type;
-  std::unique_ptr<Condition> left, right;
+  std::vector<std::unique_ptr<Condition>> operands;
   std::string property;
   std::string op;
   Literal literal;
@@ -143,18 +147,24 @@ class Parser {
 
  private:
   std::unique_ptr<Condition> ParseOr() {
-    auto left = ParseAnd();
-    while (AcceptKeyword("OR")) left = Join(Condition::Type::Or, std::move(left), ParseAnd());
-    return left;
+    std::vector<std::unique_ptr<Condition>> operands;
+    do operands.push_back(ParseAnd());
+    while (AcceptKeyword("OR"));
+    return Join(Condition::Type::Or, std::move(operands));
   }
   std::unique_ptr<Condition> ParseAnd() {
-    auto left = ParseUnary();
-    while (AcceptKeyword("AND")) left = Join(Condition::Type::And, std::move(left), ParseUnary());
-    return left;
+    std::vector<std::unique_ptr<Condition>> operands;
+    do operands.push_back(ParseUnary());
+    while (AcceptKeyword("AND"));
+    return Join(Condition::Type::And, std::move(operands));
   }
   std::unique_ptr<Condition> ParseUnary() {
-    if (AcceptKeyword("NOT")) return Join(Condition::Type::Not, ParseUnary(), nullptr);
+    if (AcceptKeyword("NOT")) {
+      const NestingLevel level(nesting_);
+      return Negate(ParseUnary());
+    }
     if (AcceptSymbol("(")) {
+      const NestingLevel level(nesting_);
       auto inner = ParseOr();
       if (!AcceptSymbol(")")) throw QueryError("missing \")\"");
       return inner;
@@ -173,7 +183,7 @@ class Parser {
       if (Peek().type != Token::Type::String) throw QueryError("LIKE needs a quoted pattern");
       condition->type = Condition::Type::Like;
       condition->literal = {Literal::Type::String, Next().text};
-      return negated_like ? Join(Condition::Type::Not, std::move(condition), nullptr) : std::move(condition);
+      return negated_like ? Negate(std::move(condition)) : std::move(condition);
     }
     const Token& op = Next();
     static constexpr std::string_view kOperators[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
@@ -208,13 +218,36 @@ class Parser {
     throw QueryError("expected a value, found \"" + token.text + "\"");
   }
 
-  static std::unique_ptr<Condition> Join(Condition::Type type, std::unique_ptr<Condition> a, std::unique_ptr<Condition> b) {
+  // One operand needs no node of its own.
+  static std::unique_ptr<Condition> Join(Condition::Type type, std::vector<std::unique_ptr<Condition>> operands) {
+    if (operands.size() == 1) return std::move(operands.front());
     auto joined = std::make_unique<Condition>();
     joined->type = type;
-    joined->left = std::move(a);
-    joined->right = std::move(b);
+    joined->operands = std::move(operands);
     return joined;
   }
+  static std::unique_ptr<Condition> Negate(std::unique_ptr<Condition> operand) {
+    auto negated = std::make_unique<Condition>();
+    negated->type = Condition::Type::Not;
+    negated->operands.push_back(std::move(operand));
+    return negated;
+  }
+
+  // Parentheses and NOT are read, evaluated and freed by recursion: a
+  // statement nested deeper than any real query is refused before the stack
+  // runs out.
+  class NestingLevel {
+   public:
+    explicit NestingLevel(int& depth) : depth_(depth) {
+      if (++depth_ > kMaxWqlNesting) throw QueryError("conditions nested deeper than " + std::to_string(kMaxWqlNesting) + " levels");
+    }
+    ~NestingLevel() { --depth_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+   private:
+    int& depth_;
+  };
 
   const Token& Peek() const { return tokens_[position_]; }
   const Token& Next() {
@@ -242,6 +275,7 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t position_ = 0;
+  int nesting_ = 0;
 };
 
 // ---- evaluation --------------------------------------------------------------
@@ -288,9 +322,11 @@ bool Matches(const Condition& c, const WmiInstance& instance) {
     return found == instance.end() ? kNull : found->second;
   };
   switch (c.type) {
-    case Condition::Type::And: return Matches(*c.left, instance) && Matches(*c.right, instance);
-    case Condition::Type::Or: return Matches(*c.left, instance) || Matches(*c.right, instance);
-    case Condition::Type::Not: return !Matches(*c.left, instance);
+    case Condition::Type::And:
+      return std::all_of(c.operands.begin(), c.operands.end(), [&instance](const auto& o) { return Matches(*o, instance); });
+    case Condition::Type::Or:
+      return std::any_of(c.operands.begin(), c.operands.end(), [&instance](const auto& o) { return Matches(*o, instance); });
+    case Condition::Type::Not: return !Matches(*c.operands.front(), instance);
     case Condition::Type::IsNull: return value_of(c.property).IsNull();
     case Condition::Type::IsNotNull: return !value_of(c.property).IsNull();
     case Condition::Type::Like: {
@@ -314,8 +350,7 @@ bool Matches(const Condition& c, const WmiInstance& instance) {
 // Every property the condition names, to reject names the class lacks.
 void CollectProperties(const Condition& c, std::vector<std::string>& names) {
   if (!c.property.empty()) names.push_back(c.property);
-  if (c.left) CollectProperties(*c.left, names);
-  if (c.right) CollectProperties(*c.right, names);
+  for (const auto& operand : c.operands) CollectProperties(*operand, names);
 }
 
 WmiAnswer Failure(std::string error) {
@@ -392,11 +427,7 @@ std::string WmiVariant::Text() const {
     case Kind::Boolean: return integer_ ? "True" : "False";
     case Kind::Integer: return std::to_string(integer_);
     case Kind::Unsigned: return std::to_string(unsigned_);
-    case Kind::Real: {
-      char buffer[32];
-      const auto result = std::to_chars(buffer, buffer + sizeof buffer, real_);
-      return std::string(buffer, result.ptr);
-    }
+    case Kind::Real: return GeneralNumberText(real_);
     case Kind::String: return string_;
     case Kind::Object: return "<CIM Object>";
     case Kind::Char16: return "<16-bit character>";

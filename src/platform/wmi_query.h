@@ -35,7 +35,8 @@ class WmiVariant {
   long double AsNumber() const;  // exact for every 64-bit integer
   const std::string& AsString() const { return string_; }
   bool AsBoolean() const { return integer_ != 0; }
-  // The answer's text: "NULL", "True"/"False", plain decimals, "|"-joined arrays.
+  // The answer's text: "NULL", "True"/"False", plain decimals (reals in the
+  // general 15-digit form, never with an exponent), "|"-joined arrays.
   std::string Text() const;
 
  private:
@@ -94,6 +95,9 @@ class WmiProviders {
  private:
   std::map<std::string, std::map<std::string, WmiClass, CaseInsensitiveLess>, CaseInsensitiveLess> namespaces_;
 };
+
+// Parentheses and NOTs nested deeper than this make the statement invalid.
+inline constexpr int kMaxWqlNesting = 64;
 
 // Runs a WQL statement; an empty namespace is the default one. Never throws
 // for a bad statement, class or namespace: the answer carries the error.

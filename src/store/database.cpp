@@ -14,10 +14,14 @@ namespace {
 #define ZV_NOW_DEFAULT "DEFAULT (strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime'))"
 
 // A start-up statement runs its body only when its table (or, with a
-// column, that column of the table) is missing; `always` bodies run every
-// time. Index names are global in SQLite, so each carries its table's name.
+// column, that column of the table) is missing. _Drives and _Volumes are
+// created like the others and never dropped here: a start that takes no
+// inventory (the command line beside an open window) must leave the
+// window's inventory alone, and the pass that takes one replaces their rows
+// in one transaction. Index names are global in SQLite, so each carries its
+// table's name.
 struct StartupStatement {
-  enum class When { Always, TableMissing, ColumnMissing };
+  enum class When { TableMissing, ColumnMissing };
   When when;
   const char* table;
   const char* column;
@@ -30,8 +34,7 @@ const std::vector<StartupStatement>& StartupStatements() {
   static const std::vector<StartupStatement> statements = {
       {When::TableMissing, "_DD2DP", nullptr,
        "CREATE TABLE _DD2DP (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT)"},
-      {When::Always, "_Drives", nullptr,
-       "DROP TABLE IF EXISTS _Drives;"
+      {When::TableMissing, "_Drives", nullptr,
        "CREATE TABLE _Drives (UID INTEGER PRIMARY KEY AUTOINCREMENT, Firmware TEXT, Model TEXT, \"Name\" TEXT, "
        "PNPDeviceID TEXT, Partitions INTEGER, \"Index\" INTEGER, SCSIBus INTEGER, SCSIPort INTEGER, "
        "SCSITargetID INTEGER, \"Size\" INTEGER, \"Driver\" TEXT, OROM TEXT, DriveSizeInt INTEGER)"},
@@ -44,8 +47,7 @@ const std::vector<StartupStatement>& StartupStatements() {
       {When::TableMissing, "_Partitions", nullptr,
        "CREATE TABLE _Partitions (UID INTEGER PRIMARY KEY AUTOINCREMENT, DeviceID TEXT, DiskIndex INTEGER, "
        "\"Index\" INTEGER, PartitionSize INTEGER, StartingOffset INTEGER, \"Name\" TEXT)"},
-      {When::Always, "_Volumes", nullptr,
-       "DROP TABLE IF EXISTS _Volumes;"
+      {When::TableMissing, "_Volumes", nullptr,
        "CREATE TABLE _Volumes (UID INTEGER PRIMARY KEY AUTOINCREMENT, \"BlockSize\" INTEGER, BootVolume INTEGER, "
        "FileSystem TEXT, DriveLetter TEXT, DriveType INTEGER, Label TEXT, DeviceID TEXT, \"Name\" TEXT, "
        "PageFilePresent INTEGER, SystemVolume INTEGER, Compressed INTEGER)"},
@@ -161,8 +163,6 @@ bool ColumnExists(SQLite::Database& db, const char* table, const char* column) {
 
 bool Due(SQLite::Database& db, const StartupStatement& statement) {
   switch (statement.when) {
-    case When::Always:
-      return true;
     case When::TableMissing:
       return !TableExists(db, statement.table);
     case When::ColumnMissing:

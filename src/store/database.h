@@ -25,8 +25,9 @@ class Database {
   explicit Database(const std::string& file_path);
 
   // The start-up statements in their order: creates the owned tables that
-  // are missing, drops and recreates _Drives and _Volumes, creates the one
-  // Settings row with its table, and adds the columns older databases lack.
+  // are missing (the inventory's included; their rows are the inventory
+  // pass's to replace), creates the one Settings row with its table, and
+  // adds the columns older databases lack.
   // The first statement that fails stops the rest; its message goes to
   // host.ShowError and the result is false (the database is then not usable).
   bool CreateDataFiles(Host& host);

@@ -17,10 +17,9 @@ void Bind(SQLite::Statement& s, int index, const std::optional<T>& value) {
   }
 }
 
-// DELETE then one bound INSERT per row, all or nothing.
+// DELETE then one bound INSERT per row; the caller holds the transaction.
 template <typename Row, typename BindRow>
 void Replace(SQLite::Database& db, const char* table, const char* insert, const std::vector<Row>& rows, BindRow bind_row) {
-  SQLite::Transaction transaction(db);
   db.exec(std::string("DELETE FROM ") + table);
   SQLite::Statement statement(db, insert);
   for (const Row& row : rows) {
@@ -29,16 +28,20 @@ void Replace(SQLite::Database& db, const char* table, const char* insert, const 
     statement.reset();
     statement.clearBindings();
   }
-  transaction.commit();
+}
+
+// The AUTOINCREMENT counter of a table; present only once a row was added.
+void RestartUids(SQLite::Database& db, const char* table) {
+  SQLite::Statement restart(db, "DELETE FROM sqlite_sequence WHERE name = ?");
+  restart.bind(1, table);
+  restart.exec();
 }
 
 std::string TextOf(const SQLite::Column& c) { return c.isNull() ? std::string() : c.getString(); }
 int64_t NumberOf(const SQLite::Column& c) { return c.isNull() ? 0 : c.getInt64(); }
 std::optional<bool> FlagOf(const SQLite::Column& c) { return c.isNull() ? std::nullopt : std::optional<bool>(c.getInt64() != 0); }
 
-}  // namespace
-
-void ReplaceDrives(SQLite::Database& db, const std::vector<DriveRow>& rows) {
+void WriteDrives(SQLite::Database& db, const std::vector<DriveRow>& rows) {
   Replace(db, "_Drives",
           "INSERT INTO _Drives (Firmware, Model, \"Name\", Partitions, \"Index\", PNPDeviceID, SCSIPort, SCSIBus, SCSITargetID, "
           "\"Driver\", OROM, \"Size\", DriveSizeInt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -49,7 +52,7 @@ void ReplaceDrives(SQLite::Database& db, const std::vector<DriveRow>& rows) {
           });
 }
 
-void ReplacePartitions(SQLite::Database& db, const std::vector<PartitionRow>& rows) {
+void WritePartitions(SQLite::Database& db, const std::vector<PartitionRow>& rows) {
   Replace(db, "_Partitions",
           "INSERT INTO _Partitions (DeviceID, DiskIndex, \"Name\", \"Index\", PartitionSize, StartingOffset) VALUES (?, ?, ?, ?, ?, ?)", rows,
           [](SQLite::Statement& s, const PartitionRow& r) {
@@ -58,7 +61,7 @@ void ReplacePartitions(SQLite::Database& db, const std::vector<PartitionRow>& ro
           });
 }
 
-void ReplaceVolumes(SQLite::Database& db, const std::vector<VolumeRow>& rows) {
+void WriteVolumes(SQLite::Database& db, const std::vector<VolumeRow>& rows) {
   Replace(db, "_Volumes",
           "INSERT INTO _Volumes (\"BlockSize\", BootVolume, FileSystem, DriveLetter, DriveType, Label, DeviceID, \"Name\", PageFilePresent, "
           "SystemVolume, Compressed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -69,7 +72,7 @@ void ReplaceVolumes(SQLite::Database& db, const std::vector<VolumeRow>& rows) {
           });
 }
 
-void ReplaceLogicalDisks(SQLite::Database& db, const std::vector<LogicalDiskRow>& rows) {
+void WriteLogicalDisks(SQLite::Database& db, const std::vector<LogicalDiskRow>& rows) {
   Replace(db, "_LogicalDisk",
           "INSERT INTO _LogicalDisk (DeviceID, \"Name\", VolumeName, SystemName, CreationClassName) VALUES (?, ?, ?, ?, ?)", rows,
           [](SQLite::Statement& s, const LogicalDiskRow& r) {
@@ -77,17 +80,47 @@ void ReplaceLogicalDisks(SQLite::Database& db, const std::vector<LogicalDiskRow>
           });
 }
 
-void ReplaceDiskPartitionLinks(SQLite::Database& db, const std::vector<DiskPartitionLinkRow>& rows) {
+void WriteDiskPartitionLinks(SQLite::Database& db, const std::vector<DiskPartitionLinkRow>& rows) {
   Replace(db, "_DD2DP", "INSERT INTO _DD2DP (Antecedent, Dependent) VALUES (?, ?)", rows,
           [](SQLite::Statement& s, const DiskPartitionLinkRow& r) { Bind(s, 1, r.Antecedent), Bind(s, 2, r.Dependent); });
 }
 
-void ReplaceLogicalDiskLinks(SQLite::Database& db, const std::vector<LogicalDiskLinkRow>& rows) {
+void WriteLogicalDiskLinks(SQLite::Database& db, const std::vector<LogicalDiskLinkRow>& rows) {
   Replace(db, "_LD2P", "INSERT INTO _LD2P (Antecedent, Dependent, StartingAddress, DeviceID, Disk, \"Partition\") VALUES (?, ?, ?, ?, ?, ?)", rows,
           [](SQLite::Statement& s, const LogicalDiskLinkRow& r) {
             Bind(s, 1, r.Antecedent), Bind(s, 2, r.Dependent), Bind(s, 3, r.StartingAddress), Bind(s, 4, r.DeviceID);
             Bind(s, 5, r.Disk), Bind(s, 6, r.Partition);
           });
+}
+
+// A volume with no partition below it (tmpfs and the like) has no link
+// row, but its file system and block size are known.
+std::optional<DriveDescriptionRow> VolumeWithoutPartition(SQLite::Database& db, const std::string& drive) {
+  SQLite::Statement query(db, "SELECT FileSystem, \"BlockSize\", COALESCE(Compressed, FALSE) FROM _Volumes WHERE DriveLetter = ? ORDER BY UID");
+  query.bind(1, drive);
+  if (!query.executeStep()) return std::nullopt;
+  DriveDescriptionRow row;
+  row.FileSystem = TextOf(query.getColumn(0));
+  if (!query.getColumn(1).isNull()) row.BlockSize = query.getColumn(1).getInt64();
+  row.Compressed = NumberOf(query.getColumn(2)) != 0;
+  return row;
+}
+
+}  // namespace
+
+void ReplaceInventory(SQLite::Database& db, const InventoryRows& rows) {
+  SQLite::Transaction transaction(db);
+  RestartUids(db, "_Drives");
+  WriteDrives(db, rows.drives);
+  WritePartitions(db, rows.partitions);
+  if (rows.volumes) {
+    RestartUids(db, "_Volumes");
+    WriteVolumes(db, *rows.volumes);
+  }
+  WriteLogicalDisks(db, rows.logical_disks);
+  WriteDiskPartitionLinks(db, rows.disk_partition_links);
+  WriteLogicalDiskLinks(db, rows.logical_disk_links);
+  transaction.commit();
 }
 
 std::optional<DriveDescriptionRow> QueryDriveDescription(SQLite::Database& db, const std::string& drive) {
@@ -103,7 +136,7 @@ std::optional<DriveDescriptionRow> QueryDriveDescription(SQLite::Database& db, c
       "LEFT JOIN _DRIVES D ON D.\"Index\" = LD2P.DISK "
       "WHERE LD2P.DEVICEID = ?");
   query.bind(1, drive);
-  if (!query.executeStep()) return std::nullopt;
+  if (!query.executeStep()) return VolumeWithoutPartition(db, drive);
   DriveDescriptionRow row;
   row.Antecedent = TextOf(query.getColumn(0));
   row.Dependent = TextOf(query.getColumn(1));

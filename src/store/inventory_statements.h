@@ -1,9 +1,7 @@
 #pragma once
 // The six inventory tables (_Drives, _Partitions, _Volumes, _LogicalDisk,
-// _DD2DP, _LD2P) and the join that describes the drive under test. Each
-// Replace* empties its table and refills it in one transaction, so a failed
-// pass never leaves half a table; the UID columns fill themselves. Unset
-// optionals are stored as NULL.
+// _DD2DP, _LD2P) and the join that describes the drive under test. The UID
+// columns fill themselves; unset optionals are stored as NULL.
 
 #include <cstdint>
 #include <optional>
@@ -58,12 +56,23 @@ struct LogicalDiskLinkRow {
   std::optional<int64_t> Disk, Partition;
 };
 
-void ReplaceDrives(SQLite::Database& db, const std::vector<DriveRow>& rows);
-void ReplacePartitions(SQLite::Database& db, const std::vector<PartitionRow>& rows);
-void ReplaceVolumes(SQLite::Database& db, const std::vector<VolumeRow>& rows);
-void ReplaceLogicalDisks(SQLite::Database& db, const std::vector<LogicalDiskRow>& rows);
-void ReplaceDiskPartitionLinks(SQLite::Database& db, const std::vector<DiskPartitionLinkRow>& rows);
-void ReplaceLogicalDiskLinks(SQLite::Database& db, const std::vector<LogicalDiskLinkRow>& rows);
+// The rows of one inventory pass.
+struct InventoryRows {
+  std::vector<DriveRow> drives;
+  std::vector<PartitionRow> partitions;
+  // Unset when the volume query failed: _Volumes keeps the rows it has.
+  std::optional<std::vector<VolumeRow>> volumes;
+  std::vector<LogicalDiskRow> logical_disks;
+  std::vector<DiskPartitionLinkRow> disk_partition_links;
+  std::vector<LogicalDiskLinkRow> logical_disk_links;
+};
+
+// Empties the inventory tables and refills them in one transaction, so
+// another connection (the command line beside the window) reads either the
+// previous inventory or this one, never an empty or half-written one. The
+// UIDs of _Drives and _Volumes start again from 1, as for freshly created
+// tables. Engine errors propagate, and then nothing has changed.
+void ReplaceInventory(SQLite::Database& db, const InventoryRows& rows);
 
 // The drive letter's link row with its volume (by drive letter) and its
 // physical disk (by the link's disk number). Columns without a match read as
@@ -88,8 +97,10 @@ struct DriveDescriptionRow {
   int64_t DriveSizeInt = 0;
 };
 
-// The first row of the join for `drive` (bound as a parameter); unset when
-// the drive has no link row.
+// The first row of the join for `drive` (bound as a parameter). A drive
+// without a link row but with a volume row (a volume with no disk below it)
+// reads its FileSystem, BlockSize and Compressed from the volume and the
+// rest as empty; unset when the drive has neither.
 std::optional<DriveDescriptionRow> QueryDriveDescription(SQLite::Database& db, const std::string& drive);
 
 }  // namespace zv::store

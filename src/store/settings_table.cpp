@@ -192,10 +192,19 @@ void SetNumber(const Setting& setting, int64_t value, RunSettings& run, Settings
   }
 }
 
-void SetText(const Setting& setting, std::string_view text, SettingsValues& values) {
+std::string TextWidthError(const Setting& setting, std::string_view text) {
+  if (setting.kind != SettingKind::FileName || setting.max <= 0 || FitColumn(text, setting.max).size() == text.size()) return {};
+  const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return std::string(setting.caption) + ": the path has " + std::to_string(characters) + " characters, more than the " +
+         std::to_string(setting.max) + " that can be stored; choose a file with a shorter path";
+}
+
+bool SetText(const Setting& setting, std::string_view text, SettingsValues& values) {
+  if (!TextWidthError(setting, text).empty()) return false;
   if (const auto* member = std::get_if<std::string SettingsValues::*>(&setting.target)) {
     values.**member = setting.max > 0 ? FitColumn(text, setting.max) : std::string(text);
   }
+  return true;
 }
 
 void SelectCompression(RunSettings& run, int64_t level) {

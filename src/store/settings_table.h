@@ -89,8 +89,14 @@ const std::string& TextOf(const Setting& setting, const SettingsValues& values);
 // compression level runs SelectCompression). No clamping here: callers
 // clamp where the rule says so.
 void SetNumber(const Setting& setting, int64_t value, RunSettings& run, SettingsValues& values);
-// A text control's change; the text is cut to the column's width.
-void SetText(const Setting& setting, std::string_view text, SettingsValues& values);
+// Why `text` can't be stored for a file-name entry: it is wider than the
+// column. Empty when it fits, and for other kinds. A path is never cut,
+// since the cut one would name another file than the one shown.
+std::string TextWidthError(const Setting& setting, std::string_view text);
+// A text control's change. A plain text is cut to the column's width; a
+// file name that TextWidthError refuses leaves the value as it was, and the
+// result is then false.
+bool SetText(const Setting& setting, std::string_view text, SettingsValues& values);
 
 // The compression click: level, both test files stale. `level` is brought
 // into 0..5 (an index above 5 selects the last item).

@@ -1,25 +1,17 @@
 #include "sysinfo/drive_description.h"
 
-#include <charconv>
+#include <exception>
 #include <filesystem>
 
+#include "platform/general_number.h"
 #include "platform/volumes.h"
 
 namespace zv {
-namespace {
-
-std::string Shortest(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-}  // namespace
 
 bool IsAligned(int64_t starting_offset) { return starting_offset % kAlignmentUnit == 0; }
 
 std::string AlignmentText(int64_t starting_offset) {
-  return "Alignment " + Shortest(static_cast<double>(starting_offset) / 1024) + (IsAligned(starting_offset) ? "KB OK" : "KB NOT OK");
+  return "Alignment " + GeneralNumberText(static_cast<double>(starting_offset) / 1024) + (IsAligned(starting_offset) ? "KB OK" : "KB NOT OK");
 }
 
 DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& found) {
@@ -38,7 +30,13 @@ DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& 
 }
 
 DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host) {
-  const std::optional<store::DriveDescriptionRow> found = store::QueryDriveDescription(db, drive);
+  std::optional<store::DriveDescriptionRow> found;
+  try {
+    found = store::QueryDriveDescription(db, drive);
+  } catch (const std::exception& error) {
+    // Shown, and the drive is described as one the inventory does not know.
+    host.ShowError(error.what());
+  }
   const store::DriveDescriptionRow row = found.value_or(store::DriveDescriptionRow{});
   const DriveDescription d = DescribeDrive(found);
 

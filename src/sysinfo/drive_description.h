@@ -31,7 +31,8 @@ struct DriveDescription {
   std::string orom;           // LabelOROM
 };
 
-// "Alignment " + the offset in KiB (shortest form) + "KB OK" / "KB NOT OK".
+// "Alignment " + the offset in KiB (general 15-digit form, no exponent) +
+// "KB OK" / "KB NOT OK".
 std::string AlignmentText(int64_t starting_offset);
 bool IsAligned(int64_t starting_offset);
 
@@ -41,7 +42,9 @@ DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& 
 // Describes the drive mounted at `drive` (the TestDrive mount point): sets
 // the RunSettings drive fields and the labels Label11, AdvSmoothLabel1,
 // Label27, Label28, Label37, LabelOROM, Label43, Label44 and SpinEdit3.
-// Returns the texts it showed, for front ends that print them.
+// Returns the texts it showed, for front ends that print them. A database
+// error is shown with host.ShowError, and the drive is then described as
+// one without an inventory row.
 DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSettings& settings, Host& host);
 
 // Total and free space (all free bytes) of the volume at `drive` in whole

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <exception>
 #include <vector>
 
 #include "platform/storage_devices.h"
@@ -42,6 +43,8 @@ std::optional<int> NumberAfterHash(std::string_view part) {
   if (ec != std::errc() || end == rest.data()) return std::nullopt;
   return value;
 }
+
+std::string TextOrEmpty(std::string text) { return IsNullText(text) ? std::string() : text; }
 
 void ShowIfFailed(Host& host, const WmiAnswer& answer, std::string_view prefix) {
   if (!answer.error.empty()) host.ShowMessage(std::string(prefix) + answer.error);
@@ -172,50 +175,62 @@ std::string UnescapeDevicePath(std::string_view text) {
   return value;
 }
 
-void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root) {
-  CollectWMIInfo(db, settings, host, LinuxWmiProviders(root), ScanStorage(root));
+bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root) {
+  return CollectWMIInfo(db, settings, host, LinuxWmiProviders(root), ScanStorage(root));
 }
 
-void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage) {
+bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage) {
   const auto query = [&wmi](const char* statement) { return WmiQuery(wmi, "", statement); };
+  store::InventoryRows rows;
 
   // A failed disk query leaves the table empty without a word.
-  store::ReplaceDrives(db, DriveRows(query("SELECT * FROM Win32_DiskDrive WHERE (Partitions > 0)"), storage));
+  rows.drives = DriveRows(query("SELECT * FROM Win32_DiskDrive WHERE (Partitions > 0)"), storage);
 
   const WmiAnswer partitions = query("SELECT * FROM Win32_DiskPartition");
   ShowIfFailed(host, partitions, "Win32_DiskPartition ");
-  store::ReplacePartitions(db, PartitionRows(partitions));
+  rows.partitions = PartitionRows(partitions);
 
   const WmiAnswer volumes = query("SELECT * FROM Win32_Volume WHERE (DRIVETYPE = 3) OR (DRIVETYPE = 2) AND (FILESYSTEM IS NOT NULL)");
-  if (volumes.error.empty()) store::ReplaceVolumes(db, VolumeRows(volumes));
+  if (volumes.error.empty()) rows.volumes = VolumeRows(volumes);
 
   const WmiAnswer logical = query("SELECT * FROM Win32_LogicalDisk WHERE (DRIVETYPE = 3) OR (DRIVETYPE = 2) AND (FILESYSTEM IS NOT NULL)");
   ShowIfFailed(host, logical, "Win32_LogicalDisk ");
-  store::ReplaceLogicalDisks(db, LogicalDiskRows(logical));
+  rows.logical_disks = LogicalDiskRows(logical);
 
   const WmiAnswer disk_links = query("SELECT * FROM Win32_DiskDriveToDiskPartition");
   ShowIfFailed(host, disk_links, "err");
-  store::ReplaceDiskPartitionLinks(db, DiskPartitionLinkRows(disk_links));
+  rows.disk_partition_links = DiskPartitionLinkRows(disk_links);
 
   const WmiAnswer logical_links = query("SELECT * FROM Win32_LogicalDiskToPartition");
   ShowIfFailed(host, logical_links, "err");
-  store::ReplaceLogicalDiskLinks(db, LogicalDiskLinkRows(logical_links));
+  rows.logical_disk_links = LogicalDiskLinkRows(logical_links);
 
   const WmiAnswer os = query("SELECT * FROM Win32_OperatingSystem");
   ShowIfFailed(host, os, "err");
   settings.OsDescription = Field(os, "Caption", 1) + " " + Field(os, "OSArchitecture", 1) + " Build (" + Field(os, "BuildNumber", 1) + ")";
   host.SetCaption("AeroLabel6", settings.OsDescription);
 
+  // Without readable DMI tables the board, BIOS and socket are unknown:
+  // empty texts, not the answer's "NULL".
   const WmiAnswer board = query("SELECT * FROM Win32_BaseBoard");
   ShowIfFailed(host, board, "err");
-  settings.BoardProduct = Field(board, "Product", 1);
+  settings.BoardProduct = TextOrEmpty(Field(board, "Product", 1));
   const WmiAnswer bios = query("SELECT * FROM Win32_BIOS");
   ShowIfFailed(host, bios, "err");
-  settings.BiosVersion = Field(bios, "SMBIOSBIOSVersion", 1);
+  settings.BiosVersion = TextOrEmpty(Field(bios, "SMBIOSBIOSVersion", 1));
   const WmiAnswer cpu = query("SELECT * FROM Win32_Processor");
   ShowIfFailed(host, cpu, "err");
-  settings.CpuSocket = Field(cpu, "SocketDesignation", 1);
+  settings.CpuSocket = TextOrEmpty(Field(cpu, "SocketDesignation", 1));
   settings.CpuCores = Field(cpu, "NumberOfCores", 1) + "/" + Field(cpu, "NumberOfLogicalProcessors", 1);
+
+  // All six tables at once, so a reader beside this pass never finds them empty.
+  try {
+    store::ReplaceInventory(db, rows);
+    return true;
+  } catch (const std::exception& error) {
+    host.ShowError(error.what());
+    return false;
+  }
 }
 
 }  // namespace zv

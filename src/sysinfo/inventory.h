@@ -19,13 +19,15 @@ class Database;
 namespace zv {
 
 // Runs the ten queries against the providers reading below `root` ("/" on a
-// running system), refills the inventory tables and sets OsDescription,
-// BoardProduct, BiosVersion, CpuSocket and CpuCores. A failing query never
-// stops the pass: its message goes to the host and its table is left empty
-// (the volumes table untouched). Database errors propagate.
-void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root = "/");
+// running system), sets OsDescription, BoardProduct, BiosVersion, CpuSocket
+// and CpuCores, and then replaces the inventory tables in one transaction.
+// A failing query never stops the pass: its message goes to the host and its
+// table is left empty (the volumes table untouched). A database error is
+// shown with host.ShowError and leaves the tables as they were; the result
+// is then false.
+bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root = "/");
 // The same pass over given providers; storage drivers are looked up in `storage`.
-void CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage);
+bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage);
 
 // The disk number of a partition's object path (..."Disk #12, Partition #1"):
 // the whole number after the first "#" following the first '"Disk'. Unset

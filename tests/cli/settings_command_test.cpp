@@ -77,6 +77,8 @@ TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {
       {"not a number", "settings set endurance_pause_ms=30000 defMinGBFree=12GB", "\"12GB\" is not a number"},
       {"not a check state", "settings set Enable_Write_Through=maybe", "is not 0, 1, true or false"},
       {"no equals sign", "settings set endurance_pause_ms", "expected KEY=VALUE"},
+      {"path wider than its column", "settings set endurance_pause_ms=30000 MD5_file_source=/" + std::string(100, 'p'),
+       "MD5 source file: the path has 101 characters, more than the 100 that can be stored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

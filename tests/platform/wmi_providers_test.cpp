@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/storage_devices.h"
 #include "platform/wmi_providers.h"
@@ -270,6 +271,15 @@ TEST(StorageScan, DisksAreNumberedInKernelNameOrder) {
   std::vector<std::string> order;
   for (const StorageDisk& disk : ScanStorage(root.path()).disks) order.push_back(disk.kernel_name);
   EXPECT_EQ(order, (std::vector<std::string>{"nvme0n2", "nvme0n10", "sda", "sdb", "sdz", "sdaa"}));
+}
+
+TEST(UdevDatabase, PropertiesAreTheELinesAndTheLastOneWins) {
+  const auto properties = ParseUdevProperties(
+      "S:disk/by-label/data\nW:12\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=a=b\nE:ID_FS_UUID=\nE:NO_VALUE\n"
+      "E:=nameless\nX:ID_FS_TYPE=vfat\nE:ID_FS_TYPE=xfs");
+  EXPECT_EQ(properties, (std::map<std::string, std::string>{{"ID_FS_TYPE", "xfs"}, {"ID_FS_LABEL", "a=b"}, {"ID_FS_UUID", ""}, {"", "nameless"}}));
+  EXPECT_TRUE(ParseUdevProperties("").empty());
+  EXPECT_TRUE(ParseUdevProperties("E:").empty());
 }
 
 TEST(WmiMissingSources, EmptyRootAnswersEveryClassWithoutFailing) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "platform/wmi_query.h"
 
@@ -47,6 +49,7 @@ TEST(WmiValueText, EachKindHasItsText) {
       {"negative", V::Integer(-42), "-42"},
       {"largest unsigned", V::Unsigned(std::numeric_limits<uint64_t>::max()), "18446744073709551615"},
       {"real", V::Real(31.5), "31.5"},
+      {"large real", V::Real(5.12e8), "512000000"},
       {"string", V::String("Disk #0, Partition #1"), "Disk #0, Partition #1"},
       {"embedded object", V::Object(), "<CIM Object>"},
       {"16-bit character", V::Char16(), "<16-bit character>"},
@@ -143,6 +146,45 @@ TEST(WmiQuery, FailuresCarryAnErrorAndAnEmptyTable) {
     EXPECT_EQ(answer.property_count, -1) << c.statement;
     EXPECT_EQ(answer.instance_count, 0) << c.statement;
     EXPECT_EQ(answer.table.RowCount(), 0) << c.statement;
+  }
+}
+
+std::string Repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Nesting is read by recursion: past the limit the statement is refused
+// instead of running out of stack. Long AND/OR chains do not nest.
+TEST(WmiQuery, DeepNestingIsAnInvalidQueryAndLongChainsAreNot) {
+  const WmiProviders providers = VolumeFixture();
+  const std::string select = "SELECT DeviceID FROM Test_Volume WHERE ";
+  const auto nested = [](int depth) { return Repeated("(", depth) + "DriveType = 3" + Repeated(")", depth); };
+  struct Case {
+    std::string statement;
+    const char* ids;  // nullptr: refused
+  } cases[] = {
+      {select + nested(kMaxWqlNesting), "ae"},
+      {select + Repeated("NOT ", kMaxWqlNesting - 1) + "(DriveType = 3)", "bcd"},
+      {select + nested(kMaxWqlNesting + 1), nullptr},
+      {select + Repeated("NOT ", kMaxWqlNesting + 1) + "DriveType = 3", nullptr},
+      {select + Repeated("(", 40000), nullptr},
+      {select + Repeated("NOT (", 20000), nullptr},
+      {select + Repeated("DriveType = 9 OR ", 100000) + "DriveType = 5", "d"},
+      {select + Repeated("DriveType > 1 AND ", 100000) + "DriveType < 3", "bc"},
+  };
+  for (const Case& c : cases) {
+    const WmiAnswer answer = WmiQuery(providers, "", c.statement);
+    SCOPED_TRACE(c.statement.substr(0, 80));
+    if (c.ids == nullptr) {
+      EXPECT_EQ(answer.error.rfind("Invalid query: ", 0), 0u) << answer.error;
+      EXPECT_EQ(answer.property_count, -1);
+      EXPECT_EQ(answer.table.RowCount(), 0);
+    } else {
+      EXPECT_EQ(answer.error, "");
+      EXPECT_EQ(DeviceIds(answer), c.ids);
+    }
   }
 }
 

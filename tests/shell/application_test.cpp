@@ -97,6 +97,39 @@ TEST(FormCreate, DataFolderThatCannotBeMadeIsReportedAndSkipsTheDatabase) {
   EXPECT_EQ(app.settings.TestDrive, "/dev/shm");
 }
 
+// Whatever the database file holds, start-up reports the engine's error
+// through the host and returns; the program runs on without a database.
+TEST(FormCreate, DatabaseErrorsAreReportedNeverThrown) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const std::string& database_file);
+  } cases[] = {
+      {"not a database", [](const std::string& file) { std::ofstream(file) << std::string(4096, 'x'); }},
+      {"a folder in its place", [](const std::string& file) { fs::create_directories(file); }},
+      {"a table the start-up can't create",
+       [](const std::string& file) {
+         store::Database db(file);
+         db.Sql().exec("CREATE VIEW Settings AS SELECT 1 AS UID");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    fs::create_directories(dir.File("home/DATA"));
+    c.prepare(dir.File("home/DATA/database.sqlite3"));
+    testing::RecordingHost host;
+    Application app;
+    StartupOptions options;
+    options.data_dir = dir.File("home");
+    options.executable_path = dir.File("bin/zavodaz");
+    bool started = true;
+    EXPECT_NO_THROW(started = app.FormCreate(host, options));
+    EXPECT_FALSE(started);
+    EXPECT_EQ(app.startup_failure(), StartupFailure::Database);
+    EXPECT_EQ(host.Errors().size(), 1u);
+  }
+}
+
 class DataHome : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -102,7 +102,9 @@ TEST(DatabaseStartup, TimestampsDefaultToLocalTimeWithMilliseconds) {
   EXPECT_EQ(ts[19], '.');
 }
 
-TEST(DatabaseStartup, SecondStartRecreatesOnlyDrivesAndVolumes) {
+// The inventory belongs to the pass that takes it: a start that takes none
+// (the command line beside an open window) leaves every row where it was.
+TEST(DatabaseStartup, SecondStartKeepsEveryTableAndItsRows) {
   TempDir dir;
   { Started first(dir.path()); }
   {
@@ -115,9 +117,7 @@ TEST(DatabaseStartup, SecondStartRecreatesOnlyDrivesAndVolumes) {
   }
   Started second(dir.path());
   SQLite::Database& db = second.db->Sql();
-  EXPECT_EQ(Count(db, "_Drives"), 0);
-  EXPECT_EQ(Count(db, "_Volumes"), 0);
-  for (const char* table : {"_Partitions", "_DD2DP", "_LD2P", "_LogicalDisk", "MyBenchmarks", "EENDURANCE"})
+  for (const char* table : {"_Drives", "_Volumes", "_Partitions", "_DD2DP", "_LD2P", "_LogicalDisk", "MyBenchmarks", "EENDURANCE"})
     EXPECT_EQ(Count(db, table), 1) << table;
   ASSERT_EQ(Count(db, "Settings"), 1);
   EXPECT_EQ(db.execAndGet("SELECT Nickname FROM Settings").getString(), "kept");

@@ -132,6 +132,18 @@ TEST(SettingsEffects, ChangesReachTheirFieldsWithTheirSideEffects) {
   // Widths count characters, and a character is never cut in half.
   SetText(Entry("AdvEdit_MD5_CheckSum"), std::string(49, 'a') + "\xC3\xA9\xC3\xA9", values);
   EXPECT_EQ(values.MD5_file_CheckSum, std::string(49, 'a') + "\xC3\xA9");
+
+  // A path is never cut, or the program would later use another file than
+  // the one shown: one wider than its column is refused and the value stays.
+  const Setting& source = Entry("AdvFileNameEditMD5Filename");
+  const std::string fits = "/" + std::string(97, 'p') + "\xC3\xA9\xC3\xA9";  // 100 characters
+  EXPECT_TRUE(SetText(source, fits, values));
+  EXPECT_EQ(TextWidthError(source, fits), "");
+  EXPECT_FALSE(SetText(source, fits + "x", values));
+  EXPECT_EQ(values.MD5_file_source, fits);
+  EXPECT_EQ(TextWidthError(source, fits + "x"),
+            "MD5 source file: the path has 101 characters, more than the 100 that can be stored; choose a file with a shorter path");
+  EXPECT_EQ(TextWidthError(Entry("Edit_User"), std::string(31, 'n')), "");
 }
 
 TEST(SettingsEffects, CompressionCaptionsAndSummaryLabel) {

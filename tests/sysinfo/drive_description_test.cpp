@@ -23,6 +23,8 @@ TEST(Alignment, FiveHundredTwelveKibRule) {
       {0, "Alignment 0KB OK", kColorSilver},
       {524288, "Alignment 512KB OK", kColorSilver},
       {512, "Alignment 0.5KB NOT OK", kColorOrange},
+      {524288000000, "Alignment 512000000KB OK", kColorSilver},  // never in exponent form
+      {1099511628288, "Alignment 1073741824.5KB NOT OK", kColorOrange},
   };
   for (const Case& c : cases) {
     store::DriveDescriptionRow row;

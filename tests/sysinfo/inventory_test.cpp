@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
+
+#include <utility>
+#include <vector>
 
 #include "platform/wmi_providers.h"
 #include "store/database.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
@@ -139,8 +144,8 @@ TEST_F(Inventory, DesktopDescriptions) {
        kColorSilver, "ahci", 1, "/dev/sdb"},
       {"/data", "WDC WD10EZEX-08W 1000GB/01.01A01", "Alignment 102400031.5KB NOT OK", kColorOrange,
        "Compressed btrfs - Cluster size " + cluster + "B", kColorOrange, "ahci", 1, "/dev/sdb"},
-      // tmpfs has no link row: the empty description.
-      {"/dev/shm", " GB/", "Alignment 0KB OK", kColorSilver, " - Cluster size B", kColorSilver, "", 0, ""},
+      // tmpfs has no link row, only its volume row (no statvfs answer in a recorded tree: 0).
+      {"/dev/shm", " GB/", "Alignment 0KB OK", kColorSilver, "tmpfs - Cluster size 0B", kColorSilver, "", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drive);
@@ -207,14 +212,16 @@ TEST_F(Inventory, VmWithoutDmiHasEmptyBoardAndBios) {
   CollectWMIInfo(sql(), settings_, host_, Fixture("sys-vm-nodmi"));
   EXPECT_EQ(settings_.BoardProduct, "");
   EXPECT_EQ(settings_.BiosVersion, "");
-  EXPECT_EQ(settings_.CpuSocket, "NULL");
+  EXPECT_EQ(settings_.CpuSocket, "");
   EXPECT_EQ(settings_.CpuCores, "2/2");
   EXPECT_TRUE(host_.Messages().empty());
 }
 
 TEST_F(Inventory, LinkWithoutVolumeOrDiskDescribesWhatIsKnown) {
-  store::ReplaceLogicalDiskLinks(sql(), {{"\\\\h\\root\\cimv2:Win32_DiskPartition.DeviceID=\"Disk #5, Partition #1\"",
-                                          "\\\\h\\root\\cimv2:Win32_LogicalDisk.DeviceID=\"/mnt/o'brien\"", 65536, "/mnt/o'brien", 5, 1}});
+  store::InventoryRows rows;
+  rows.logical_disk_links = {{"\\\\h\\root\\cimv2:Win32_DiskPartition.DeviceID=\"Disk #5, Partition #1\"",
+                              "\\\\h\\root\\cimv2:Win32_LogicalDisk.DeviceID=\"/mnt/o'brien\"", 65536, "/mnt/o'brien", 5, 1}};
+  store::ReplaceInventory(sql(), rows);
   SjekkDisk(sql(), "/mnt/o'brien", settings_, host_);
   EXPECT_EQ(host_.Caption("Label28"), "Filesystem <na> - Cluster size B");
   EXPECT_EQ(host_.Caption("Label27"), "Alignment 64KB NOT OK");
@@ -271,6 +278,90 @@ TEST_F(Inventory, FailedQueriesShowTheirMessagesAndLeaveTablesEmpty) {
   EXPECT_EQ(settings_.OsDescription, "Old OS 1 Build (7601)");
   EXPECT_EQ(settings_.BoardProduct, "");
   EXPECT_EQ(settings_.CpuCores, "/");
+}
+
+using Counts = std::pair<int64_t, int64_t>;  // rows of _Drives and _Volumes
+
+Counts DrivesAndVolumes(SQLite::Database& db) {
+  return {db.execAndGet("SELECT COUNT(*) FROM _Drives").getInt64(), db.execAndGet("SELECT COUNT(*) FROM _Volumes").getInt64()};
+}
+
+// The window and the command line beside it: two connections to one WAL
+// database file. The reader finds the previous inventory at every row the
+// pass writes and the new one once the pass is done, never an empty one; a
+// start that takes no inventory leaves it as it is.
+TEST_F(Inventory, ReaderBesideThePassSeesTheOldOrTheNewInventoryNeverNone) {
+  ASSERT_TRUE(CollectWMIInfo(sql(), settings_, host_, Fixture("sys-desktop")));
+  SQLite::Database reader(dir_.File("database.sqlite3"), SQLite::OPEN_READONLY);
+  ASSERT_EQ(reader.execAndGet("PRAGMA journal_mode").getString(), "wal");
+  const Counts before = DrivesAndVolumes(reader);
+  ASSERT_EQ(before, Counts(3, 5));
+
+  {
+    testing::RecordingHost other_host;
+    store::Database other_start(dir_.File("database.sqlite3"));
+    ASSERT_TRUE(other_start.CreateDataFiles(other_host));
+  }
+  EXPECT_EQ(DrivesAndVolumes(reader), before);
+
+  struct Watch {
+    SQLite::Database* reader;
+    std::vector<Counts> at_each_row;
+  } watch{&reader, {}};
+  sqlite3_update_hook(
+      sql().getHandle(),
+      [](void* context, int, const char*, const char*, sqlite3_int64) {
+        auto* w = static_cast<Watch*>(context);
+        w->at_each_row.push_back(DrivesAndVolumes(*w->reader));
+      },
+      &watch);
+  const bool stored = CollectWMIInfo(sql(), settings_, host_, Fixture("sys-many-disks"));
+  sqlite3_update_hook(sql().getHandle(), nullptr, nullptr);
+  ASSERT_TRUE(stored);
+
+  ASSERT_GT(watch.at_each_row.size(), 13u);
+  for (const Counts& seen : watch.at_each_row) EXPECT_EQ(seen, before);
+  const Counts after = DrivesAndVolumes(reader);
+  EXPECT_EQ(after, DrivesAndVolumes(sql()));
+  EXPECT_NE(after, before);
+  // The rebuilt tables number their rows from 1 again.
+  EXPECT_EQ(sql().execAndGet("SELECT MIN(UID) FROM _Drives").getInt64(), 1);
+  EXPECT_EQ(sql().execAndGet("SELECT MIN(UID) FROM _Volumes").getInt64(), 1);
+  EXPECT_TRUE(host_.Errors().empty());
+}
+
+// A database error reaches the user through the host, never as an exception,
+// and a pass that could not be stored leaves the previous inventory whole.
+TEST_F(Inventory, DatabaseErrorsAreShownAndKeepThePreviousInventory) {
+  ASSERT_TRUE(CollectWMIInfo(sql(), settings_, host_, Fixture("sys-desktop")));
+  // The last table the pass writes can't be written.
+  sql().exec("DROP TABLE _LD2P; CREATE VIEW _LD2P AS SELECT 1 AS DeviceID");
+  host_.calls.clear();
+  EXPECT_FALSE(CollectWMIInfo(sql(), settings_, host_, Fixture("sys-many-disks")));
+  ASSERT_EQ(host_.Errors().size(), 1u);
+  EXPECT_NE(host_.Errors()[0].find("_LD2P"), std::string::npos) << host_.Errors()[0];
+  EXPECT_EQ(DrivesAndVolumes(sql()), Counts(3, 5));
+
+  host_.calls.clear();
+  SjekkDisk(sql(), "/", settings_, host_);
+  EXPECT_EQ(host_.Errors().size(), 1u);
+  EXPECT_EQ(host_.Caption("Label11"), " GB/");
+  EXPECT_EQ(settings_.PhysicalDriveName, "");
+}
+
+// A tmpfs has no disk and no partition below it, but statvfs and the mount
+// table know its file system and block size.
+TEST_F(Inventory, VolumeWithoutDiskShowsItsFilesystemAndBlockSize) {
+  testing::ScratchMount scratch = testing::ScratchMount::Tmpfs(16 << 20);
+  if (!scratch.ok()) GTEST_SKIP() << scratch.skip_reason();
+  ASSERT_TRUE(CollectWMIInfo(sql(), settings_, host_));
+  const DriveDescription d = SjekkDisk(sql(), scratch.path(), settings_, host_);
+  EXPECT_EQ(d.filesystem, "tmpfs - Cluster size " + BlockSizeOf(scratch.path()) + "B");
+  EXPECT_EQ(BlockSizeOf(scratch.path()), "4096");
+  EXPECT_EQ(host_.Caption("Label28"), d.filesystem);
+  EXPECT_EQ(d.drive_fw, " GB/");
+  EXPECT_EQ(settings_.PhysicalDriveName, "");
+  EXPECT_TRUE(host_.Errors().empty());
 }
 
 }  // namespace
