@@ -161,6 +161,8 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
 
   FolderLock lock;
   std::exception_ptr failure;
+  int64_t handled = 0;
+  bool files_logged = false;
   try {
     lock = UseEnduranceFolder(c.folder);
     AlignedBuffer a(kDataBufferSize);
@@ -172,7 +174,6 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     const int64_t alignment = DirectIoAlignment(c.folder);
 
     const int64_t max_files = c.values.MaxFilesToCreate;
-    int64_t handled = 0;
     for (int64_t i = 1; i <= max_files; ++i) {
       handled = i;
       bytes += WriteEnduranceFile(c, EnduranceFileName(c.folder, i), i, a, b, alignment);
@@ -198,6 +199,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     t.endurance_Files_created += handled;
     c.host.SetCaption(cells::kAvgMBsLastLoop, FormatFixed(Rate(b_total / kMiB, d / 1000.0L), 2));
     store::UpdateEnduranceLogFiles(c.db(), log_uid, handled, static_cast<double>(b_total / kMiB), d, d / 1000.0);
+    files_logged = true;
     c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
     c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
     c.host.SetHint(cells::kTiBWritten, FormatFixed(t.endurance_TB_written * kTiB / 1e12L, 3) + "TB written");
@@ -218,6 +220,11 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   c.host.SetStatus("Finished deleting files...");
   c.host.ProcessMessages();
   try {
+    // A phase ended by an error still leaves a complete row.
+    if (!files_logged) {
+      const uint32_t d = TickElapsedMs(t_start);
+      store::UpdateEnduranceLogFiles(c.db(), log_uid, handled, static_cast<double>(bytes / kMiB), d, d / 1000.0);
+    }
     store::UpdateEnduranceLogDeletion(c.db(), log_uid, ticks_delete,
                                       static_cast<double>(HoursBetween(t.endurance_started, WallClock::now())));
   } catch (...) {

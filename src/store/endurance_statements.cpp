@@ -5,6 +5,13 @@
 namespace zv::store {
 namespace {
 
+// Endurance's unique index on TS: a row inserted within the same millisecond
+// as the newest one is stamped one millisecond after it.
+#define ZV_NEXT_ENDURANCE_TS                                                                          \
+  "(SELECT CASE WHEN MAX(TS) IS NULL OR MAX(TS) < strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') " \
+  "THEN strftime('%Y-%m-%d %H:%M:%f', 'now', 'localtime') "                                          \
+  "ELSE strftime('%Y-%m-%d %H:%M:%f', MAX(TS), '+0.001 seconds') END FROM Endurance)"
+
 std::vector<LogRow> ListRows(SQLite::Database& db, const char* sql, size_t columns) {
   SQLite::Statement query(db, sql);
   std::vector<LogRow> rows;
@@ -77,8 +84,8 @@ void UpdateEnduranceLogRandomWrite(SQLite::Database& db, int64_t uid, double mb,
 
 void AppendEnduranceRunRow(SQLite::Database& db, const EnduranceTotalsRow& totals) {
   SQLite::Statement insert(db,
-                           "INSERT INTO Endurance (GB_written, MB_random_writes, FilesCreated, Reason, MD5_result, "
-                           "MD5_CheckSum) VALUES (:GB, :MB, :Files, 1, '', '')");
+                           "INSERT INTO Endurance (TS, GB_written, MB_random_writes, FilesCreated, Reason, MD5_result, "
+                           "MD5_CheckSum) VALUES (" ZV_NEXT_ENDURANCE_TS ", :GB, :MB, :Files, 1, '', '')");
   insert.bind(":GB", totals.GB_written);
   insert.bind(":MB", totals.MB_random_writes);
   insert.bind(":Files", totals.FilesCreated);
@@ -96,8 +103,8 @@ std::optional<EnduranceTotalsRow> NewestEnduranceRow(SQLite::Database& db) {
 
 void AccumulateEnduranceFromLog(SQLite::Database& db) {
   db.exec(
-      "INSERT INTO Endurance (FilesCreated, GB_written, MB_random_writes) "
-      "SELECT sum(NoOfFiles), sum(MBWritten) / 1024, sum(RandomWrite_MB) FROM Endurance_Log");
+      "INSERT INTO Endurance (TS, FilesCreated, GB_written, MB_random_writes) "
+      "SELECT " ZV_NEXT_ENDURANCE_TS ", sum(NoOfFiles), sum(MBWritten) / 1024, sum(RandomWrite_MB) FROM Endurance_Log");
 }
 
 std::vector<LogRow> ListEnduranceLog(SQLite::Database& db) {
