@@ -135,7 +135,7 @@ bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
   ShowSeq4MWriteRow(c.host, bytes, e);
   c.host.ProcessMessages();
   SleepMs(250);
-  return bytes / kMiB >= c.settings.TestSizeGB * 1024;
+  return true;
 }
 
 bool FillDriveAction(EnduranceContext& c) {
@@ -146,14 +146,13 @@ bool FillDriveAction(EnduranceContext& c) {
         c.db(), {0, "Fill-Drive", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
     const uint32_t t0 = TickCount();
     int64_t bytes = 0;
+    bool created = false;
     std::string folder_error;
-    {
-      try {
-        FolderLock lock = UseEnduranceFolder(c.folder);
-        FillDrive(c, BigFilePath(c), bytes);
-      } catch (const EnduranceFolderError& e) {
-        folder_error = e.what();
-      }
+    try {
+      FolderLock lock = UseEnduranceFolder(c.folder);
+      created = FillDrive(c, BigFilePath(c), bytes);
+    } catch (const EnduranceFolderError& e) {
+      folder_error = e.what();
     }
     // The row is completed also when the fill could not start.
     const uint32_t ms = TickElapsedMs(t0);
@@ -162,11 +161,11 @@ bool FillDriveAction(EnduranceContext& c) {
     c.host.SetCaption(cells::kEntFileSize, FormatFixed(bytes / kGiB, 2));
     c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
     c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, ms), 2));
+    return created;
   } catch (const std::exception& e) {
     c.host.ShowError(e.what());
     return false;
   }
-  return true;
 }
 
 bool DeleteBigFile(EnduranceContext& c) {

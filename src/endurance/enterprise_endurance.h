@@ -26,7 +26,8 @@ void OpenEnterprisePage(EnduranceContext& context);
 // available on the file's own drive; `bytes` receives the bytes written.
 // False when the file could not be created.
 bool FillDrive(EnduranceContext& context, const std::string& path, int64_t& bytes);
-// "Fill drive (4MB block size)": FillDrive with its Endurance_Log row.
+// "Fill drive (4MB block size)": FillDrive with its Endurance_Log row. False
+// when refused, the file could not be created, or an error ended it.
 bool FillDriveAction(EnduranceContext& context);
 // "Delete testfile": removes bigfile.txt when it exists.
 bool DeleteBigFile(EnduranceContext& context);
