@@ -88,7 +88,9 @@ int64_t SkewedOffset(BenchRandom& random, int64_t range) {
 void OpenEnterprisePage(EnduranceContext& c) {
   c.totals.EnterpriseFileSize = FileSizeOf(BigFilePath(c));
   c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
-  c.host.SetCaption(cells::kEntFileSize, FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
+  // No file yet reads as after "Delete testfile", not as a size of -1 byte.
+  c.host.SetCaption(cells::kEntFileSize, c.totals.EnterpriseFileSize < 0 ? std::string("<n/a>")
+                                                                           : FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
 }
 
 bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
