@@ -51,6 +51,10 @@ std::string WriteErrorLine(int error) {
 int64_t WriteEnduranceFile(EnduranceContext& c, const std::string& path, int64_t number, AlignedBuffer& a,
                            AlignedBuffer& b, int64_t alignment) {
   TestFile file = OpenTestFile(path, TestOpenModes::kEnduranceFile);
+  // A name still taken (a file left by an interrupted run) is skipped; a
+  // drive that refuses new files ends the run rather than loop doing nothing.
+  if (!file.IsOpen() && file.OpenError() != EEXIST)
+    throw EnduranceFolderError("Cannot create " + path + ": " + file.OpenErrorText());
   if (!file.IsOpen()) return 0;
   BenchRandom& random = ProcessRandom();
   uint32_t k = random.NextInt(128);

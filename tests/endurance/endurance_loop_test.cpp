@@ -1,6 +1,7 @@
 #include "endurance/endurance_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <set>
@@ -200,6 +201,19 @@ TEST_F(EnduranceLoopTest, FolderFaultsEndTheRunWithItsRowsComplete) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 0);
   EXPECT_FALSE(Column(rows[0], "Hours").is_null);
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
+}
+
+TEST_F(EnduranceLoopTest, AReadOnlyDriveEndsTheRunWithTheReason) {
+  ZV_MOUNT_OR_SKIP(16 * kMiB);
+  fs::create_directory(folder);
+  WriteFile(folder + "/TESTFILE2.TXT", 10);  // an earlier run's file: its name is skipped, not an error
+  ASSERT_EQ(::mount(nullptr, scratch->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EnduranceContext context = Context();
+  EXPECT_FALSE(RunEndurance(context));
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find("Read-only file system"), std::string::npos) << host.Errors()[0];
+  EXPECT_EQ(LogRows().size(), 1u);
   EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
 }
 
