@@ -27,8 +27,8 @@ constexpr long double kTiB = kGiB * 1024;
 constexpr int64_t kRandomWriteRangePerGiB = 1'047'527'424;  // 999 MiB
 constexpr int64_t kRandomWriteCapMiB = 100;
 constexpr int64_t kBlock4K = 4096;
-// Writes between two looks at the stop flag in the random-write phase.
-constexpr int64_t kWritesPerStopCheck = 1024;
+// Milliseconds between two looks at the window in the random-write phase.
+constexpr uint32_t kStopCheckMs = 100;
 constexpr int kPauseStepMs = 20;
 
 long double Rate(long double amount, long double seconds) { return seconds > 0 ? amount / seconds : 0; }
@@ -121,8 +121,7 @@ void ShowCheckpoint(EnduranceContext& c, int64_t files, int64_t bytes, uint32_t 
 
 // Deletes the loop's file names, every number up to the maximum: files left
 // by an interrupted earlier run go too. Only those names are touched.
-void DeleteEnduranceFiles(EnduranceContext& c) {
-  const int64_t max_files = c.values.MaxFilesToCreate;
+void DeleteEnduranceFiles(EnduranceContext& c, int64_t max_files) {
   for (int64_t j = 1; j <= max_files; ++j) {
     const std::string path = EnduranceFileName(c.folder, j);
     std::error_code error;
@@ -159,6 +158,9 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   RunSettings& s = c.settings;
   EnduranceTotals& t = c.totals;
   const int32_t remembered_level = s.CompressionLevel;
+  // Read once: the deletion covers every number this phase may have used,
+  // whatever the field shows by then.
+  const int64_t max_files = c.values.MaxFilesToCreate;
   int64_t bytes = 0;
   log_uid = store::InsertEnduranceLog(c.db(), {loop_no, "Start loop", s.CompressionLevel, DeduplicationColumn(s)});
   const uint32_t t_start = TickCount();
@@ -176,8 +178,6 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     FillTestBuffer(Whole(a), kDataBufferPayload, s.CompressionLevel, random);
     FillTestBuffer(Whole(b), kDataBufferPayload, s.CompressionLevel, random);
     const int64_t alignment = DirectIoAlignment(c.folder);
-
-    const int64_t max_files = c.values.MaxFilesToCreate;
     for (int64_t i = 1; i <= max_files; ++i) {
       handled = i;
       bytes += WriteEnduranceFile(c, EnduranceFileName(c.folder, i), i, a, b, alignment);
@@ -219,7 +219,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   c.host.SetStatus("Deleting files...");
   c.host.ProcessMessages();
   const uint32_t t_del = TickCount();
-  if (lock.held()) DeleteEnduranceFiles(c);
+  if (lock.held()) DeleteEnduranceFiles(c, max_files);
   const uint32_t ticks_delete = TickElapsedMs(t_del);
   c.host.SetStatus("Finished deleting files...");
   c.host.ProcessMessages();
@@ -255,16 +255,20 @@ void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   const uint32_t t0 = TickCount();
   const bool small_range = s.TestSizeGB <= 2;
   int64_t total = 0;
-  for (int64_t writes = 1;; ++writes) {
+  uint32_t last_look_ms = 0;
+  for (;;) {
     const int64_t offset = small_range ? random.RandomOffset32(static_cast<uint32_t>(range), kBlock4K, true)
                                        : random.RandomOffset64(range, kBlock4K);
     total += file.WriteAt(block.data(), kBlock4K, offset);
     if (total >= kRandomWriteCapMiB * (int64_t{1} << 20)) break;
-    if (writes % kWritesPerStopCheck == 0) {
+    const uint32_t now_ms = TickElapsedMs(t0);
+    // A Stop ends the phase within a tenth of a second, not at its end.
+    if (now_ms - last_look_ms >= kStopCheckMs) {
+      last_look_ms = now_ms;
       c.host.ProcessMessages();
       if (c.host.StopRequested()) break;
     }
-    if (TickElapsedMs(t0) > s.endurance_RW_duration_ms) break;
+    if (now_ms > s.endurance_RW_duration_ms) break;
   }
   file.Flush();
   file.Close();

@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kCopyChunk = 262'144;
 constexpr size_t kDigestChunk = 102'400;
+constexpr int64_t kChunksPerPump = 64;
 constexpr uint32_t kUnbufferedFlags = kFlagNoBuffering | kAttributeNormal;
 constexpr OpenMode kReadDenyWrite{Access::Read, Share::Read, Disposition::OpenExisting, kUnbufferedFlags};
 constexpr OpenMode kCreateExclusive{Access::ReadWrite, Share::None, Disposition::CreateAlways, kUnbufferedFlags};
@@ -72,7 +73,7 @@ int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string&
   return count;
 }
 
-std::string FileMD5Hex(const std::string& path) {
+std::string FileMD5Hex(const std::string& path, Host* pump) {
   TestFile file = OpenOrThrow(path, kReadDenyWrite);
   const int64_t alignment = DirectIoAlignment(path);
   const int64_t size = file.Size();
@@ -85,6 +86,7 @@ std::string FileMD5Hex(const std::string& path) {
     const int64_t n = file.ReadAt(buffer.data(), kDigestChunk, offset);
     EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
     offset += static_cast<int64_t>(kDigestChunk);
+    if (pump != nullptr && i % kChunksPerPump == kChunksPerPump - 1) pump->ProcessMessages();
   }
   const int64_t rest = size % static_cast<int64_t>(kDigestChunk);
   if (rest > 0) {
@@ -168,7 +170,7 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     c.host.ProcessMessages();
     std::string digest;
     try {
-      digest = Lower(FileMD5Hex(target));
+      digest = Lower(FileMD5Hex(target, &c.host));
     } catch (...) {
       if (copy) DeleteFileIfExists(target);
       throw;

@@ -24,8 +24,9 @@ class FileOpenError : public std::runtime_error {
 // opened.
 int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target);
 // The digest of every byte of the file, read unbuffered in 102,400-byte
-// chunks, as 32 upper-case hexadecimal characters. Throws FileOpenError.
-std::string FileMD5Hex(const std::string& path);
+// chunks, as 32 upper-case hexadecimal characters. `pump`, when given, is
+// called every few MiB to keep a window responsive. Throws FileOpenError.
+std::string FileMD5Hex(const std::string& path, Host* pump = nullptr);
 // Whether `text` is 32 hexadecimal digits, as a checksum must be.
 bool IsMD5Text(const std::string& text);
 

@@ -59,6 +59,7 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
             [spin, &setting, &run, &values] { store::SetNumber(setting, spin->value(), run, values); });
     form->addRow(Name(setting.caption), spin);
     if (control == "AdvSpinEdit8") loops = spin;
+    if (control == "AdvSpinEdit7") maxFiles = spin;
   }
   auto* buttons = new QHBoxLayout;
   const auto add_button = [&](const char* name, const char* caption) {
@@ -155,7 +156,7 @@ void EndurancePage::Start() {
   if (auto* pages = window_.findChild<QTabWidget*>("cxPageControl1"))
     for (int i = 0; i < pages->count(); ++i)
       if (pages->widget(i)->objectName() == "cxTabSheet_SSDBenchmark") pages->setTabVisible(i, false);
-  const QList<QWidget*> locked = {cxButton6, cxButton30, loops, cxButton_StartEndurance};
+  const QList<QWidget*> locked = {cxButton6, cxButton30, loops, maxFiles, cxButton_StartEndurance};
   for (QWidget* widget : locked) widget->setEnabled(false);
   emit runningChanged(true);
   if (cxButton32->isVisible()) cxButton32->setFocus();

@@ -50,7 +50,8 @@ class EndurancePage : public QWidget {
   QPushButton* cxButton6 = nullptr;   // "Browse results"
   QPlainTextEdit* errorLog = nullptr;
   QLineEdit* enterGiBWritten = nullptr;
-  SpinField* loops = nullptr;
+  SpinField* loops = nullptr;      // "Loops"
+  SpinField* maxFiles = nullptr;   // "Max # of files to create"
 
  signals:
   // A run started (true) or ended (false): both "Start" buttons follow it.

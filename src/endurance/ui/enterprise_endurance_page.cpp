@@ -89,10 +89,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
 
   const auto action = [this](auto run) {
     return [this, run] {
-      endurance_.RunAction([&](endurance::EnduranceContext& context) {
-        window_.host().ClearStop();
-        run(context);
-      });
+      endurance_.RunAction([&](endurance::EnduranceContext& context) { run(context); });
     };
   };
   connect(cxButton37, &QPushButton::clicked, this, action([](auto& c) { endurance::FillDriveAction(c); }));
