@@ -242,11 +242,12 @@ VolumeSpace QueryVolumeSpace(const std::string& path) {
   space.ok = true;
   space.total_bytes = static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize);
   space.free_bytes = static_cast<int64_t>(info.f_bfree) * static_cast<int64_t>(info.f_frsize);
+  space.available_bytes = static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
   FreeSpaceRules& rules = InjectedFreeSpace();
   std::lock_guard lock(rules.mutex);
   if (!rules.free_bytes_by_mount.empty()) {
     const auto rule = rules.free_bytes_by_mount.find(MountPointOf(path));
-    if (rule != rules.free_bytes_by_mount.end()) space.free_bytes = rule->second;
+    if (rule != rules.free_bytes_by_mount.end()) space.free_bytes = space.available_bytes = rule->second;
   }
   return space;
 }

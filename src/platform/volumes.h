@@ -81,12 +81,13 @@ struct VolumeSpace {
   int error = 0;           // errno when !ok
   int64_t total_bytes = 0;  // f_blocks * f_frsize
   int64_t free_bytes = 0;   // f_bfree * f_frsize: all free bytes, not only the caller's
+  int64_t available_bytes = 0;  // f_bavail * f_frsize: what an ordinary user may still write
 };
 // statvfs of the volume that holds `path`.
 VolumeSpace QueryVolumeSpace(const std::string& path);
 
 // Fault injection for tests: QueryVolumeSpace of any path on the volume
-// mounted at `mount_point` reports `free_bytes` free. A negative value
+// mounted at `mount_point` reports `free_bytes` free and available. A negative value
 // clears the rule for that mount point; an empty mount point clears all.
 void InjectFreeSpace(const std::string& mount_point, int64_t free_bytes);
 

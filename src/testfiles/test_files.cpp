@@ -61,6 +61,14 @@ void EnsureTestFile(TestFileContext& context, const std::string& path, bool& sta
 
 }  // namespace
 
+void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
+  host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
+  const long double mbs = tf::MBs(total, ms);
+  ShowWriteRow(host, kSeq4MCells, total, ms, kBlock4M, mbs, mbs);
+  host.SetFill(kSeq4MCells.mbs, kColorCellDone);
+  host.Repaint(kSeq4MCells.mbs);
+}
+
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
@@ -100,14 +108,10 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   file.Flush();
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
-  host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
-
   const long double mb = tf::MB(total);
   const long double mbs = tf::MBs(total, ms);
   context.seq_write_points = mbs;
-  ShowWriteRow(host, kSeq4MCells, total, ms, kBlock4M, mbs, mbs);
-  host.SetFill(kSeq4MCells.mbs, kColorCellDone);
-  host.Repaint(kSeq4MCells.mbs);
+  ShowSeq4MWriteRow(host, total, ms);
 
   store::BenchmarkDetailRow row;
   row.Description = "Full, 4MB Seq write";

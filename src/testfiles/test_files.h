@@ -35,6 +35,9 @@ class TestFolderError : public std::runtime_error {
 // size is written or 90 s per GiB have passed. True when the whole size was
 // written.
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
+// The status and the "Seq 4MB" write row after `total` bytes in `ms`, with
+// the MB/s cell's fill back to normal.
+void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
 // 64 KiB write-through writes from three prepared buffers; stores no row.
 void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
 // Create the file when it is missing or stale, then clear the stale flag

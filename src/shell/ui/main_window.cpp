@@ -25,6 +25,8 @@
 
 #include "bench/run_sequence.h"
 #include "bench/write_tests.h"
+#include "endurance/ui/endurance_page.h"
+#include "endurance/ui/enterprise_endurance_page.h"
 #include "core/text_format.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
@@ -345,6 +347,12 @@ void TMainForm::BuildPages() {
   AddPage(settings_page_);
   AddPage(new IometerImportPage(*this));
   AddPage(new IometerResultsPage(*this));
+  auto* endurance = new EndurancePage(*this);
+  AddPage(endurance);
+  auto* enterprise_endurance = new EnterpriseEndurancePage(*this, *endurance);
+  AddPage(enterprise_endurance);
+  menu_benchmarks_->addAction("Endurance testing", this, [this] { ShowPage("cxTabSheet_Endurance"); });
+  menu_benchmarks_->addAction(enterprise_endurance->menuAction());
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -416,6 +424,7 @@ void TMainForm::FormShow() {
     }
     settings_page_->ShowValues();
     ShowCompressionCaption();
+    emit settingsLoaded();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
     host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +

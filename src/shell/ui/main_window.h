@@ -42,6 +42,7 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   Application& app() { return app_; }
+  store::SettingsValues& settingsValues() { return settings_values_; }
   QtHost& host() { return host_; }
   BenchmarksPage* benchmarks() { return benchmarks_; }
   bench::BenchScores& scores() { return app_.scores; }
@@ -70,6 +71,10 @@ class TMainForm : public QMainWindow {
   bool SaveScreenShotTo(const QString& path);
   void SaveScreenShot();
   void ChangeFill();
+
+ signals:
+  // The first show has loaded the settings into the controls.
+  void settingsLoaded();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,0 +1,110 @@
+#pragma once
+// What every endurance action works with: the run-time state, the control
+// values of the endurance pages, the host, the database, the running totals
+// and the endurance folder. Displays are addressed by their control names.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/host.h"
+#include "core/run_settings.h"
+#include "store/database.h"
+#include "store/settings_table.h"
+
+namespace zv::endurance {
+
+using WallClock = std::chrono::system_clock;
+
+// Fields of the main window, zero when it is created; they live for the
+// process and reach the database only through Endurance rows.
+struct EnduranceTotals {
+  long double endurance_GB_written = 0;
+  long double endurance_TB_written = 0;
+  int64_t endurance_Files_created = 0;
+  long double endurance_MBRandomWrite = 0;
+  long double endurance_GB_written_start_session = 0;
+  WallClock::time_point endurance_started{};
+  WallClock::time_point endurance_ended{};
+  int64_t endurance_MD5_runs = 0;
+  int64_t endurance_MD5_failed = 0;
+  // Enterprise endurance: the range of the random I/O and the MiB all random
+  // writes and reads of the process moved.
+  int64_t EnterpriseFileSize = -1;
+  long double EnterpriseMiBTotal = 0;
+};
+
+struct EnduranceContext {
+  RunSettings& settings;
+  const store::SettingsValues& values;
+  Host& host;
+  store::Database& database;
+  EnduranceTotals& totals;
+  // The endurance folder, "<data home>/TEST".
+  std::string folder;
+  // Appends a line to the "Error log" memo.
+  std::function<void(const std::string&)> error_log;
+
+  SQLite::Database& db() const { return database.Sql(); }
+};
+
+// The endurance folder cannot be used (not creatable, a link, another
+// owner, or locked by another run): ends the action that needs it.
+class EnduranceFolderError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Display and label names of the Endurance page.
+namespace cells {
+inline constexpr std::string_view kGiBWritten = "AdvSmoothLabel73";
+inline constexpr std::string_view kTiBWritten = "AdvSmoothLabel_TiB_Written";
+inline constexpr std::string_view kMiBs = "AdvSmoothLabel74";
+inline constexpr std::string_view kGiBHour = "AdvSmoothLabel75";
+inline constexpr std::string_view kTiBDay = "AdvSmoothLabel77";
+inline constexpr std::string_view kGiBFree = "AdvSmoothLabel_Free";
+inline constexpr std::string_view kFilesCreated = "AdvSmoothLabel76";
+inline constexpr std::string_view kMiBRandomWrites = "AdvSmoothLabel_Endurance_RW";
+inline constexpr std::string_view kAvgMBs = "AdvSmoothLabel_endurance_MBS_avg";
+inline constexpr std::string_view kAvgMBsLastLoop = "AdvSmoothLabel_endurance_MBS_avg_lastloop";
+inline constexpr std::string_view kMD5Runs = "AdvSmoothLabel_MD5runs";
+inline constexpr std::string_view kStartLabel = "Label_EnduranceStart";
+inline constexpr std::string_view kStartTime = "Label_EnduranceStartTime";
+inline constexpr std::string_view kEndLabel = "Label_EnduranceEnd";
+inline constexpr std::string_view kEndTime = "Label_EnduranceEndTime";
+inline constexpr std::string_view kLoop = "Label_EnduranceLoop";
+inline constexpr std::string_view kElapsed = "Label_EnduranceElapsed";
+inline constexpr std::string_view kFilesActive = "Edit_FilesActive";
+// The Enterprise Endurance page.
+inline constexpr std::string_view kEntGiBFree = "AdvSmoothLabel80";
+inline constexpr std::string_view kEntFileSize = "AdvSmoothLabel81";
+inline constexpr std::string_view kEntMiBsSeq = "AdvSmoothLabel82";
+inline constexpr std::string_view kEntMiBs = "AdvSmoothLabel83";
+inline constexpr std::string_view kEntMiBWritten = "AdvSmoothLabel84";
+inline constexpr std::string_view kEntMiBRead = "AdvSmoothLabel85";
+inline constexpr std::string_view kEntElapsed = "AdvSmoothLabel86";
+}  // namespace cells
+
+// Endurance_Log's Deduplication column: 0 when deduplication is allowed.
+inline int64_t DeduplicationColumn(const RunSettings& settings) { return settings.AllowDeduplication ? 0 : 1; }
+// Hours from `from` to `to`.
+long double HoursBetween(WallClock::time_point from, WallClock::time_point to);
+// "dd-mmm-yyyy hh:nn:ss" of a moment.
+std::string LogTimeText(WallClock::time_point moment);
+
+}  // namespace zv::endurance
+
+namespace zv {
+class FolderLock;
+}
+
+namespace zv::endurance {
+
+// Creates the endurance folder when missing, checks it is this user's own
+// real directory and locks it for this process. Throws EnduranceFolderError.
+FolderLock UseEnduranceFolder(const std::string& folder);
+
+}  // namespace zv::endurance

@@ -1,0 +1,292 @@
+#include "endurance/enterprise_endurance.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+
+#include "core/action_guard.h"
+#include "core/text_format.h"
+#include "platform/clock.h"
+#include "platform/file_facts.h"
+#include "platform/file_io.h"
+#include "platform/owned_folder.h"
+#include "platform/volumes.h"
+#include "store/endurance_statements.h"
+#include "testfiles/test_data.h"
+#include "testfiles/test_files.h"
+
+namespace zv::endurance {
+namespace {
+
+constexpr int64_t kBlock4M = 4'194'304;
+constexpr int64_t kBlock4K = 4096;
+constexpr int64_t kMinFreeBytes = 8 * 1024 * 1024;
+constexpr long double kMiB = 1024.0L * 1024;
+constexpr long double kGiB = kMiB * 1024;
+
+long double Rate(long double mib, uint32_t ms) { return ms > 0 ? mib / (ms / 1000.0L) : 0; }
+
+// Rates compare by their one-decimal rounding, as they are stored.
+bool RateChanged(long double rate, long double& remembered) {
+  if (std::round(rate * 10) == std::round(remembered * 10)) return false;
+  remembered = rate;
+  return true;
+}
+
+int64_t AvailableBytes(const std::string& path) {
+  const VolumeSpace space = QueryVolumeSpace(path);
+  return space.ok ? space.available_bytes : 0;
+}
+
+// The action's guard, refusing through the host while another action runs.
+bool Refused(const ActionGuard& guard, Host& host) {
+  if (guard.acquired()) return false;
+  host.ShowMessage(kActionBusyMessage);
+  return true;
+}
+
+void SeedForRandomIo(BenchRandom& random) {
+  random.ReseedFromClock();
+  random.SetSeed(random.NextInt(3333));
+}
+
+bool OpenFailed(Host& host, const TestFile& file, const std::string& path) {
+  if (file.IsOpen()) return false;
+  host.ShowMessage("Error!");
+  host.SetStatus("Error! " + path + ": " + file.OpenErrorText());
+  return true;
+}
+
+// The closing displays of a random write or read.
+void ShowRandomResult(EnduranceContext& c, std::string_view moved_cell, long double mib, uint32_t ms) {
+  c.totals.EnterpriseMiBTotal += mib;
+  c.host.SetCaption(cells::kEntMiBs, FormatFixed(Rate(mib, ms), 2));
+  c.host.SetCaption(moved_cell, FormatFixed(c.totals.EnterpriseMiBTotal, 2));
+  c.host.SetCaption(cells::kEntElapsed, FormatFixed(ms / 1000.0L, 2));
+  c.host.ProcessMessages();
+}
+
+}  // namespace
+
+std::string BigFilePath(const EnduranceContext& context) { return context.folder + "/bigfile.txt"; }
+
+int64_t FileSizeOf(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::is_regular_file(status)) return -1;
+  const auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+int64_t SkewedOffset(BenchRandom& random, int64_t range) {
+  int64_t v = static_cast<int64_t>(random.NextReal() * static_cast<double>(range));
+  if (v >= range) v = range - 1;
+  if (v % 2 == 0) v /= 4;
+  return v - v % kBlock4K;
+}
+
+void OpenEnterprisePage(EnduranceContext& c) {
+  c.totals.EnterpriseFileSize = FileSizeOf(BigFilePath(c));
+  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+  // No file yet reads as after "Delete testfile", not as a size of -1 byte.
+  c.host.SetCaption(cells::kEntFileSize, c.totals.EnterpriseFileSize < 0 ? std::string("<n/a>")
+                                                                           : FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
+}
+
+bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
+  bytes = 0;
+  int64_t writes = 0;
+  c.host.SetStatus("Creating testfile...");
+  c.host.ProcessMessages();
+  TestFile file = OpenTestFile(path, {Access::ReadWrite, Share::ReadWrite, Disposition::CreateAlways, kSequentialReadFlags});
+  if (!file.IsOpen()) {
+    c.host.ShowMessage("Error creating testfile!");
+    c.host.SetStatus(path + ": " + file.OpenErrorText());
+    return false;
+  }
+  FillDataBuffer(c.settings.CompressionLevel, ProcessRandom());
+  const uint8_t* data = DataBuffer().data();
+  c.host.SetFill("AdvSmoothLabel47", kColorRed);
+  c.host.Repaint("AdvSmoothLabel47");
+  const uint32_t t0 = TickCount();
+  long double remembered = 0;
+  for (;;) {
+    errno = 0;
+    const int64_t written = file.WriteAt(data, kBlock4M, bytes);
+    const bool disk_full = written < kBlock4M && errno == ENOSPC;
+    bytes += written;
+    ++writes;
+    c.host.SetStatus(FormatFixed(bytes / kGiB, 2) + "GB written");
+    c.host.ProcessMessages();
+    if (writes % 10 == 0) {
+      const uint32_t e = TickElapsedMs(t0);
+      c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, e), 2));
+      c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+      if (e > 0 && RateChanged(Rate(bytes / kMiB, e), remembered))
+        c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, remembered, bytes / kMiB);
+    }
+    // The free space of the drive that holds the file, as a user may use it:
+    // the blocks reserved for the system stay free.
+    if (c.host.StopRequested() || disk_full || AvailableBytes(path) < kMinFreeBytes) break;
+  }
+  const uint32_t e = TickElapsedMs(t0);
+  if (e > 0) c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, Rate(bytes / kMiB, e), bytes / kMiB);
+  file.Flush();
+  file.Close();
+  c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+  ShowSeq4MWriteRow(c.host, bytes, e);
+  c.host.ProcessMessages();
+  SleepMs(250);
+  return true;
+}
+
+bool FillDriveAction(EnduranceContext& c) {
+  ActionGuard guard(c.settings);
+  if (Refused(guard, c.host)) return false;
+  try {
+    const int64_t uid = store::InsertEnduranceLog(
+        c.db(), {0, "Fill-Drive", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
+    const uint32_t t0 = TickCount();
+    int64_t bytes = 0;
+    bool created = false;
+    std::string folder_error;
+    try {
+      FolderLock lock = UseEnduranceFolder(c.folder);
+      created = FillDrive(c, BigFilePath(c), bytes);
+    } catch (const EnduranceFolderError& e) {
+      folder_error = e.what();
+    }
+    // The row is completed also when the fill could not start.
+    const uint32_t ms = TickElapsedMs(t0);
+    store::UpdateEnduranceLogFiles(c.db(), uid, 1, static_cast<double>(bytes / kMiB), ms, ms / 1000.0);
+    if (!folder_error.empty()) throw EnduranceFolderError(folder_error);
+    c.host.SetCaption(cells::kEntFileSize, FormatFixed(bytes / kGiB, 2));
+    c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+    c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, ms), 2));
+    return created;
+  } catch (const std::exception& e) {
+    c.host.ShowError(e.what());
+    return false;
+  }
+}
+
+bool DeleteBigFile(EnduranceContext& c) {
+  ActionGuard guard(c.settings);
+  if (Refused(guard, c.host)) return false;
+  const std::string path = BigFilePath(c);
+  if (FileSizeOf(path) < 0) return false;
+  DeleteFileIfExists(path);
+  c.host.SetCaption(cells::kEntFileSize, "<n/a>");
+  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+  return true;
+}
+
+bool EnterpriseRandomWrite(EnduranceContext& c, const std::string& path) {
+  ActionGuard guard(c.settings);
+  if (Refused(guard, c.host)) return false;
+  BenchRandom& random = ProcessRandom();
+  AlignedBuffer block(kBlock4K);
+  const std::span<uint8_t> bytes_of_block{block.data(), block.size()};
+  FillBlock4KFixed(bytes_of_block, Level2Row::Fixed, c.settings.CompressionLevel, random);
+  SeedForRandomIo(random);
+  c.totals.EnterpriseFileSize = FileSizeOf(path);
+  const int64_t range = c.totals.EnterpriseFileSize;
+  if (range < 0) {
+    c.host.ShowMessage("Error!");
+    c.host.SetStatus("Error! " + path + ": no such file");
+    return false;
+  }
+  TestFile file =
+      OpenTestFile(path, {Access::ReadWrite, Share::ReadWrite, Disposition::OpenExisting, c.settings.RandomIOFlags});
+  if (OpenFailed(c.host, file, path)) return false;
+  c.host.ProcessMessages();
+  int64_t total = 0;
+  int64_t ios = 0;
+  long double remembered = 0;
+  const uint32_t t0 = TickCount();
+  try {
+    for (;;) {
+      total += file.WriteAt(block.data(), kBlock4K, SkewedOffset(random, range));
+      ++ios;
+      if (ios % 100 == 0) {
+        const uint32_t e = TickElapsedMs(t0);
+        if (e > 0) {
+          const long double r = Rate(total / kMiB, e);
+          c.host.SetCaption(cells::kEntMiBs, FormatFixed(r, 2));
+          if (RateChanged(r, remembered) && ios % 500 == 0) c.database.LoggMBS("4K RW", e / 1000, ios, r, total / kMiB);
+        }
+        c.host.SetCaption(cells::kEntMiBWritten, FormatFixed(total / kMiB, 2));
+        c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+        c.host.ProcessMessages();
+      }
+      FillBlock4KFixed(bytes_of_block, Level2Row::Fixed, c.settings.CompressionLevel, random);
+      if (total / kMiB >= range / 1024.0L) break;
+      if (TickElapsedMs(t0) > c.settings.EnterpriseRandomWriteMs || c.host.StopRequested()) break;
+    }
+  } catch (const std::exception& e) {
+    c.host.ShowError(e.what());
+  }
+  file.Flush();
+  file.Close();
+  ShowRandomResult(c, cells::kEntMiBWritten, total / kMiB, TickElapsedMs(t0));
+  return true;
+}
+
+bool EnterpriseRandomRead(EnduranceContext& c, const std::string& device) {
+  ActionGuard guard(c.settings);
+  if (Refused(guard, c.host)) return false;
+  BenchRandom& random = ProcessRandom();
+  SeedForRandomIo(random);
+  TestFile file = OpenTestFile(device, {Access::Read, Share::ReadWrite, Disposition::OpenExisting, c.settings.RandomIOFlags});
+  if (OpenFailed(c.host, file, device)) return false;
+  // The offsets stay on the device that is read: a named device smaller
+  // than the drive under test would otherwise be read past its end.
+  const int64_t named_size = FileOrDeviceSize(device);
+  c.totals.EnterpriseFileSize = named_size > 0 ? named_size : c.settings.PhysicalDriveSize;
+  const int64_t range = c.totals.EnterpriseFileSize;
+  if (range < kBlock4K) {
+    c.host.ShowMessage("Error!");
+    c.host.SetStatus("Error! " + device + ": its size is unknown");
+    return false;
+  }
+  AlignedBuffer buffer(kBlock4K);
+  c.host.ProcessMessages();
+  int64_t total = 0;
+  int64_t ios = 0;
+  long double remembered = 0;
+  const uint32_t t0 = TickCount();
+  uint32_t last_pump_ms = 0;
+  try {
+    for (;;) {
+      total += file.ReadAt(buffer.data(), kBlock4K, SkewedOffset(random, range));
+      ++ios;
+      const uint32_t now_ms = TickElapsedMs(t0);
+      // 5000 reads of a disk with heads take most of a minute: Stop is
+      // looked at every tenth of a second, not only at the checkpoints.
+      if (now_ms - last_pump_ms >= 100) {
+        last_pump_ms = now_ms;
+        c.host.ProcessMessages();
+      }
+      if (ios % 5000 == 0) {
+        const uint32_t e = now_ms;
+        if (e > 0) {
+          const long double r = Rate(total / kMiB, e);
+          c.host.SetCaption(cells::kEntMiBs, FormatFixed(r, 2));
+          if (RateChanged(r, remembered)) c.database.LoggMBS("4K PHD-RR", e / 1000, ios, r, total / kMiB);
+        }
+        c.host.SetCaption(cells::kEntMiBRead, FormatFixed(total / kMiB, 2));
+        c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+        c.host.ProcessMessages();
+      }
+      if (total / kMiB >= range / 1024.0L) break;
+      if (now_ms > c.settings.EnterpriseRandomWriteMs || c.host.StopRequested()) break;
+    }
+  } catch (const std::exception& e) {
+    c.host.ShowError(e.what());
+  }
+  file.Close();
+  ShowRandomResult(c, cells::kEntMiBRead, total / kMiB, TickElapsedMs(t0));
+  return true;
+}
+
+}  // namespace zv::endurance

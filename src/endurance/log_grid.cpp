@@ -1,0 +1,192 @@
+#include "endurance/log_grid.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <numeric>
+
+#include "core/text_format.h"
+
+namespace zv::endurance {
+namespace {
+
+using store::LogRow;
+using store::LogValue;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return text;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+  std::string plain;
+  for (char ch : text)
+    if (ch != ' ' && ch != ',') plain += ch;
+  double value = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (plain.empty() || error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+  return value;
+}
+
+// "#,##0.000" for three decimals: Excel's form of the display format.
+std::string ExcelFormat(int decimals) {
+  if (decimals < 0) return "";
+  return decimals == 0 ? "#,##0" : "#,##0." + std::string(static_cast<size_t>(decimals), '0');
+}
+
+}  // namespace
+
+const GridSpec& EnduranceLogGridSpec() {
+  static const GridSpec spec{"Endurance results browser", 964, 542,
+                             {{"UID", "UID"},
+                              {"Loop", "Loop#", -1, true, true, Footer::Count},
+                              {"TS", "Timestamp", -1, true, false},
+                              {"OP", "Description", -1, false},
+                              {"NoOfFiles", "# files", -1, true, true, Footer::Sum},
+                              {"ElapsedTimeInSeconds", "ElapsedTimeInSeconds", 3, true, true, Footer::Sum},
+                              {"MBWritten", "MB written", 3, true, true, Footer::Sum},
+                              {"TicksCreateFiles", "TicksCreateFiles (ms)"},
+                              {"Hours", "Runtime (Hours)", 3},
+                              {"TicksDeleteFiles", "TicksDeleteFiles (ms)"},
+                              {"RandomWrite_MB", "RandomWrite_MB", 2, true, true, Footer::Sum},
+                              {"RandomWrite_Ticks", "RandomWrite_Ticks (ms)"},
+                              {"Compression", "Compression"},
+                              {"Deduplication", "Deduplication"}}};
+  return spec;
+}
+
+const GridSpec& EEnduranceGridSpec() {
+  static const GridSpec spec{"Ent_Endurance_Browser", 706, 494,
+                             {{"UID", "UID", -1, true, true, Footer::Count},
+                              {"TS", "TS"},
+                              {"IOS", "IOS"},
+                              {"DESCR", "DESCR"},
+                              {"Seconds", "Seconds"},
+                              {"MB_Written", "MB_Written", -1, true, true, Footer::Sum},
+                              {"MBS", "MBS"}}};
+  return spec;
+}
+
+std::string CellText(const GridColumn& column, const LogValue& value) {
+  if (value.is_null) return "";
+  if (value.is_text) return value.text;
+  return column.decimals >= 0 ? FormatFixed(value.number, column.decimals) : FormatShortest(value.number);
+}
+
+LogGrid::LogGrid(const GridSpec& spec, std::vector<LogRow> rows)
+    : spec_(spec), rows_(std::move(rows)), filters_(spec.columns.size()) {
+  Rebuild();
+}
+
+LogGrid LogGrid::EnduranceLog(SQLite::Database& db) { return {EnduranceLogGridSpec(), store::ListEnduranceLog(db)}; }
+LogGrid LogGrid::EEndurance(SQLite::Database& db) { return {EEnduranceGridSpec(), store::ListEEndurance(db)}; }
+
+void LogGrid::SetFilter(size_t column, std::string text) {
+  if (column >= filters_.size() || !spec_.columns[column].filterable) return;
+  filters_[column] = std::move(text);
+  Rebuild();
+}
+
+void LogGrid::SortBy(std::optional<size_t> column, bool ascending) {
+  sort_column_ = column;
+  ascending_ = ascending;
+  Rebuild();
+}
+
+bool LogGrid::Passes(const LogRow& row) const {
+  for (size_t i = 0; i < filters_.size(); ++i) {
+    if (filters_[i].empty()) continue;
+    const LogValue& value = row[i];
+    if (value.is_null) return false;
+    if (!value.is_text) {
+      if (const auto number = ParseNumber(filters_[i])) {
+        if (value.number != *number) return false;
+        continue;
+      }
+    }
+    if (Lower(CellText(spec_.columns[i], value)).find(Lower(filters_[i])) == std::string::npos) return false;
+  }
+  return true;
+}
+
+void LogGrid::Rebuild() {
+  order_.clear();
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (Passes(rows_[i])) order_.push_back(i);
+  if (!sort_column_) return;
+  const size_t c = *sort_column_;
+  const auto less = [&](size_t a, size_t b) {
+    const LogValue& x = rows_[a][c];
+    const LogValue& y = rows_[b][c];
+    if (x.is_null || y.is_null) return x.is_null && !y.is_null;
+    if (x.is_text != y.is_text) return !x.is_text;
+    return x.is_text ? Lower(x.text) < Lower(y.text) : x.number < y.number;
+  };
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return ascending_ ? less(a, b) : less(b, a); });
+}
+
+std::string LogGrid::Text(size_t row, size_t column) const { return CellText(spec_.columns[column], Value(row, column)); }
+
+std::string LogGrid::FooterText(size_t column) const {
+  const GridColumn& spec = spec_.columns[column];
+  switch (spec.footer) {
+    case Footer::None: return "";
+    case Footer::Count: return std::to_string(order_.size());
+    case Footer::Sum: {
+      if (order_.empty()) return "";
+      long double sum = 0;
+      for (size_t row : order_) {
+        const LogValue& value = rows_[row][column];
+        if (!value.is_null && !value.is_text) sum += value.number;
+      }
+      return spec.decimals >= 0 ? FormatFixed(sum, spec.decimals) : FormatShortest(sum);
+    }
+  }
+  return "";
+}
+
+std::vector<size_t> LogGrid::VisibleColumns() const {
+  std::vector<size_t> visible;
+  for (size_t i = 0; i < spec_.columns.size(); ++i)
+    if (spec_.columns[i].visible) visible.push_back(i);
+  return visible;
+}
+
+std::string LogGrid::ExportToXlsx(const std::string& path) const {
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  if (workbook == nullptr) return "Cannot create the workbook " + path;
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+  const std::vector<size_t> columns = VisibleColumns();
+  std::vector<lxw_format*> formats;
+  for (size_t c : columns) {
+    const std::string pattern = ExcelFormat(spec_.columns[c].decimals);
+    lxw_format* format = nullptr;
+    if (!pattern.empty()) {
+      format = workbook_add_format(workbook);
+      format_set_num_format(format, pattern.c_str());
+    }
+    formats.push_back(format);
+  }
+  for (size_t x = 0; x < columns.size(); ++x)
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(x), spec_.columns[columns[x]].heading.c_str(), bold);
+  for (size_t row = 0; row < order_.size(); ++row) {
+    const auto sheet_row = static_cast<lxw_row_t>(row + 1);
+    for (size_t x = 0; x < columns.size(); ++x) {
+      const LogValue& value = Value(row, columns[x]);
+      const auto col = static_cast<lxw_col_t>(x);
+      if (value.is_null) continue;
+      if (value.is_text)
+        worksheet_write_string(sheet, sheet_row, col, value.text.c_str(), nullptr);
+      else
+        worksheet_write_number(sheet, sheet_row, col, value.number, formats[x]);
+    }
+  }
+  const lxw_error result = workbook_close(workbook);
+  return result == LXW_NO_ERROR ? "" : std::string("Cannot write ") + path + ": " + lxw_strerror(result);
+}
+
+}  // namespace zv::endurance

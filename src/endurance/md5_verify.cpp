@@ -1,0 +1,205 @@
+#include "endurance/md5_verify.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "core/action_guard.h"
+#include "core/text_format.h"
+#include "platform/clock.h"
+#include "platform/file_facts.h"
+#include "platform/file_io.h"
+#include "platform/owned_folder.h"
+#include "store/endurance_statements.h"
+
+namespace zv::endurance {
+namespace {
+
+constexpr size_t kCopyChunk = 262'144;
+constexpr size_t kDigestChunk = 102'400;
+constexpr int64_t kChunksPerPump = 64;
+constexpr uint32_t kUnbufferedFlags = kFlagNoBuffering | kAttributeNormal;
+constexpr OpenMode kReadDenyWrite{Access::Read, Share::Read, Disposition::OpenExisting, kUnbufferedFlags};
+constexpr OpenMode kCreateExclusive{Access::ReadWrite, Share::None, Disposition::CreateAlways, kUnbufferedFlags};
+constexpr long double kMiB = 1024.0L * 1024;
+
+TestFile OpenOrThrow(const std::string& path, const OpenMode& mode) {
+  TestFile file = OpenTestFile(path, mode);
+  if (!file.IsOpen()) throw FileOpenError("Cannot open file \"" + path + "\". " + file.OpenErrorText());
+  return file;
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+struct DigestFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+}  // namespace
+
+int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target) {
+  AlignedBuffer buffer(kCopyChunk);
+  TestFile in = OpenOrThrow(source, kReadDenyWrite);
+  TestFile out = OpenOrThrow(target, kCreateExclusive);
+  const int64_t alignment = DirectIoAlignment(target);
+  int64_t count = 0;
+  bool rounded = false;
+  for (;;) {
+    const int64_t n = in.ReadAt(buffer.data(), kCopyChunk, count);
+    if (n > 0) {
+      const int64_t length = RoundUp(n, alignment);
+      rounded = rounded || length != n;
+      out.WriteAt(buffer.data(), static_cast<size_t>(length), count);
+      count += n;
+    }
+    host.ProcessMessages();
+    if (n < static_cast<int64_t>(kCopyChunk)) break;
+  }
+  out.Flush();
+  out.Close();
+  if (rounded) TruncateFile(target, count);
+  return count;
+}
+
+std::string FileMD5Hex(const std::string& path, Host* pump) {
+  TestFile file = OpenOrThrow(path, kReadDenyWrite);
+  const int64_t alignment = DirectIoAlignment(path);
+  const int64_t size = file.Size();
+  AlignedBuffer buffer(static_cast<size_t>(RoundUp(kDigestChunk, alignment)));
+  std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 is unavailable");
+  int64_t offset = 0;
+  const int64_t whole = size / static_cast<int64_t>(kDigestChunk);
+  for (int64_t i = 0; i < whole; ++i) {
+    const int64_t n = file.ReadAt(buffer.data(), kDigestChunk, offset);
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
+    offset += static_cast<int64_t>(kDigestChunk);
+    if (pump != nullptr && i % kChunksPerPump == kChunksPerPump - 1) pump->ProcessMessages();
+  }
+  const int64_t rest = size % static_cast<int64_t>(kDigestChunk);
+  if (rest > 0) {
+    // Unbuffered reads come in whole alignment units: read the unit that
+    // holds the tail and digest only the file's bytes.
+    const int64_t n = file.ReadAt(buffer.data(), static_cast<size_t>(RoundUp(rest, alignment)), offset);
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(std::min(n, rest)));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &length);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) {
+    text += kHex[digest[i] >> 4];
+    text += kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+bool IsMD5Text(const std::string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](unsigned char ch) { return std::isxdigit(ch); });
+}
+
+void MD5Verify(EnduranceContext& c, int64_t loop_no) {
+  const uint32_t t0 = TickCount();
+  EnduranceTotals& t = c.totals;
+  std::string status;
+  const auto set_status = [&](std::string text) {
+    status = std::move(text);
+    c.host.SetStatus(status);
+  };
+  const std::string source = Trimmed(c.values.MD5_file_source);
+  const std::string& checksum = c.values.MD5_file_CheckSum;
+  if (source.empty() || !FileExists(source)) {
+    set_status("No file specified for testing");
+  } else if (!IsMD5Text(checksum)) {
+    set_status("The MD5 checksum must be 32 hexadecimal digits");
+    c.error_log(status + ": \"" + checksum + "\"");
+  } else {
+    FolderLock lock = UseEnduranceFolder(c.folder);
+    // Another filesystem than the endurance folder's: the copy is what the
+    // drive under test must return intact.
+    const bool copy = !SameFileSystem(source, c.folder);
+    const std::string target = copy ? c.folder + "/TEST.MD5" : source;
+    if (copy) {
+      const int64_t uid = store::InsertEnduranceLog(
+          c.db(), {loop_no, "MD5-test", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
+      set_status("Copying file...");
+      c.host.ProcessMessages();
+      const uint32_t t1 = TickCount();
+      try {
+        UnbufferedCopy(c.host, source, target);
+      } catch (...) {
+        DeleteFileIfExists(target);
+        throw;
+      }
+      const int64_t size = FileOrDeviceSize(source);
+      const uint32_t t2 = TickCount();
+      if (size <= 0) {
+        c.host.ShowMessage("Insufficient space for MD5 testfile");
+        return;
+      }
+      t.endurance_GB_written += size / (kMiB * 1024);
+      t.endurance_TB_written += size / (kMiB * kMiB);
+      set_status("File copied...");
+      c.host.ProcessMessages();
+      c.host.ProcessMessages();
+      c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
+      c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
+      const long double seconds = std::chrono::duration<long double>(WallClock::now() - t.endurance_started).count();
+      const long double session_mib = (t.endurance_GB_written - t.endurance_GB_written_start_session) * 1024;
+      c.host.SetCaption(cells::kAvgMBs, FormatFixed(seconds > 0 ? session_mib / seconds : 0, 2));
+      store::UpdateEnduranceLogFiles(c.db(), uid, 1, static_cast<double>(size / kMiB), TickDifferenceMs(t1, t2),
+                                     TickDifferenceMs(t1, t2) / 1000.0);
+    }
+    set_status("Testing file...");
+    c.host.ProcessMessages();
+    ++t.endurance_MD5_runs;
+    set_status("Performing MD5 on file...");
+    c.host.ProcessMessages();
+    std::string digest;
+    try {
+      digest = Lower(FileMD5Hex(target, &c.host));
+    } catch (...) {
+      if (copy) DeleteFileIfExists(target);
+      throw;
+    }
+    if (digest != Lower(checksum)) {
+      c.error_log("Checksum error " + digest + " vs " + Lower(checksum));
+      ++t.endurance_MD5_failed;
+    } else {
+      set_status("MD5 checksum compares");
+    }
+    if (copy) DeleteFileIfExists(target);
+  }
+  c.host.SetCaption(cells::kMD5Runs, FormatFixed(t.endurance_MD5_runs, 0) + " / " + FormatFixed(t.endurance_MD5_failed, 0));
+  set_status(status + " " + ", Cost = " + std::to_string(TickElapsedMs(t0)) + "ms");
+}
+
+bool RunMD5Test(EnduranceContext& c) {
+  ActionGuard guard(c.settings);
+  if (!guard.acquired()) {
+    c.host.ShowMessage(kActionBusyMessage);
+    return false;
+  }
+  try {
+    MD5Verify(c, 0);
+  } catch (const std::exception& e) {
+    c.host.ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zv::endurance

@@ -1,0 +1,40 @@
+#pragma once
+// MD5 verification of a known file: copied into the endurance folder when it
+// lies on another filesystem, read back without the system cache, and its
+// RFC 1321 digest compared with the checksum the user entered.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "endurance/endurance_context.h"
+
+namespace zv::endurance {
+
+// A file that cannot be opened; the message names it and says why.
+class FileOpenError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A byte-for-byte copy through 256 KiB unbuffered transfers; the last
+// partial chunk is written rounded up to the target's alignment and the
+// target trimmed to the source's length. Pumps messages between chunks.
+// Returns the bytes copied; throws FileOpenError when either file can't be
+// opened.
+int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target);
+// The digest of every byte of the file, read unbuffered in 102,400-byte
+// chunks, as 32 upper-case hexadecimal characters. `pump`, when given, is
+// called every few MiB to keep a window responsive. Throws FileOpenError.
+std::string FileMD5Hex(const std::string& path, Host* pump = nullptr);
+// Whether `text` is 32 hexadecimal digits, as a checksum must be.
+bool IsMD5Text(const std::string& text);
+
+// One verification: loop_no is the endurance loop, 0 for the "MD5 test"
+// button. Errors of the files and the database propagate.
+void MD5Verify(EnduranceContext& context, int64_t loop_no);
+// "MD5 test": one verification holding the action slot; false when refused
+// or ended by an error (shown through the host).
+bool RunMD5Test(EnduranceContext& context);
+
+}  // namespace zv::endurance

@@ -1,0 +1,231 @@
+#include "endurance/ui/endurance_page.h"
+
+#include <QDoubleValidator>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/action_guard.h"
+#include "endurance/endurance_loop.h"
+#include "endurance/md5_verify.h"
+#include "endurance/ui/log_browser.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/result_cell.h"
+#include "shell/ui/spin_field.h"
+#include "store/database.h"
+#include "store/settings_table.h"
+
+namespace zv::ui {
+namespace {
+
+namespace cells = endurance::cells;
+
+QString Name(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+
+const store::Setting& SettingOf(std::string_view control) {
+  for (const store::Setting& setting : store::kSettings)
+    if (setting.control == control) return setting;
+  throw std::logic_error("no setting " + std::string(control));
+}
+
+QLabel* NamedLabel(std::string_view name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(Name(name));
+  return label;
+}
+
+}  // namespace
+
+EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
+  setObjectName("cxTabSheet_Endurance");
+  auto* layout = new QVBoxLayout(this);
+
+  auto* controls = new QGroupBox("Endurance test", this);
+  auto* form = new QFormLayout(controls);
+  RunSettings& run = window_.app().settings;
+  store::SettingsValues& values = window_.settingsValues();
+  for (std::string_view control : {"AdvSpinEdit8", "AdvSpinEdit7", "AdvSpinEdit6"}) {
+    const store::Setting& setting = SettingOf(control);
+    auto* spin = new SpinField(setting, controls);
+    spin->setValue(store::NumberOf(setting, run, values));
+    connect(spin, &SpinField::textChanged, this,
+            [spin, &setting, &run, &values] { store::SetNumber(setting, spin->value(), run, values); });
+    form->addRow(Name(setting.caption), spin);
+    if (control == "AdvSpinEdit8") loops = spin;
+    if (control == "AdvSpinEdit7") maxFiles = spin;
+  }
+  auto* buttons = new QHBoxLayout;
+  const auto add_button = [&](const char* name, const char* caption) {
+    auto* button = new QPushButton(caption, controls);
+    button->setObjectName(name);
+    buttons->addWidget(button);
+    return button;
+  };
+  cxButton_StartEndurance = add_button("cxButton_StartEndurance", "Start");
+  cxButton32 = add_button("cxButton32", "Stop");
+  cxButton30 = add_button("cxButton30", "MD5 test");
+  cxButton6 = add_button("cxButton6", "Browse results");
+  form->addRow(buttons);
+  layout->addWidget(controls);
+
+  auto* displays = new QGroupBox("Results", this);
+  auto* grid = new QGridLayout(displays);
+  const std::pair<std::string_view, const char*> kDisplays[] = {
+      {cells::kGiBWritten, "GiB written"},     {cells::kTiBWritten, "TiB written"},
+      {cells::kMiBs, "MiB/s"},                 {cells::kGiBHour, "GiB/hour"},
+      {cells::kTiBDay, "TiB/day"},             {cells::kGiBFree, "GiB free"},
+      {cells::kFilesCreated, "Files created"}, {cells::kMiBRandomWrites, "MiB Random writes"},
+      {cells::kAvgMBs, "Avg MB/s"},            {cells::kAvgMBsLastLoop, "Avg MB/s last loop"},
+      {cells::kMD5Runs, "MD5 runs/mismatches"}};
+  int index = 0;
+  for (const auto& [name, title] : kDisplays) {
+    auto* cell = new ResultCell(Name(name), name == cells::kMD5Runs ? "<na>/<na>" : "0", displays);
+    grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
+    grid->addWidget(cell, (index / 4) * 2 + 1, index % 4);
+    if (name == cells::kGiBWritten) connect(cell, &ResultCell::doubleClicked, this, &EndurancePage::AccumulateTotals);
+    ++index;
+  }
+  enterGiBWritten = new QLineEdit(displays);
+  enterGiBWritten->setObjectName("Edit_EnterGiBWritten");
+  enterGiBWritten->setPlaceholderText("Enter GiB written");
+  enterGiBWritten->setValidator(new QDoubleValidator(0, 1e12, 2, enterGiBWritten));
+  enterGiBWritten->hide();
+  grid->addWidget(enterGiBWritten, 6, 0);
+  connect(enterGiBWritten, &QLineEdit::returnPressed, this, &EndurancePage::ConfirmGiBWritten);
+  layout->addWidget(displays);
+
+  auto* labels = new QGridLayout;
+  labels->addWidget(NamedLabel(cells::kStartLabel, "Test started", this), 0, 0);
+  labels->addWidget(NamedLabel(cells::kStartTime, "<not started>", this), 0, 1);
+  labels->addWidget(NamedLabel(cells::kEndLabel, "Test stopped", this), 1, 0);
+  labels->addWidget(NamedLabel(cells::kEndTime, "<>", this), 1, 1);
+  labels->addWidget(NamedLabel(cells::kLoop, "Loop <not active>", this), 2, 0);
+  labels->addWidget(NamedLabel(cells::kElapsed, "Elapsed time", this), 2, 1);
+  labels->addWidget(new QLabel("# of files active", this), 3, 0);
+  auto* files_active = new QLineEdit("<#>", this);
+  files_active->setObjectName(Name(cells::kFilesActive));
+  files_active->setReadOnly(true);
+  labels->addWidget(files_active, 3, 1);
+  labels->addWidget(NamedLabel("Label_SpaceFree", "Space free", this), 4, 0, 1, 2);
+  labels->addWidget(NamedLabel("Label_TestDirectory", "Test Directory", this), 5, 0, 1, 2);
+  labels->addWidget(NamedLabel("Label_SettingsSummary", "Settings:", this), 6, 0, 1, 2);
+  layout->addLayout(labels);
+
+  layout->addWidget(new QLabel("Error log", this));
+  errorLog = new QPlainTextEdit(this);
+  errorLog->setObjectName("AdvMemo_ErrorLog");
+  errorLog->setReadOnly(true);
+  layout->addWidget(errorLog, 1);
+
+  connect(cxButton_StartEndurance, &QPushButton::clicked, this, &EndurancePage::Start);
+  connect(cxButton32, &QPushButton::clicked, this, &EndurancePage::Stop);
+  connect(cxButton30, &QPushButton::clicked, this, &EndurancePage::RunMD5Test);
+  connect(cxButton6, &QPushButton::clicked, this, &EndurancePage::BrowseEnduranceLog);
+  connect(&window_, &TMainForm::settingsLoaded, this, &EndurancePage::SettingsLoaded);
+}
+
+bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& context) {
+  store::Database* database = window_.app().database();
+  if (database == nullptr) {
+    window_.host().ShowError("The database is not usable");
+    return false;
+  }
+  context.emplace(endurance::EnduranceContext{window_.app().settings, window_.settingsValues(), window_.host(),
+                                              *database, totals_, window_.app().TestFolder(),
+                                              [this](const std::string& line) {
+                                                errorLog->appendPlainText(QString::fromStdString(line));
+                                              }});
+  return true;
+}
+
+void EndurancePage::RunAction(const std::function<void(endurance::EnduranceContext&)>& action) {
+  std::optional<endurance::EnduranceContext> context;
+  if (!MakeContext(context)) return;
+  if (!window_.RunLocked([&] { action(*context); })) window_.host().ShowMessage(kActionBusyMessage);
+}
+
+void EndurancePage::Start() {
+  // The Benchmarks tab goes for good once an endurance run has started.
+  if (auto* pages = window_.findChild<QTabWidget*>("cxPageControl1"))
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->widget(i)->objectName() == "cxTabSheet_SSDBenchmark") pages->setTabVisible(i, false);
+  const QList<QWidget*> locked = {cxButton6, cxButton30, loops, maxFiles, cxButton_StartEndurance};
+  for (QWidget* widget : locked) widget->setEnabled(false);
+  emit runningChanged(true);
+  if (cxButton32->isVisible()) cxButton32->setFocus();
+  RunAction([](endurance::EnduranceContext& context) { endurance::RunEndurance(context); });
+  for (QWidget* widget : locked) widget->setEnabled(true);
+  emit runningChanged(false);
+}
+
+void EndurancePage::Stop() { window_.host().RequestStop(); }
+
+void EndurancePage::RunMD5Test() {
+  RunAction([](endurance::EnduranceContext& context) { endurance::RunMD5Test(context); });
+}
+
+void EndurancePage::BrowseEnduranceLog() {
+  if (store::Database* database = window_.app().database()) ShowLogBrowser(LogKind::Endurance, database->Sql(), this);
+}
+
+void EndurancePage::BrowseEnterpriseLog() {
+  if (store::Database* database = window_.app().database()) ShowLogBrowser(LogKind::Enterprise, database->Sql(), this);
+}
+
+void EndurancePage::SettingsLoaded() {
+  const EnduranceSpaceTexts texts = window_.app().EnduranceSpaceLabels();
+  window_.host().SetCaption("Label_SpaceFree", texts.space_free);
+  window_.host().SetCaption("Label_TestDirectory", texts.test_directory);
+  window_.host().SetCaption(cells::kGiBFree, texts.gib_free);
+  loops->setValue(window_.settingsValues().Loops);
+  ShowSummary();
+  if (!window_.settingsValues().endurance_running_total) return;
+  std::optional<endurance::EnduranceContext> context;
+  if (!MakeContext(context)) return;
+  try {
+    endurance::LoadRunningTotals(*context);
+  } catch (const std::exception& error) {
+    window_.host().ShowError(error.what());
+  }
+}
+
+void EndurancePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ShowSummary();
+}
+
+void EndurancePage::ShowSummary() {
+  window_.host().SetCaption("Label_SettingsSummary", store::UpdateSettingsLabel(window_.app().settings));
+}
+
+void EndurancePage::AccumulateTotals() {
+  std::optional<endurance::EnduranceContext> context;
+  if (!MakeContext(context)) return;
+  try {
+    if (endurance::AccumulateRunningTotals(*context)) return;
+  } catch (const std::exception& error) {
+    window_.host().ShowError(error.what());
+    return;
+  }
+  enterGiBWritten->setText(QString::number(double(totals_.endurance_GB_written), 'f', 2));
+  enterGiBWritten->show();
+  enterGiBWritten->setFocus();
+}
+
+void EndurancePage::ConfirmGiBWritten() {
+  bool ok = false;
+  const double gib = enterGiBWritten->text().toDouble(&ok);
+  if (!ok) return;
+  enterGiBWritten->hide();
+  std::optional<endurance::EnduranceContext> context;
+  if (MakeContext(context)) endurance::EnterGiBWritten(*context, gib);
+}
+
+}  // namespace zv::ui

@@ -1,0 +1,137 @@
+#include "endurance/ui/enterprise_endurance_page.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "endurance/enterprise_endurance.h"
+#include "endurance/endurance_loop.h"
+#include "endurance/ui/endurance_page.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/result_cell.h"
+#include "shell/ui/spin_field.h"
+#include "store/settings_table.h"
+
+namespace zv::ui {
+namespace {
+
+namespace cells = endurance::cells;
+
+QString Name(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+
+}  // namespace
+
+EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePage& endurance)
+    : window_(window), endurance_(endurance) {
+  setObjectName("cxTabSheet_Enterprise_Endurance");
+  auto* layout = new QVBoxLayout(this);
+
+  auto* displays = new QGroupBox("Enterprise endurance", this);
+  auto* grid = new QGridLayout(displays);
+  const std::pair<std::string_view, const char*> kDisplays[] = {
+      {cells::kEntGiBFree, "GiB free"},         {cells::kEntFileSize, "Testfile size GiB"},
+      {cells::kEntMiBs, "MiB/s"},               {cells::kEntMiBsSeq, "MiB/s avg (Seq)"},
+      {cells::kEntMiBWritten, "MiB written"},   {cells::kEntElapsed, "Elapsed time (sec)"},
+      {cells::kEntMiBRead, "MiB read"}};
+  int index = 0;
+  for (const auto& [name, title] : kDisplays) {
+    grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
+    grid->addWidget(new ResultCell(Name(name), "0", displays), (index / 4) * 2 + 1, index % 4);
+    ++index;
+  }
+  layout->addWidget(displays);
+
+  auto* fields = new QFormLayout;
+  for (const store::Setting& setting : store::kSettings) {
+    if (setting.page != "Enterprise Endurance") continue;
+    auto* spin = new SpinField(setting, this);
+    RunSettings& run = window_.app().settings;
+    store::SettingsValues& values = window_.settingsValues();
+    spin->setValue(store::NumberOf(setting, run, values));
+    connect(spin, &SpinField::textChanged, this,
+            [spin, &setting, &run, &values] { store::SetNumber(setting, spin->value(), run, values); });
+    fields->addRow(Name(setting.caption), spin);
+  }
+  physicalDrive = new QLineEdit(this);
+  physicalDrive->setObjectName("Edit_PhysicalDrive");
+  fields->addRow("Physical drive", physicalDrive);
+  auto* directory = new QLabel("Test Directory", this);
+  directory->setObjectName("Label_TestDirectory_Enterprise");
+  fields->addRow(directory);
+  fields->addRow(new QLabel("128KB, 1MB (win 64KB 128KB 4MB)", this));
+  layout->addLayout(fields);
+
+  auto* buttons = new QGridLayout;
+  const auto add_button = [&](const char* name, const char* caption, int row, int column) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    buttons->addWidget(button, row, column);
+    return button;
+  };
+  cxButton37 = add_button("cxButton37", "Fill drive (4MB block size)", 0, 0);
+  cxButton38 = add_button("cxButton38", "Delete testfile", 0, 1);
+  cxButton39 = add_button("cxButton39", "Perform random write", 1, 0);
+  cxButton41 = add_button("cxButton41", "Perform random read (full drive)", 1, 1);
+  cxButton_StartEndurance_Enterprise = add_button("cxButton_StartEndurance_Enterprise", "Start", 2, 0);
+  cxButton35 = add_button("cxButton35", "Stop", 2, 1);
+  cxButton40 = add_button("cxButton40", "Browse Ent results", 3, 0);
+  cxButton6_Enterprise = add_button("cxButton6_Enterprise", "Browse Endurance log", 3, 1);
+  cxButton42 = add_button("cxButton42", "4K QD1 PHY", 4, 0);
+  cxButton43 = add_button("cxButton43", "4K QD4 PHY", 4, 1);
+  layout->addLayout(buttons);
+  layout->addStretch(1);
+
+  const auto action = [this](auto run) {
+    return [this, run] {
+      endurance_.RunAction([&](endurance::EnduranceContext& context) { run(context); });
+    };
+  };
+  connect(cxButton37, &QPushButton::clicked, this, action([](auto& c) { endurance::FillDriveAction(c); }));
+  connect(cxButton38, &QPushButton::clicked, this, action([](auto& c) { endurance::DeleteBigFile(c); }));
+  connect(cxButton39, &QPushButton::clicked, this,
+          action([](auto& c) { endurance::EnterpriseRandomWrite(c, endurance::BigFilePath(c)); }));
+  connect(cxButton41, &QPushButton::clicked, this, action([this](auto& c) {
+            endurance::EnterpriseRandomRead(c, physicalDrive->text().trimmed().toStdString());
+          }));
+  connect(cxButton_StartEndurance_Enterprise, &QPushButton::clicked, &endurance_, &EndurancePage::Start);
+  connect(cxButton35, &QPushButton::clicked, &endurance_, &EndurancePage::Stop);
+  connect(cxButton40, &QPushButton::clicked, &endurance_, &EndurancePage::BrowseEnterpriseLog);
+  connect(cxButton6_Enterprise, &QPushButton::clicked, &endurance_, &EndurancePage::BrowseEnduranceLog);
+  connect(&endurance_, &EndurancePage::runningChanged, this,
+          [this](bool running) { cxButton_StartEndurance_Enterprise->setEnabled(!running); });
+
+  menu_action_ = new QAction("Endurance \"Enterprise\" testing", this);
+  menu_action_->setObjectName("dxBarButtonEnterpriseTesting");
+  menu_action_->setVisible(false);
+  connect(menu_action_, &QAction::triggered, this, &EnterpriseEndurancePage::Open);
+  connect(&window_, &TMainForm::settingsLoaded, this, &EnterpriseEndurancePage::SettingsLoaded);
+}
+
+void EnterpriseEndurancePage::SettingsLoaded() {
+  menu_action_->setVisible(window_.app().settings.EnterpriseMode);
+  window_.host().SetCaption("Label_TestDirectory_Enterprise", window_.app().EnduranceSpaceLabels().test_directory);
+  PresetPhysicalDrive();
+}
+
+void EnterpriseEndurancePage::PresetPhysicalDrive() {
+  // The disk of the drive under test until the user names another.
+  if (physicalDrive->isModified()) return;
+  const std::string& disk = window_.app().settings.PhysicalDriveName;
+  physicalDrive->setText(QString::fromStdString(disk.empty() ? "/dev/sda" : disk));
+}
+
+void EnterpriseEndurancePage::Open() {
+  window_.ShowPage("cxTabSheet_Enterprise_Endurance");
+  window_.host().ClearStop();
+  PresetPhysicalDrive();
+  std::optional<endurance::EnduranceContext> context;
+  if (endurance_.MakeContext(context)) endurance::OpenEnterprisePage(*context);
+}
+
+}  // namespace zv::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The two modal log browsers: a read-only grid over Endurance_Log or
+// EENDURANCE with a filter row above the columns, sorting by a click on a
+// heading, footer totals of the rows that pass the filter, a record
+// navigator, and "Export to Excel" of what the grid shows.
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+#include "endurance/log_grid.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::ui {
+
+// The grid's rows and visible columns as a table model.
+class LogGridModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit LogGridModel(endurance::LogGrid grid, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+  void SetFilter(int column, const QString& text);
+  QString FooterText(int column) const;
+  bool Filterable(int column) const;
+  const endurance::LogGrid& grid() const { return grid_; }
+
+ private:
+  endurance::LogGrid grid_;
+  std::vector<size_t> columns_;  // visible columns of the spec
+};
+
+class LogBrowser : public QDialog {
+  Q_OBJECT
+
+ public:
+  LogBrowser(endurance::LogGrid grid, QWidget* parent = nullptr);
+
+  LogGridModel* model() const { return model_; }
+  QTableView* view() const { return view_; }
+  QLineEdit* filterEdit(int column) const { return filters_.at(size_t(column)); }
+  QLabel* footerLabel(int column) const { return footers_.at(size_t(column)); }
+  // Writes the workbook to `path`; an empty path (a cancelled dialog)
+  // exports nothing. False when nothing was written.
+  bool ExportTo(const QString& path);
+  // Asks for the file name; the save dialog unless a test replaces it.
+  std::function<QString()> ask_file_name;
+
+  QPushButton* cxButton1 = nullptr;  // "Export to Excel"
+  QPushButton* cxButton2 = nullptr;  // "Close"
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QString AskFileName();
+  void AlignRows();
+  void ShowFooters();
+
+  LogGridModel* model_ = nullptr;
+  QTableView* view_ = nullptr;
+  QWidget* filter_row_ = nullptr;
+  QWidget* footer_row_ = nullptr;
+  std::vector<QLineEdit*> filters_;
+  std::vector<QLabel*> footers_;
+};
+
+enum class LogKind { Endurance, Enterprise };
+// The browser of a log, fresh from the database, shown modally.
+void ShowLogBrowser(LogKind kind, SQLite::Database& db, QWidget* parent);
+
+}  // namespace zv::ui

@@ -1,0 +1,55 @@
+#include "platform/file_facts.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zv {
+
+int64_t DirectIoAlignment(const std::string& path) {
+  constexpr int64_t kFallback = 4096;
+#ifdef STATX_DIOALIGN
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_DIOALIGN, &info) == 0 &&
+      (info.stx_mask & STATX_DIOALIGN) && info.stx_dio_offset_align > 0) {
+    // The buffers are 4096-aligned, so only the offset rule limits lengths.
+    return info.stx_dio_offset_align;
+  }
+#endif
+  (void)path;
+  return kFallback;
+}
+
+int64_t FileOrDeviceSize(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int64_t size = -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISREG(st.st_mode)) {
+      size = st.st_size;
+    } else if (S_ISBLK(st.st_mode)) {
+      uint64_t bytes = 0;
+      if (::ioctl(fd, BLKGETSIZE64, &bytes) == 0) size = static_cast<int64_t>(bytes);
+    }
+  }
+  ::close(fd);
+  return size;
+}
+
+bool SameFileSystem(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+bool TruncateFile(const std::string& path, int64_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool done = ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  return done;
+}
+
+}  // namespace zv

@@ -1,0 +1,28 @@
+#pragma once
+// Facts about files and devices that unbuffered transfers depend on: the
+// direct-I/O alignment of a file, the size of a block device, whether two
+// paths share a filesystem, and trimming a file rounded up for O_DIRECT back
+// to its true length.
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// The length and offset multiple O_DIRECT transfers on `path` need
+// (statx STATX_DIOALIGN); 4096, which every common device accepts, when the
+// filesystem does not say.
+int64_t DirectIoAlignment(const std::string& path);
+// `value` rounded up to a multiple of `alignment` (> 0).
+constexpr int64_t RoundUp(int64_t value, int64_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+// The size in bytes of a regular file or a block device; -1 when it cannot
+// be opened or is neither.
+int64_t FileOrDeviceSize(const std::string& path);
+// Whether both existing paths lie on one filesystem (the same st_dev).
+bool SameFileSystem(const std::string& a, const std::string& b);
+// Sets the length of a regular file, without following a symbolic link.
+bool TruncateFile(const std::string& path, int64_t size);
+
+}  // namespace zv

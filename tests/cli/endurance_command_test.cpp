@@ -1,0 +1,102 @@
+// zavodaz-cli endurance, fill and enterprise, run as a user runs them, with
+// DATA and TEST on a tmpfs the test mounts and the write test file on a
+// second, small one.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/command_runner.h"
+#include "support/scratch_mount.h"
+
+namespace {
+
+using Outcome = zv::testing::CommandOutcome;
+using zv::testing::ScratchMount;
+namespace fs = std::filesystem;
+
+class EnduranceCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data.emplace(ScratchMount::Tmpfs(256 << 20));
+    if (!data->ok()) GTEST_SKIP() << data->skip_reason();
+    drive.emplace(ScratchMount::Tmpfs(24 << 20));
+    if (!drive->ok()) GTEST_SKIP() << drive->skip_reason();
+    const Outcome set = Run(
+        "settings set endurance_pause_ms=500 endurance_RW_duration_ms=500 endurance_delete_delay_ms=100");
+    ASSERT_EQ(set.exit_code, 0) << set.output;
+  }
+  Outcome Run(const std::string& arguments, zv::testing::Stderr mode = zv::testing::Stderr::Discarded) {
+    return zv::testing::RunCli(Options() + arguments, mode);
+  }
+  // With DATA and TEST on the small drive.
+  Outcome RunOnDrive(const std::string& arguments) {
+    return zv::testing::RunCli("--quiet --data-dir " + drive->path() + " " + arguments, zv::testing::Stderr::Captured);
+  }
+  std::string Options() const { return "--quiet --data-dir " + data->path() + " --drive " + drive->path() + " "; }
+  std::string TestFolder() const { return data->path() + "/TEST"; }
+
+  std::optional<ScratchMount> data;
+  std::optional<ScratchMount> drive;
+};
+
+TEST_F(EnduranceCommand, RunLoopsInTheTestFolderBesideDataAndLogsThem) {
+  const Outcome run = Run("endurance run --loops 2 --max-files 20 --json");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const nlohmann::json totals = nlohmann::json::parse(run.output);
+  EXPECT_EQ(totals["FilesCreated"], 40);
+  EXPECT_TRUE(fs::is_directory(TestFolder()));
+  EXPECT_TRUE(fs::is_empty(TestFolder()));
+
+  const Outcome log = Run("endurance log --json");
+  ASSERT_EQ(log.exit_code, 0) << log.output;
+  const nlohmann::json rows = nlohmann::json::parse(log.output);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& row : rows) {
+    EXPECT_EQ(row["OP"], "Start loop");
+    EXPECT_EQ(row["NoOfFiles"], 20);
+    EXPECT_FALSE(row["RandomWrite_MB"].is_null());
+  }
+}
+
+TEST_F(EnduranceCommand, AnInterruptStopsTheRunWithItsRowsWritten) {
+  const Outcome run = zv::testing::RunCommand(std::string(ZV_CLI_PATH) + " " + Options() +
+                                              "endurance run --max-files 99999 2>/dev/null & sleep 1; kill -INT $!; wait $!");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const Outcome log = Run("endurance log --json");
+  const nlohmann::json rows = nlohmann::json::parse(log.output);
+  ASSERT_GE(rows.size(), 1u);
+  EXPECT_FALSE(rows.back()["Hours"].is_null());
+  EXPECT_TRUE(fs::is_empty(TestFolder()));
+}
+
+TEST_F(EnduranceCommand, FillExportAndDeleteTheBigFile) {
+  const Outcome fill = RunOnDrive("fill");
+  ASSERT_EQ(fill.exit_code, 0) << fill.output;
+  EXPECT_TRUE(fs::exists(drive->path() + "/TEST/bigfile.txt"));
+  const std::string xlsx = data->path() + "/rates.xlsx";
+  ASSERT_EQ(RunOnDrive("endurance export " + xlsx + " --enterprise").exit_code, 0);
+  const Outcome sheet = zv::testing::RunCommand("unzip -p " + xlsx + " xl/sharedStrings.xml");
+  EXPECT_NE(sheet.output.find("SEQ 4MB Write"), std::string::npos) << sheet.output;
+  ASSERT_EQ(RunOnDrive("fill --delete").exit_code, 0);
+  EXPECT_FALSE(fs::exists(drive->path() + "/TEST/bigfile.txt"));
+}
+
+TEST_F(EnduranceCommand, FailuresExitWithOneAndSayWhy) {
+  struct Case {
+    const char* arguments;
+    const char* why;
+  };
+  for (const Case& c : {Case{"enterprise read --device /dev/zv-no-such-disk --ms 500", "No such file or directory"},
+                        Case{"enterprise write --ms 500", "no such file"},
+                        Case{"endurance md5", "No file specified for testing"}}) {
+    const Outcome outcome = Run(c.arguments, zv::testing::Stderr::Captured);
+    EXPECT_EQ(outcome.exit_code, 1) << c.arguments;
+    EXPECT_NE(outcome.output.find(c.why), std::string::npos) << c.arguments << ": " << outcome.output;
+  }
+}
+
+}  // namespace

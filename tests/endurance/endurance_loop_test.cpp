@@ -1,0 +1,285 @@
+#include "endurance/endurance_loop.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <set>
+#include <filesystem>
+
+#include "endurance/md5_verify.h"
+#include "endurance_fixture.h"
+#include "platform/file_facts.h"
+#include "testfiles/bench_random.h"
+
+namespace zv::endurance {
+namespace {
+
+using testing::EnduranceFixture;
+namespace fs = std::filesystem;
+
+constexpr uint64_t kMiB = 1 << 20;
+
+class EnduranceLoopTest : public EnduranceFixture {};
+
+TEST_F(EnduranceLoopTest, TwentyFilesOfOddAndEvenSizesAreWrittenLoggedAndDeleted) {
+  ZV_MOUNT_OR_SKIP(256 * kMiB);
+  // Files of the user's in the folder, and one outside it that a link of
+  // one of the program's names points to: none of them may go.
+  WriteFile(folder + "/notes.txt", 100);
+  WriteFile(scratch->path() + "/outside.txt", 100);
+  fs::create_symlink(scratch->path() + "/outside.txt", folder + "/TESTFILE3.TXT");
+  std::map<std::string, int64_t> during;
+  host.on_pump = [&] {
+    if (during.empty() && fs::exists(EnduranceFileName(folder, 20))) during = FolderFiles();
+  };
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+
+  const int64_t alignment = DirectIoAlignment(folder);
+  int64_t bytes = 0;
+  for (int i = 1; i <= 20; ++i) {
+    const std::string name = "TESTFILE" + std::to_string(i) + ".TXT";
+    if (i == 3) continue;  // the user's link kept the name taken
+    ASSERT_TRUE(during.count(name)) << name;
+    const int64_t size = during[name];
+    bytes += size;
+    EXPECT_EQ(size % alignment, 0) << name;
+    if (i % 2 == 1) {
+      EXPECT_GE(size, 1024) << name;
+      EXPECT_LE(size, RoundUp(127 * 1024, alignment)) << name;
+    } else {
+      EXPECT_GE(size, 4 * 1024) << name;
+      EXPECT_LE(size, RoundUp(127 * 1024, alignment) + 3 * RoundUp(4095 * 1024, alignment)) << name;
+    }
+  }
+
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "Loop").number, 1);
+  EXPECT_EQ(Column(rows[0], "OP").text, "Start loop");
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 20);
+  EXPECT_DOUBLE_EQ(Column(rows[0], "MBWritten").number, static_cast<double>(bytes) / kMiB);
+  for (const char* name : {"TicksCreateFiles", "TicksDeleteFiles", "Hours", "RandomWrite_MB", "RandomWrite_Ticks"})
+    EXPECT_FALSE(Column(rows[0], name).is_null) << name;
+  EXPECT_EQ(totals.endurance_Files_created, 20);
+
+  const auto after = FolderFiles();
+  EXPECT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after.count("notes.txt"));
+  EXPECT_TRUE(fs::exists(scratch->path() + "/outside.txt"));
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 20"), 1);
+  EXPECT_EQ(host.Caption(std::string(cells::kFilesActive)), "<#>");
+}
+
+TEST_F(EnduranceLoopTest, TheCheckpointThatSeesTooLittleSpaceEndsTheFilePhase) {
+  // 64 MiB above the 1 GiB minimum: some checkpoint sees less than 1 GiB.
+  ZV_MOUNT_OR_SKIP(1024 * kMiB + 64 * kMiB);
+  values.MaxFilesToCreate = 2000;
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  const auto files = static_cast<int64_t>(Column(rows[0], "NoOfFiles").number);
+  EXPECT_EQ(files % 20, 0);
+  EXPECT_LT(files, 2000);
+  EXPECT_GE(Column(rows[0], "MBWritten").number, 60.0);
+  EXPECT_TRUE(FolderFiles().empty());
+}
+
+TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows) {
+  ZV_MOUNT_OR_SKIP(256 * kMiB);
+  values.MaxFilesToCreate = 500;
+  values.Loops = 5;
+  host.stop_after_pumps = 3;  // seen after the third file
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 3);
+  EXPECT_FALSE(Column(rows[0], "TicksDeleteFiles").is_null);
+  EXPECT_FALSE(Column(rows[0], "Hours").is_null);
+  EXPECT_TRUE(Column(rows[0], "RandomWrite_MB").is_null);
+  EXPECT_TRUE(Column(rows[0], "RandomWrite_Ticks").is_null);
+  EXPECT_TRUE(FolderFiles().empty());
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 3"), 1);
+  EXPECT_EQ(host.Caption(std::string(cells::kEndLabel)), "Test ended ");
+}
+
+TEST_F(EnduranceLoopTest, ADiskThatFillsIsLoggedAndTheLoopEndsNormally) {
+  ZV_MOUNT_OR_SKIP(12 * kMiB);
+  values.MaxFilesToCreate = 40;
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  ASSERT_FALSE(error_lines.empty());
+  for (const std::string& line : error_lines) EXPECT_NE(line.find(" - Write error 28"), std::string::npos) << line;
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 20);
+  EXPECT_LE(Column(rows[0], "MBWritten").number, 12.0);
+  EXPECT_TRUE(FolderFiles().empty());
+  EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST_F(EnduranceLoopTest, RandomizedCompressibilityIsRestoredAfterTheLoop) {
+  ZV_MOUNT_OR_SKIP(512 * kMiB);
+  values.MaxFilesToCreate = 60;
+  values.defMinGBFree = 0;
+  settings.RandomizeCompressibility = true;
+  settings.CompressionLevel = 3;
+  ProcessRandom().SetSeed(20261215);
+  std::set<int32_t> levels;
+  host.on_pump = [&] { levels.insert(settings.CompressionLevel); };
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  EXPECT_GT(levels.size(), 1u);
+  EXPECT_EQ(settings.CompressionLevel, 3);
+  EXPECT_EQ(Column(LogRows()[0], "Compression").number, 3);
+}
+
+TEST_F(EnduranceLoopTest, RandomWritesStopAtOneHundredMiB) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  settings.endurance_RW_duration_ms = 600000;
+  const int64_t uid = store::InsertEnduranceLog(database->Sql(), {1, "Start loop", 5, 0});
+  EnduranceContext context = Context();
+  Endurance_RandomWrite4KB(context, uid);
+  const auto rows = LogRows();
+  EXPECT_DOUBLE_EQ(Column(rows[0], "RandomWrite_MB").number, 100.0);
+  EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_MBRandomWrite), 100.0);
+  EXPECT_EQ(host.Caption(std::string(cells::kMiBRandomWrites)), "100.00");
+  // Every offset lies in the first 999 MiB of each GiB of test size.
+  EXPECT_LE(fs::file_size(settings.WriteTestFileName), 999 * kMiB);
+}
+
+TEST_F(EnduranceLoopTest, AMissingWriteTestFileSkipsTheRandomWritesOnly) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  fs::remove(settings.WriteTestFileName);
+  values.MaxFilesToCreate = 2;
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 2);
+  EXPECT_TRUE(Column(rows[0], "RandomWrite_MB").is_null);
+}
+
+TEST_F(EnduranceLoopTest, MD5RunsEveryNLoopsAndNeverWhenNIsZero) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  values.MaxFilesToCreate = 2;
+  values.MD5_perform_test = true;
+  values.MD5_file_source = scratch->path() + "/source.bin";
+  WriteFile(values.MD5_file_source, 1000, 'a');
+  values.MD5_file_CheckSum = "cabe45dcc9ae5b66ba86600cca6b8ba8";  // 1000 x 'a'
+  struct Case {
+    int64_t every, loops, runs;
+  };
+  for (const Case& c : {Case{0, 2, 0}, Case{2, 3, 1}, Case{1, 2, 2}}) {
+    values.MD5_every_n_loop = c.every;
+    values.Loops = c.loops;
+    totals = {};
+    EnduranceContext context = Context();
+    ASSERT_TRUE(RunEndurance(context));
+    EXPECT_EQ(totals.endurance_MD5_runs, c.runs) << "every " << c.every;
+    EXPECT_EQ(totals.endurance_MD5_failed, 0) << "every " << c.every;
+  }
+}
+
+TEST_F(EnduranceLoopTest, FolderFaultsEndTheRunWithItsRowsComplete) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  // The endurance folder is a link: nothing is written through it, and
+  // nothing in the folder it points to is deleted.
+  fs::create_directory(scratch->path() + "/elsewhere");
+  WriteFile(scratch->path() + "/elsewhere/TESTFILE1.TXT", 10);
+  fs::create_directory_symlink(scratch->path() + "/elsewhere", folder);
+  EnduranceContext context = Context();
+  EXPECT_FALSE(RunEndurance(context));
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find(folder), std::string::npos) << host.Errors()[0];
+  EXPECT_TRUE(fs::exists(scratch->path() + "/elsewhere/TESTFILE1.TXT"));
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 0);
+  EXPECT_FALSE(Column(rows[0], "Hours").is_null);
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
+}
+
+TEST_F(EnduranceLoopTest, AReadOnlyDriveEndsTheRunWithTheReason) {
+  ZV_MOUNT_OR_SKIP(16 * kMiB);
+  fs::create_directory(folder);
+  WriteFile(folder + "/TESTFILE2.TXT", 10);  // an earlier run's file: its name is skipped, not an error
+  ASSERT_EQ(::mount(nullptr, scratch->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EnduranceContext context = Context();
+  EXPECT_FALSE(RunEndurance(context));
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_NE(host.Errors()[0].find("Read-only file system"), std::string::npos) << host.Errors()[0];
+  EXPECT_EQ(LogRows().size(), 1u);
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
+}
+
+TEST_F(EnduranceLoopTest, ADatabaseErrorInALoopEndsTheRunAfterItsClosingSteps) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  values.MaxFilesToCreate = 4;
+  values.Loops = 3;
+  database->Sql().exec(
+      "CREATE TRIGGER refuse BEFORE UPDATE OF RandomWrite_MB ON Endurance_Log "
+      "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+  EnduranceContext context = Context();
+  EXPECT_FALSE(RunEndurance(context));
+  EXPECT_EQ(host.Errors(), std::vector<std::string>{"database is locked"});
+  EXPECT_EQ(LogRows().size(), 1u);
+  EXPECT_TRUE(FolderFiles().empty());
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
+}
+
+TEST_F(EnduranceLoopTest, AnotherActionRunningRefusesTheRun) {
+  settings.ActionRunning = true;
+  EnduranceContext context = Context();
+  EXPECT_FALSE(RunEndurance(context));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"A test is running"});
+  EXPECT_EQ(CountRows("Endurance_Log"), 0);
+}
+
+TEST_F(EnduranceLoopTest, RunningTotalsLoadAccumulateAndTakeAnEnteredValue) {
+  EnduranceContext context = Context();
+  EXPECT_FALSE(LoadRunningTotals(context));
+  EXPECT_FALSE(AccumulateRunningTotals(context));
+  EnterGiBWritten(context, 1024);
+  EXPECT_EQ(host.Caption(std::string(cells::kGiBWritten)), "1,024.00");
+  EXPECT_EQ(host.Caption(std::string(cells::kTiBWritten)), "1.0000");
+
+  store::AppendEnduranceRunRow(database->Sql(), {2048, 300, 40});
+  const int64_t uid = store::InsertEnduranceLog(database->Sql(), {1, "Start loop", 5, 0});
+  store::UpdateEnduranceLogFiles(database->Sql(), uid, 20, 512, 10, 0.01);
+  store::UpdateEnduranceLogRandomWrite(database->Sql(), uid, 100, 5);
+  ASSERT_TRUE(LoadRunningTotals(context));
+  EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_GB_written), 2048);
+  EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_TB_written), 2);
+  EXPECT_EQ(totals.endurance_Files_created, 40);
+  EXPECT_EQ(host.Caption(std::string(cells::kMiBRandomWrites)), "300.00");
+
+  EXPECT_TRUE(AccumulateRunningTotals(context));
+  EXPECT_EQ(host.Messages().back(), "Restart the application in order to apply the new accumulated values!");
+  const auto newest = store::NewestEnduranceRow(database->Sql());
+  ASSERT_TRUE(newest);
+  EXPECT_DOUBLE_EQ(newest->GB_written, 0.5);
+  EXPECT_EQ(newest->FilesCreated, 20);
+  EXPECT_DOUBLE_EQ(newest->MB_random_writes, 100);
+}
+
+TEST_F(EnduranceLoopTest, KeptTotalsContinueFromTheNewestRowAndReachTheNextRow) {
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  values.MaxFilesToCreate = 2;
+  values.endurance_running_total = true;
+  store::AppendEnduranceRunRow(database->Sql(), {10, 5, 7});
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  const auto newest = store::NewestEnduranceRow(database->Sql());
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->FilesCreated, 9);
+  EXPECT_GT(newest->GB_written, 10);
+  EXPECT_GT(newest->MB_random_writes, 5);
+}
+
+}  // namespace
+}  // namespace zv::endurance

@@ -1,0 +1,138 @@
+#include "endurance/enterprise_endurance.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "endurance_fixture.h"
+#include "core/text_format.h"
+#include "platform/volumes.h"
+
+namespace zv::endurance {
+namespace {
+
+using testing::EnduranceFixture;
+using testing::ScratchMount;
+namespace fs = std::filesystem;
+
+class EnterpriseTest : public EnduranceFixture {
+ protected:
+  struct RateRow {
+    std::string descr;
+    int64_t ios;
+    double mbs, mb_written;
+  };
+  std::vector<RateRow> RateRows() {
+    std::vector<RateRow> rows;
+    SQLite::Statement query(database->Sql(), "SELECT DESCR, IOS, MBS, MB_Written FROM EENDURANCE ORDER BY UID");
+    while (query.executeStep())
+      rows.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(), query.getColumn(2).getDouble(),
+                      query.getColumn(3).getDouble()});
+    return rows;
+  }
+};
+
+TEST_F(EnterpriseTest, AFillStopsWithAtMostEightMiBFreeOnTheFilesDrive) {
+  ZV_MOUNT_OR_SKIP(96 << 20);
+  settings.TestDrive = "/";  // another drive than the file's: its free space does not matter
+  EnduranceContext context = Context();
+  ASSERT_TRUE(FillDriveAction(context));
+  EXPECT_LE(QueryVolumeSpace(folder).available_bytes, 8 << 20);
+  const int64_t size = static_cast<int64_t>(fs::file_size(BigFilePath(context)));
+  EXPECT_GE(size, 80 << 20);
+
+  const auto log = LogRows();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(Column(log[0], "OP").text, "Fill-Drive");
+  EXPECT_EQ(Column(log[0], "Loop").number, 0);
+  EXPECT_EQ(Column(log[0], "NoOfFiles").number, 1);
+  EXPECT_DOUBLE_EQ(Column(log[0], "MBWritten").number, static_cast<double>(size) / (1 << 20));
+
+  const auto rates = RateRows();
+  ASSERT_GE(rates.size(), 2u);  // the first checkpoint and the closing row
+  for (size_t i = 0; i + 1 < rates.size(); ++i) {
+    EXPECT_EQ(rates[i].descr, "SEQ 4MB Write");
+    EXPECT_EQ(rates[i].ios % 10, 0);
+    if (i > 0) {
+      EXPECT_NE(rates[i].mbs, rates[i - 1].mbs) << "row " << i;
+    }
+  }
+  EXPECT_DOUBLE_EQ(rates.back().mb_written, static_cast<double>(size) / (1 << 20));
+  EXPECT_EQ(host.Caption(std::string(cells::kEntFileSize)), FormatFixed(size / 1073741824.0L, 2));
+
+  ASSERT_TRUE(DeleteBigFile(context));
+  EXPECT_FALSE(fs::exists(BigFilePath(context)));
+  EXPECT_EQ(host.Caption(std::string(cells::kEntFileSize)), "<n/a>");
+}
+
+TEST_F(EnterpriseTest, AReadOnlyDriveRefusesTheFillAndStillCompletesItsRow) {
+  ZV_MOUNT_OR_SKIP(16 << 20);
+  fs::create_directory(folder);
+  ASSERT_EQ(::mount(nullptr, scratch->path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EnduranceContext context = Context();
+  FillDriveAction(context);
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
+  const auto statuses = host.Statuses();
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
+                          [](const std::string& s) { return s.find("Read-only file system") != std::string::npos; }));
+  const auto log = LogRows();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(Column(log[0], "MBWritten").number, 0);
+  EXPECT_TRUE(RateRows().empty());
+}
+
+TEST_F(EnterpriseTest, SkewedOffsetsFavourTheFirstQuarterOnFourKiBBoundaries) {
+  BenchRandom random(4242);
+  const int64_t range = 1'000'204'886'016;  // a 1 TB drive
+  int first_quarter = 0;
+  constexpr int kDraws = 100'000;
+  for (int i = 0; i < kDraws; ++i) {
+    const int64_t offset = SkewedOffset(random, range);
+    ASSERT_EQ(offset % 4096, 0);
+    ASSERT_GE(offset, 0);
+    ASSERT_LT(offset, range);
+    if (offset < range / 4) ++first_quarter;
+  }
+  // The even half of the draws lands there by the division, and a quarter
+  // of the odd half by chance: 5/8 in all.
+  EXPECT_NEAR(first_quarter / double(kDraws), 0.625, 0.01);
+}
+
+TEST_F(EnterpriseTest, RandomWritesNeedTheBigFileAndStayInsideIt) {
+  ZV_MOUNT_OR_SKIP(32 << 20);
+  EnduranceContext context = Context();
+  EXPECT_FALSE(EnterpriseRandomWrite(context, BigFilePath(context)));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+
+  WriteFile(BigFilePath(context), 4 << 20);
+  ASSERT_TRUE(EnterpriseRandomWrite(context, BigFilePath(context)));
+  EXPECT_EQ(fs::file_size(BigFilePath(context)), 4u << 20);
+  EXPECT_EQ(totals.EnterpriseFileSize, 4 << 20);
+  EXPECT_GT(totals.EnterpriseMiBTotal, 0);
+  for (const auto& row : RateRows()) {
+    EXPECT_EQ(row.descr, "4K RW");
+    EXPECT_EQ(row.ios % 500, 0);
+  }
+}
+
+TEST_F(EnterpriseTest, ARandomReadOfALoopDeviceOpensItReadOnly) {
+  ScratchMount disk = ScratchMount::LoopExt4(64 << 20, 4096);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  EnduranceContext context = Context();
+  settings.PhysicalDriveSize = int64_t{1} << 40;  // the drive under test is not the device read
+  ASSERT_TRUE(EnterpriseRandomRead(context, disk.device()));
+  EXPECT_EQ(totals.EnterpriseFileSize, 64 << 20);
+  EXPECT_GT(totals.EnterpriseMiBTotal, 0);
+  EXPECT_NE(host.Caption(std::string(cells::kEntMiBRead)), "");
+  for (const auto& row : RateRows()) EXPECT_EQ(row.descr, "4K PHD-RR");
+
+  host = {};
+  EXPECT_FALSE(EnterpriseRandomRead(context, "/dev/zv-no-such-disk"));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  EXPECT_NE(host.Statuses().back().find("No such file or directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zv::endurance

@@ -1,0 +1,113 @@
+#include "endurance/log_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "endurance_fixture.h"
+#include "support/command_runner.h"
+
+namespace zv::endurance {
+namespace {
+
+using testing::EnduranceFixture;
+
+class LogGridTest : public EnduranceFixture {
+ protected:
+  void AddLoop(int64_t loop, const char* op, int64_t files, double mb, double random_mb) {
+    const int64_t uid = store::InsertEnduranceLog(database->Sql(), {loop, op, 5, 0});
+    store::UpdateEnduranceLogFiles(database->Sql(), uid, files, mb, 1500, 1.5);
+    store::UpdateEnduranceLogRandomWrite(database->Sql(), uid, random_mb, 5000);
+  }
+  // Column index of a heading in the grid's spec.
+  static size_t ColumnOf(const LogGrid& grid, const std::string& heading) {
+    const auto& columns = grid.spec().columns;
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].heading == heading) return i;
+    ADD_FAILURE() << heading;
+    return 0;
+  }
+  std::string Unzipped(const std::string& xlsx, const std::string& member) {
+    const auto outcome = testing::RunCommand("unzip -p '" + xlsx + "' " + member);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+    return outcome.output;
+  }
+};
+
+TEST_F(LogGridTest, AnEmptyLogCountsNoRowsAndSumsNothing) {
+  const LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  EXPECT_EQ(grid.RowCount(), 0u);
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "Loop#")), "0");
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "MB written")), "");
+}
+
+TEST_F(LogGridTest, TheFilterReducesRowsAndTotalsAndSortingOrdersThem) {
+  AddLoop(1, "Start loop", 20, 1234.5, 100);
+  AddLoop(2, "Start loop", 40, 10, 50);
+  AddLoop(12, "Start loop", 60, 1, 25);
+  AddLoop(1, "MD5-test", 1, 0.25, 0);
+  LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  const size_t loop = ColumnOf(grid, "Loop#");
+  const size_t mb = ColumnOf(grid, "MB written");
+  const size_t files = ColumnOf(grid, "# files");
+  EXPECT_EQ(grid.FooterText(loop), "4");
+  EXPECT_EQ(grid.FooterText(mb), "1,245.750");
+  EXPECT_EQ(grid.Text(0, mb), "1,234.500");
+  EXPECT_EQ(grid.Text(0, ColumnOf(grid, "Runtime (Hours)")), "");
+
+  grid.SetFilter(loop, "1");  // the number 1, not every loop with a 1 in it
+  EXPECT_EQ(grid.RowCount(), 2u);
+  EXPECT_EQ(grid.FooterText(loop), "2");
+  EXPECT_EQ(grid.FooterText(mb), "1,234.750");
+  EXPECT_EQ(grid.FooterText(files), "21");
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "RandomWrite_MB")), "100.00");
+
+  grid.SetFilter(loop, "");
+  grid.SetFilter(ColumnOf(grid, "Description"), "md5");  // case-insensitive
+  ASSERT_EQ(grid.RowCount(), 1u);
+  EXPECT_EQ(grid.Text(0, ColumnOf(grid, "Description")), "MD5-test");
+  grid.SetFilter(ColumnOf(grid, "Timestamp"), "no such time");  // not filterable
+  EXPECT_EQ(grid.RowCount(), 1u);
+
+  grid.SetFilter(ColumnOf(grid, "Description"), "");
+  grid.SortBy(mb, false);
+  EXPECT_EQ(grid.Text(0, loop), "1");
+  EXPECT_EQ(grid.Text(1, loop), "2");
+  EXPECT_EQ(grid.Text(3, files), "1");
+}
+
+TEST_F(LogGridTest, TheExportHoldsTheVisibleHeadingsAndTheFilteredRowsInGridOrder) {
+  AddLoop(1, "Start loop", 20, 100, 1);
+  AddLoop(2, "Start loop", 30, 200, 2);
+  AddLoop(3, "Start loop", 40, 300, 3);
+  LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  grid.SetFilter(ColumnOf(grid, "# files"), "30");
+  const std::string path = db_dir.File("Endurance.xlsx");
+  ASSERT_EQ(grid.ExportToXlsx(path), "");
+
+  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
+  for (const char* heading : {"UID", "Loop#", "Timestamp", "# files", "MB written", "RandomWrite_Ticks (ms)"})
+    EXPECT_NE(strings.find(std::string(">") + heading + "<"), std::string::npos) << heading;
+  EXPECT_EQ(strings.find(">Description<"), std::string::npos);  // hidden
+  const std::string sheet = Unzipped(path, "xl/worksheets/sheet1.xml");
+  const std::regex row("<row r=\"");
+  EXPECT_EQ(std::distance(std::sregex_iterator(sheet.begin(), sheet.end(), row), std::sregex_iterator()), 2);
+  EXPECT_NE(sheet.find("<v>200</v>"), std::string::npos);
+  EXPECT_EQ(sheet.find("<v>300</v>"), std::string::npos);
+
+  EXPECT_NE(grid.ExportToXlsx(db_dir.File("no-such-folder/x.xlsx")), "");
+}
+
+TEST_F(LogGridTest, TheEnterpriseLogCountsUnderUidAndSumsMiBWritten) {
+  database->LoggMBS("SEQ 4MB Write", 1, 10, 123.46, 40);
+  database->LoggMBS("4K RW", 2, 500, 12.3, 2.5);
+  LogGrid grid = LogGrid::EEndurance(database->Sql());
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "UID")), "2");
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "MB_Written")), "42.5");
+  EXPECT_EQ(grid.Text(0, ColumnOf(grid, "MBS")), "123.5");
+  grid.SetFilter(ColumnOf(grid, "DESCR"), "4k");
+  EXPECT_EQ(grid.FooterText(ColumnOf(grid, "MB_Written")), "2.5");
+}
+
+}  // namespace
+}  // namespace zv::endurance

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTabWidget>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "endurance/ui/endurance_page.h"
+#include "endurance/ui/enterprise_endurance_page.h"
+#include "endurance/ui/log_browser.h"
+#include "shell/ui/gui_test_support.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/result_cell.h"
+#include "shell/ui/spin_field.h"
+#include "store/database.h"
+#include "store/endurance_statements.h"
+#include "support/command_runner.h"
+#include "support/scratch_mount.h"
+
+namespace zv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window with DATA, TEST and the drive under test on a tmpfs the
+// test mounts, short endurance pauses and a small write test file.
+class EndurancePagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.emplace(ScratchMount::Tmpfs(256 << 20));
+    if (!scratch->ok()) GTEST_SKIP() << scratch->skip_reason();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(scratch->path() + "/config"));
+    StartupOptions options;
+    options.data_dir = scratch->path();
+    options.executable_path = scratch->path() + "/zavodaz";
+    options.arguments = {"A"};
+    window = std::make_unique<ui::TMainForm>(app, options);
+    window->show();
+    RunSettings& s = app.settings;
+    s.endurance_pause_ms = 0;
+    s.endurance_delete_delay_ms = 0;
+    s.endurance_RW_duration_ms = 50;
+    s.WriteTestFileStale = false;
+    s.WriteTestFileName = scratch->path() + "/write.tst";
+    std::ofstream(s.WriteTestFileName) << std::string(1 << 20, 'w');
+    page = window->findChild<ui::EndurancePage*>("cxTabSheet_Endurance_Content");
+    enterprise = window->findChild<ui::EnterpriseEndurancePage*>("cxTabSheet_Enterprise_Endurance_Content");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(enterprise, nullptr);
+  }
+  void TearDown() override {
+    if (window) window->close();
+    window.reset();
+  }
+  void SetSpin(const char* name, int64_t value) { window->findChild<ui::SpinField*>(name)->setValue(value); }
+  QString Caption(const char* name) {
+    QWidget* widget = window->findChild<QWidget*>(name);
+    if (auto* cell = qobject_cast<ui::ResultCell*>(widget)) return cell->caption();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+    return "<no " + QString(name) + ">";
+  }
+  SQLite::Database& Sql() { return app.database()->Sql(); }
+
+  std::optional<ScratchMount> scratch;
+  MessageBoxAnswerer boxes;
+  Application app;
+  std::unique_ptr<ui::TMainForm> window;
+  ui::EndurancePage* page = nullptr;
+  ui::EnterpriseEndurancePage* enterprise = nullptr;
+};
+
+TEST_F(EndurancePagesTest, StartRunsALoopAndTheTotalsAccumulateOnDoubleClick) {
+  EXPECT_EQ(Caption("Label_TestDirectory"), QString::fromStdString("Test Directory " + scratch->path() + "/TEST"));
+  EXPECT_EQ(Caption("AdvSmoothLabel_MD5runs"), "<na>/<na>");
+  SetSpin("AdvSpinEdit7", 20);
+  SetSpin("AdvSpinEdit8", 1);
+  page->cxButton_StartEndurance->click();
+
+  EXPECT_EQ(Sql().execAndGet("SELECT NoOfFiles FROM Endurance_Log").getInt64(), 20);
+  EXPECT_EQ(Sql().execAndGet("SELECT COUNT(*) FROM Endurance WHERE Reason = 1").getInt64(), 1);
+  EXPECT_EQ(Caption("Label_EnduranceLoop"), "Loop 1 of 1");
+  EXPECT_EQ(Caption("Label_EnduranceEnd"), "Test ended ");
+  EXPECT_EQ(Caption("Edit_FilesActive"), "<#>");
+  EXPECT_EQ(Caption("AdvSmoothLabel76"), "20");
+  EXPECT_TRUE(page->cxButton_StartEndurance->isEnabled());
+  EXPECT_TRUE(enterprise->cxButton_StartEndurance_Enterprise->isEnabled());
+  auto* pages = window->findChild<QTabWidget*>("cxPageControl1");
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->widget(i)->objectName() == "cxTabSheet_SSDBenchmark") {
+      EXPECT_FALSE(pages->isTabVisible(i));
+    }
+  EXPECT_TRUE(fs::is_empty(scratch->path() + "/TEST"));
+
+  emit window->findChild<ui::ResultCell*>("AdvSmoothLabel73")->doubleClicked();
+  ASSERT_FALSE(boxes.texts.isEmpty());
+  EXPECT_EQ(boxes.texts.last(), "Restart the application in order to apply the new accumulated values!");
+}
+
+TEST_F(EndurancePagesTest, AnEmptyTotalsTableAsksForTheGiBWritten) {
+  emit window->findChild<ui::ResultCell*>("AdvSmoothLabel73")->doubleClicked();
+  ASSERT_FALSE(page->enterGiBWritten->isHidden());
+  page->enterGiBWritten->setText("1024");
+  emit page->enterGiBWritten->returnPressed();
+  EXPECT_TRUE(page->enterGiBWritten->isHidden());
+  EXPECT_EQ(Caption("AdvSmoothLabel73"), "1,024.00");
+  EXPECT_EQ(Caption("AdvSmoothLabel_TiB_Written"), "1.0000");
+}
+
+TEST_F(EndurancePagesTest, TheMd5TestWithoutASourceSaysSo) {
+  page->cxButton30->click();
+  EXPECT_TRUE(Caption("AdvSmoothLabel78").startsWith("No file specified for testing , Cost = "))
+      << Caption("AdvSmoothLabel78").toStdString();
+  EXPECT_EQ(Caption("AdvSmoothLabel_MD5runs"), "0 / 0");
+}
+
+TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFile) {
+  EXPECT_FALSE(enterprise->menuAction()->isVisible());  // not started with /ENT
+  EXPECT_EQ(enterprise->physicalDriveTestButton(1)->objectName(), "cxButton42");
+  EXPECT_EQ(enterprise->physicalDriveTestButton(1)->text(), "4K QD1 PHY");
+  EXPECT_EQ(enterprise->physicalDriveTestButton(4)->objectName(), "cxButton43");
+  enterprise->Open();
+  EXPECT_EQ(Caption("AdvSmoothLabel81"), "<n/a>");
+  enterprise->cxButton39->click();
+  ASSERT_FALSE(boxes.texts.isEmpty());
+  EXPECT_EQ(boxes.texts.last(), "Error!");
+}
+
+TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {
+  for (int loop : {1, 2, 1}) {
+    const int64_t uid = store::InsertEnduranceLog(Sql(), {loop, "Start loop", 5, 0});
+    store::UpdateEnduranceLogFiles(Sql(), uid, 20, 100.0 * loop, 1000, 1.0);
+  }
+  ui::LogBrowser browser(endurance::LogGrid::EnduranceLog(Sql()), window.get());
+  browser.show();
+  EXPECT_EQ(browser.windowTitle(), "Endurance results browser");
+  EXPECT_EQ(browser.model()->rowCount(), 3);
+  EXPECT_EQ(browser.footerLabel(1)->text(), "3");  // Loop#
+  browser.filterEdit(1)->setText("2");
+  EXPECT_EQ(browser.model()->rowCount(), 1);
+  EXPECT_EQ(browser.footerLabel(1)->text(), "1");
+  EXPECT_EQ(browser.footerLabel(5)->text(), "200.000");  // MB written
+  EXPECT_FALSE(browser.filterEdit(2)->isEnabled());     // Timestamp
+
+  EXPECT_FALSE(browser.ExportTo(""));  // a cancelled dialog
+  const std::string path = scratch->path() + "/Endurance.xlsx";
+  browser.ask_file_name = [&] { return QString::fromStdString(path); };
+  browser.cxButton1->click();
+  ASSERT_TRUE(fs::exists(path));
+  const auto sheet = RunCommand("unzip -p " + path + " xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.output.find("<v>200</v>"), std::string::npos);
+  EXPECT_EQ(sheet.output.find("<v>100</v>"), std::string::npos);
+  browser.cxButton2->click();
+  EXPECT_FALSE(browser.isVisible());
+}
+
+}  // namespace
+}  // namespace zv::testing
