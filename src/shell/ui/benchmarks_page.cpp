@@ -13,6 +13,9 @@ constexpr uint32_t kHeadingFill = 0x555555;
 constexpr uint32_t kScoreFill = 0xCC6600;
 constexpr uint32_t kTotalFill = 0x04C4FB;
 
+const char kSeqWriteFromWorkbench[] =
+    "Measured while opening a workbench window created the test file, not taken from a stored run";
+
 // Control names of each row: button, response time, MB, IOPS, MB/s.
 const QList<QStringList> kReadNames = {
     {"cxButton_SeqRead", "AdvSmoothLabel10", "AdvSmoothLabel24", "AdvSmoothLabel25", "AdvSmoothLabel31"},
@@ -157,6 +160,16 @@ QList<QPushButton*> BenchmarksPage::TestButtons() const {
   for (const CellRow& row : read_rows) buttons.append(row.button);
   for (const CellRow& row : write_rows) buttons.append(row.button);
   return buttons;
+}
+
+QStringList BenchmarksPage::SeqWriteCaptions() const {
+  const CellRow& row = write_rows.first();
+  return {row.resp->caption(), row.mb->caption(), row.iops->caption(), row.mbs->caption()};
+}
+
+void BenchmarksPage::MarkSeqWriteFromWorkbench() {
+  const CellRow& row = write_rows.first();
+  for (ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs}) cell->setNote(kSeqWriteFromWorkbench);
 }
 
 QLabel* BenchmarksPage::SystemLabel(const QString& name) const { return findChild<QLabel*>(name); }

@@ -5,7 +5,9 @@
 // (clipboard line, screenshot). Pages bind their controls to the core; the
 // window implements the Host through QtHost.
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -57,11 +59,31 @@ class TMainForm : public QMainWindow {
 
   void DisableMenu();
   void EnableMenu();
-  bool Busy() const { return busy_; }
-  // Runs a long action with the test buttons and menus locked; they are
-  // released and errors are shown whatever the action does. Refused (false)
-  // while another action runs.
+  // True while an action holds the program's one action slot
+  // (RunSettings::ActionRunning): a RunLocked action or a workbench run
+  // started by hand.
+  bool Busy() const;
+  // Runs a long action in the action slot, with the test buttons and menus
+  // locked; they are released and errors are shown whatever the action does.
+  // Refused (false, with "A test is running") while another action holds the
+  // slot.
   bool RunLocked(const std::function<void()>& action);
+
+  // The one way for a page to keep its controls out of reach during an
+  // action. A control given here is disabled for as long as any action holds
+  // the slot, and gets back the enabled state it had when the action began.
+  // Register every control that starts work or opens a dialog (Start, Run,
+  // Browse..., Import, Export, a menu item); never Stop. A page that needs
+  // more than enabling (a label, a control it also disables for reasons of
+  // its own) connects to busyChanged instead.
+  void LockDuringActions(QWidget* control);
+  void LockDuringActions(QAction* control);
+
+ signals:
+  // The slot was taken (true) or released (false).
+  void busyChanged(bool busy);
+
+ public:
 
   void RefreshDriveLabels();
   void CopyResultsToClipboard();
@@ -92,7 +114,12 @@ class TMainForm : public QMainWindow {
   SQLite::Database* Sql();
   // Runs a test of the Benchmarks page with the controls locked.
   void RunTest(const std::function<void(bench::BenchContext&)>& test);
-  void OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file);
+  // The menu items: the window's test files made when missing or stale, then
+  // the window shown.
+  void OpenWorkbench(WorkbenchWindow* window);
+  // False when refused (another action holds the slot).
+  bool EnsureWorkbenchFiles(WorkbenchWindow* window);
+  QList<WorkbenchWindow*> Workbenches() const;
   void FormShow();
   void PageChanged(int index);
   void DriveChanged(int index);
@@ -112,8 +139,20 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   bool shown_once_ = false;
-  bool busy_ = false;
   bool close_pending_ = false;
+  // The locks follow the slot: applied when it is taken, lifted when freed.
+  void ApplyActionLocks();
+  struct LockedWidget {
+    QPointer<QWidget> control;
+    bool was_enabled;
+  };
+  struct LockedAction {
+    QPointer<QAction> control;
+    bool was_enabled;
+  };
+  QList<LockedWidget> locked_widgets_;
+  QList<LockedAction> locked_actions_;
+  bool locks_applied_ = false;
   int drive_index_ = -1;
 
   QTabWidget* cxPageControl1_ = nullptr;

@@ -19,9 +19,27 @@ ResultCell::ResultCell(const QString& object_name, const QString& caption, QWidg
 }
 
 void ResultCell::setCaption(const QString& caption) {
+  if (!note_.isEmpty()) {
+    note_.clear();
+    ShowToolTip();
+  }
   if (caption == caption_) return;
   caption_ = caption;
   update();
+}
+
+void ResultCell::setHint(const QString& hint) {
+  hint_ = hint;
+  ShowToolTip();
+}
+
+void ResultCell::setNote(const QString& note) {
+  note_ = note;
+  ShowToolTip();
+}
+
+void ResultCell::ShowToolTip() {
+  setToolTip(hint_.isEmpty() || note_.isEmpty() ? hint_ + note_ : hint_ + "\n" + note_);
 }
 
 void ResultCell::setShadowCaption(const QString& text) {

@@ -19,7 +19,13 @@ class ResultCell : public QWidget {
   explicit ResultCell(const QString& object_name, const QString& caption, QWidget* parent = nullptr);
 
   QString caption() const { return caption_; }
+  // A new caption is a new measurement: it drops the note.
   void setCaption(const QString& caption);
+  // The tooltip is the hint (the measurement's details), followed by the
+  // note (where the figure came from) when there is one.
+  void setHint(const QString& hint);
+  void setNote(const QString& note);
+  QString note() const { return note_; }
   QString shadowCaption() const { return shadow_caption_; }
   void setShadowCaption(const QString& text);
   uint32_t fill() const { return fill_; }
@@ -42,7 +48,11 @@ class ResultCell : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void ShowToolTip();
+
   QString caption_;
+  QString hint_;
+  QString note_;
   QString shadow_caption_;
   uint32_t fill_;
   uint32_t gradient_end_;

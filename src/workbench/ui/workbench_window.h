@@ -6,7 +6,9 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <optional>
 
+#include "core/action_guard.h"
 #include "core/host.h"
 #include "core/run_settings.h"
 #include "workbench/workbench.h"
@@ -51,6 +53,12 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
 
   bool SaveScreenShotTo(const QString& path);
   void SaveScreenShot();
+  // Another action holds the program's action slot: Start and ScreenShot
+  // stay disabled until it is free, whatever the window's own run does.
+  void SetActionsLocked(bool locked);
+  // Label11 and the drive labels copied from the main window's labels of the
+  // same names: the drive the next Start works on.
+  void DescribeDrive();
 
   // WorkbenchView
   void LogCleared() override;
@@ -58,11 +66,16 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   void ControlsEnabled(bool enabled) override;
   void ResultsUpdated() override;
 
+ signals:
+  // A run started with the Start button took (true) or gave back (false)
+  // the action slot.
+  void handRunChanged(bool running);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void SetControlsEnabled(bool enabled);
+  void RefreshControls();
   void SyncControls();
   void StartClicked();
   void PollCompletions();
@@ -72,8 +85,12 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   Host& host_;
   QTimer completion_timer_;
   bool starting_from_button_ = false;
-  // A run the benchmark drives from code: the window shows, locked, until it ends.
-  bool driven_ = false;
+  // Held from Start to the run's end for a run started by hand; a run driven
+  // from code belongs to the action that drives it, which holds the slot.
+  std::optional<ActionGuard> hand_run_;
+  bool idle_ = true;
+  bool actions_locked_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace zv::ui

@@ -58,6 +58,7 @@ void ShortenRuns(RunSettings& s) {
 
 TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   // A file where the benchmark folder belongs: the test file cannot be made.
   const fs::path folder = fs::path(f.app.settings.ReadTestFileName).parent_path();
@@ -76,6 +77,7 @@ TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
 TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
   SetThousandSeparator(",");
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   f.window->scores().TotPointsRead = 1234.5;
   f.window->scores().TotPointsWrite = 100.254;
@@ -93,6 +95,7 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
 // (run under Xvfb with QT_QPA_PLATFORM=xcb).
 TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   ShortenRuns(f.app.settings);
   LockProbe probe(*f.window);
@@ -124,6 +127,7 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
 
 TEST(BenchmarkRun, ClosingDuringARunStopsItAndDeletesTheTestFiles) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   ShortenRuns(f.app.settings);
   const std::string read_file = f.app.settings.ReadTestFileName;

@@ -7,10 +7,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <sys/mount.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -34,15 +31,9 @@ int VisibleTabs(QTabWidget* pages) {
   return visible;
 }
 
-// Detaches a mount made by a test however the test ends, so a failed
-// assertion leaves no volume behind for the next drive list.
-struct DetachOnExit {
-  std::string mount_point;
-  ~DetachOnExit() { umount2(mount_point.c_str(), MNT_DETACH); }
-};
-
 TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   ASSERT_NE(pages, nullptr);
@@ -62,6 +53,7 @@ TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
 
 TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   GuiFixture f({"A", "96"});
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   EXPECT_EQ(VisibleTabs(pages), pages->count());
@@ -79,6 +71,7 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
 
 TEST(MainWindow, ChoosingATestSizeKeepsTheNamesAndMarksBothFilesStale) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   RunSettings& s = f.app.settings;
   const std::string read_name = s.ReadTestFileName;
@@ -93,6 +86,7 @@ TEST(MainWindow, ChoosingATestSizeKeepsTheNamesAndMarksBothFilesStale) {
 
 TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   const std::string path = f.data.File("shot.jpg");
   ASSERT_TRUE(f.window->SaveScreenShotTo(QString::fromStdString(path)));
@@ -102,12 +96,11 @@ TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {
 }
 
 TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
-  TempDir other_volume("zv-gui-volume");
-  if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
-    GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
-  const DetachOnExit unmount{other_volume.path()};
+  const ScratchMount other_volume = ScratchMount::Tmpfs(16 << 20);
+  if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
     RunSettings& s = f.app.settings;
     auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
@@ -136,12 +129,11 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
 }
 
 TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
-  TempDir other_volume("zv-gui-volume");
-  if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
-    GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
-  const DetachOnExit unmount{other_volume.path()};
+  const ScratchMount other_volume = ScratchMount::Tmpfs(16 << 20);
+  if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
     RunSettings& s = f.app.settings;
     auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");

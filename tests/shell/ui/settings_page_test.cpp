@@ -29,6 +29,7 @@ void Leave(QWidget* window, const char* name) {
 
 TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   EXPECT_EQ(EditOf(w, "Edit_User")->text(), "enter nickname");
@@ -50,6 +51,7 @@ TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
 
 TEST(SettingsPage, SpinTextsApplyAtOnceAndComeIntoRangeOnLeaving) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   EditOf(w, "AdvSpinEdit11")->setText("700000");
@@ -72,6 +74,7 @@ TEST(SettingsPage, SpinTextsApplyAtOnceAndComeIntoRangeOnLeaving) {
 
 TEST(SettingsPage, ChoicesTakeEffectWithoutSaving) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   f.app.settings.ReadTestFileStale = f.app.settings.WriteTestFileStale = false;
@@ -89,6 +92,7 @@ TEST(SettingsPage, NicknameIsKeptInThePerUserStoreAtExit) {
   std::string store_path;
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
     EditOf(f.window.get(), "Edit_User")->setText("gui");
     store_path = UserStore::DefaultPath();
