@@ -13,6 +13,9 @@ constexpr uint32_t kHeadingFill = 0x555555;
 constexpr uint32_t kScoreFill = 0xCC6600;
 constexpr uint32_t kTotalFill = 0x04C4FB;
 
+const QColor kSystemPanelBackground(30, 36, 46);
+const QColor kSystemPanelText(232, 236, 242);
+
 const char kSeqWriteFromWorkbench[] =
     "Measured while opening a workbench window created the test file, not taken from a stored run";
 
@@ -137,6 +140,15 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   layout->addLayout(buttons);
 
   auto* system = new QGroupBox("System", panel);
+  system->setObjectName("SystemPanel");
+  // The drive description's texts come in fixed colours (silver, orange,
+  // blue); on this dark box each of them, and the plain text, reads.
+  system->setAutoFillBackground(true);
+  QPalette colours = system->palette();
+  colours.setColor(QPalette::Window, kSystemPanelBackground);
+  colours.setColor(QPalette::WindowText, kSystemPanelText);
+  system->setPalette(colours);
+  system_panel_ = system;
   auto* system_layout = new QVBoxLayout(system);
   system_layout->setSpacing(0);
   for (const QStringList& entry : kSystemLabels) {

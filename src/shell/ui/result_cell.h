@@ -5,12 +5,23 @@
 // order the core uses.
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 
 namespace zv::ui {
 
 QColor FromBgr(uint32_t bgr);
+
+// A caption as it fits a box `width` wide: in `font` when it fits, else in a
+// smaller size down to a floor, and elided only below that floor, so digits
+// are never cut off unseen.
+struct FittedText {
+  QFont font;
+  QString text;
+};
+FittedText FitCaption(const QFont& font, const QString& caption, qreal width);
 
 class ResultCell : public QWidget {
   Q_OBJECT
@@ -34,6 +45,9 @@ class ResultCell : public QWidget {
   void setGradientEnd(uint32_t bgr);
   void setTextColor(uint32_t bgr);
   void setCaptionPointSize(int points);
+
+  // The caption as the cell paints it at its current width.
+  FittedText fittedCaption() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

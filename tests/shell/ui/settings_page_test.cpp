@@ -94,11 +94,13 @@ TEST(SettingsPage, NicknameIsKeptInThePerUserStoreAtExit) {
     GuiFixture f;
     if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
-    EditOf(f.window.get(), "Edit_User")->setText("gui");
+    // The field takes no more than the 30 characters the column stores.
+    const std::string nickname = "gui" + std::string(27, 'x');
+    EditOf(f.window.get(), "Edit_User")->setText(QString::fromStdString(nickname + "cut"));
     store_path = UserStore::DefaultPath();
     f.window->close();
     f.window.reset();
-    EXPECT_EQ(UserStore(store_path).Read("Nickname", "Edit_User").value_or(""), "gui");
+    EXPECT_EQ(UserStore(store_path).Read("Nickname", "Edit_User").value_or(""), nickname);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <functional>
 
 #include <QComboBox>
@@ -222,6 +223,28 @@ TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   const std::pair<double, const char*> cases[] = {
       {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {1234567.89, "1234567.9"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
+}
+
+TEST(CircularGauge, ItsTextsNeverOverlapAndStayOnTheFace) {
+  ui::CircularGauge gauge;
+  for (const double maximum : {5000.0, 15000.0, 20000.0, 515000.0, 1250000.0}) {
+    for (const char* dial : {"RW IOPS QD64", "RR IOPS QD128", "R/W IOPS QD256"}) {
+      gauge.setMaximum(maximum);
+      gauge.setDialText(dial);
+      const ui::GaugeLayout layout = gauge.Layout();
+      QList<std::pair<QString, QRectF>> boxes{{"dial", layout.dial.box}, {"readout", layout.readout}};
+      for (const ui::GaugeLayout::Text& label : layout.tick_labels) boxes.append({label.text, label.box});
+      for (qsizetype a = 0; a < boxes.size(); ++a) {
+        for (const QPointF corner : {boxes[a].second.topLeft(), boxes[a].second.topRight(),
+                                     boxes[a].second.bottomLeft(), boxes[a].second.bottomRight()})
+          EXPECT_LT(std::hypot(corner.x(), corner.y()), 94.0) << boxes[a].first.toStdString();
+        for (qsizetype b = a + 1; b < boxes.size(); ++b)
+          EXPECT_FALSE(boxes[a].second.intersects(boxes[b].second))
+              << boxes[a].first.toStdString() << " meets " << boxes[b].first.toStdString() << " at maximum "
+              << maximum << " with " << dial;
+      }
+    }
+  }
 }
 
 }  // namespace
