@@ -107,6 +107,10 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindWmiPage();
   BindSettingsPage();
   for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
+  // The developer pages' buttons query, time or write: none of it may run
+  // inside another action's pumping.
+  for (QWidget* page : {static_cast<QWidget*>(filesystem_), static_cast<QWidget*>(wmi_)})
+    for (QPushButton* button : page->findChildren<QPushButton*>()) LockDuringActions(button);
   // The settings feed the run under way: they change only between runs.
   LockDuringActions(settings_page_);
   LockDuringActions(action_screenshot_);

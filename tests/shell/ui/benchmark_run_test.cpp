@@ -25,14 +25,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every control that starts work or opens a dialog, in the main window and
-// in the workbench windows: the selectors, the test buttons, the menus but
-// "Help", "Settings", "Screenshot", the settings page, and each workbench's
-// Start and ScreenShot.
+// in the workbench windows: the selectors, every button of every page but
+// Stop, the menus but "Help", "Settings", "Screenshot", the settings page,
+// and each workbench's Start and ScreenShot.
 QList<QObject*> ActionControls(ui::TMainForm& window) {
   QList<QObject*> controls{window.findChild<QComboBox*>("cxComboBox_TestSize"),
                            window.findChild<QComboBox*>("DriveComboBox1"),
                            window.findChild<QWidget*>("cxTabSheet_Settings_Content")};
-  for (QPushButton* button : window.benchmarks()->TestButtons()) controls.append(button);
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    if (button->window() == &window && !button->text().startsWith("Stop")) controls.append(button);
   for (QAction* item : window.menuBar()->actions())
     if (item->text() != "Help") controls.append(item);
   for (ui::WorkbenchWindow* bench : {window.writeWorkbench(), window.readWorkbench(), window.mixedWorkbench()})
@@ -55,7 +56,7 @@ QStringList EnabledActionControls(ui::TMainForm& window) {
 // Samples, whenever events are processed during a run, whether every action
 // control was locked.
 struct LockProbe {
-  explicit LockProbe(ui::TMainForm& window) {
+  explicit LockProbe(ui::TMainForm& window) : enabled_before(EnabledActionControls(window)) {
     QObject::connect(&timer, &QTimer::timeout, [this, &window] {
       if (!window.Busy()) return;
       const QStringList enabled = EnabledActionControls(window);
@@ -64,18 +65,18 @@ struct LockProbe {
     });
     timer.start(0);
   }
+  const QStringList enabled_before;
   QTimer timer;
   int locked_samples = 0;
   int unlocked_samples = 0;
   QStringList left_enabled;
 };
 
-// After a run every action control is enabled again ("Help" and the others
-// not counted here included).
-bool MenusEnabled(ui::TMainForm& window) {
-  for (QAction* menu : window.menuBar()->actions())
-    if (!menu->isEnabled()) return false;
-  return EnabledActionControls(window).size() == ActionControls(window).size();
+// After a run the menus are enabled and every action control is as it was
+// before the run.
+void ExpectReleased(ui::TMainForm& window, const LockProbe& probe) {
+  for (QAction* menu : window.menuBar()->actions()) EXPECT_TRUE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_EQ(EnabledActionControls(window), probe.enabled_before);
 }
 
 void ShortenRuns(RunSettings& s) {
@@ -110,7 +111,7 @@ TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
   EXPECT_EQ(probe.unlocked_samples, 0) << probe.left_enabled.join(", ").toStdString();
   EXPECT_FALSE(f.window->Busy());
   EXPECT_FALSE(f.app.settings.ActionRunning);
-  EXPECT_TRUE(MenusEnabled(*f.window));
+  ExpectReleased(*f.window, probe);
   EXPECT_EQ(busy_changes, (QList<bool>{true, false}));
   EXPECT_TRUE(page_locked);
   EXPECT_TRUE(page_start.isEnabled());
@@ -147,7 +148,7 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
 
   EXPECT_GT(probe.locked_samples, 0);
   EXPECT_EQ(probe.unlocked_samples, 0) << probe.left_enabled.join(", ").toStdString();
-  EXPECT_TRUE(MenusEnabled(*f.window));
+  ExpectReleased(*f.window, probe);
   ui::BenchmarksPage* page = f.window->benchmarks();
   for (const auto* rows : {&page->read_rows, &page->write_rows}) {
     for (const ui::CellRow& row : *rows) {
