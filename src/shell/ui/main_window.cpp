@@ -22,7 +22,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
-#include <optional>
 
 #include "bench/run_sequence.h"
 #include "bench/write_tests.h"
@@ -107,6 +106,9 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindWmiPage();
   BindSettingsPage();
   for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
+  // Their clicks recompute the scores the action under way is filling.
+  for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
+    LockDuringActions(score);
   // The developer pages' buttons query, time or write: none of it may run
   // inside another action's pumping.
   for (QWidget* page : {static_cast<QWidget*>(filesystem_), static_cast<QWidget*>(wmi_)})
@@ -147,7 +149,7 @@ void TMainForm::CreateWorkbenches() {
   TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, app_.settings, host_, this);
   TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, app_.settings, host_, this);
   TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, app_.settings, host_, this);
-  // A run started in a workbench window holds the slot like any action.
+  // A run started in a workbench window is an action like any other.
   for (WorkbenchWindow* window : Workbenches())
     connect(window, &WorkbenchWindow::handRunChanged, this, &TMainForm::ApplyActionLocks);
 
@@ -461,14 +463,19 @@ void TMainForm::EnableMenu() {
     widget->setEnabled(true);
 }
 
-bool TMainForm::Busy() const { return app_.settings.ActionRunning; }
+bool TMainForm::Busy() const {
+  if (action_running_) return true;
+  for (WorkbenchWindow* window : Workbenches())
+    if (window->HandRunning()) return true;
+  return false;
+}
 
 bool TMainForm::RunLocked(const std::function<void()>& action) {
-  std::optional<ActionGuard> slot(std::in_place, app_.settings);
-  if (!slot->acquired()) {
+  if (Busy() || app_.settings.ActionRunning) {
     host_.ShowMessage(kActionBusyMessage);
     return false;
   }
+  action_running_ = true;
   host_.ClearStop();
   ApplyActionLocks();
   try {
@@ -476,7 +483,7 @@ bool TMainForm::RunLocked(const std::function<void()>& action) {
   } catch (const std::exception& error) {
     host_.ShowError(error.what());
   }
-  slot.reset();
+  action_running_ = false;
   ApplyActionLocks();
   return true;
 }
@@ -531,7 +538,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   for (WorkbenchWindow* window : Workbenches()) running = running || window->bench().Running();
   if (running) {
     // The action polls the stop flag and a workbench run ends after its
-    // requests in flight; the window closes once the slot is free.
+    // requests in flight; the window closes once neither is going.
     close_pending_ = true;
     host_.RequestStop();
     for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();

@@ -59,19 +59,18 @@ class TMainForm : public QMainWindow {
 
   void DisableMenu();
   void EnableMenu();
-  // True while an action holds the program's one action slot
-  // (RunSettings::ActionRunning): a RunLocked action or a workbench run
-  // started by hand.
+  // True while an action runs: a RunLocked action or a workbench run started
+  // by hand. The actions themselves take the program's one action slot
+  // (RunSettings::ActionRunning) for the files they use.
   bool Busy() const;
-  // Runs a long action in the action slot, with the test buttons and menus
-  // locked; they are released and errors are shown whatever the action does.
-  // Refused (false, with "A test is running") while another action holds the
-  // slot.
+  // Runs a long action with the test buttons and menus locked; they are
+  // released and errors are shown whatever the action does. Refused (false,
+  // with "A test is running") while another action runs or holds the slot.
   bool RunLocked(const std::function<void()>& action);
 
   // The one way for a page to keep its controls out of reach during an
-  // action. A control given here is disabled for as long as any action holds
-  // the slot, and gets back the enabled state it had when the action began.
+  // action. A control given here is disabled for as long as Busy() holds,
+  // and then gets back the enabled state it had when the action began.
   // Register every control that starts work or opens a dialog (Start, Run,
   // Browse..., Import, Export, a menu item); never Stop. A page that needs
   // more than enabling (a label, a control it also disables for reasons of
@@ -80,7 +79,7 @@ class TMainForm : public QMainWindow {
   void LockDuringActions(QAction* control);
 
  signals:
-  // The slot was taken (true) or released (false).
+  // An action began (true) or ended (false).
   void busyChanged(bool busy);
 
  public:
@@ -140,7 +139,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   bool shown_once_ = false;
   bool close_pending_ = false;
-  // The locks follow the slot: applied when it is taken, lifted when freed.
+  bool action_running_ = false;
+  // The locks follow Busy(): applied when an action begins, lifted after.
   void ApplyActionLocks();
   struct LockedWidget {
     QPointer<QWidget> control;

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "core/action_guard.h"
+
 #include "shell/ui/screenshot.h"
 #include "workbench/ui/circular_gauge.h"
 
@@ -162,19 +164,17 @@ void WorkbenchWindow::SyncControls() {
 }
 
 void WorkbenchWindow::StartClicked() {
-  hand_run_.emplace(settings_);
-  if (!hand_run_->acquired()) {
-    hand_run_.reset();
+  // The button is locked meanwhile; a click that reaches here all the same
+  // is refused and says why.
+  if (settings_.ActionRunning) {
     host_.ShowMessage(kActionBusyMessage);
     return;
   }
   starting_from_button_ = true;
   const bool started = bench_.Start(settings_);
   starting_from_button_ = false;
-  if (!started) {
-    hand_run_.reset();
-    return;
-  }
+  if (!started) return;
+  hand_running_ = true;
   completion_timer_.start();
   emit handRunChanged(true);
 }
@@ -193,8 +193,8 @@ void WorkbenchWindow::ControlsEnabled(bool enabled) {
   // stays hidden, an open window shows the run where it stands.
   if (!enabled && !starting_from_button_) SyncControls();
   RefreshControls();
-  if (enabled && hand_run_) {
-    hand_run_.reset();
+  if (enabled && hand_running_) {
+    hand_running_ = false;
     emit handRunChanged(false);
   }
 }

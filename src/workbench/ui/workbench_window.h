@@ -6,9 +6,7 @@
 
 #include <QDialog>
 #include <QTimer>
-#include <optional>
 
-#include "core/action_guard.h"
 #include "core/host.h"
 #include "core/run_settings.h"
 #include "workbench/workbench.h"
@@ -53,9 +51,11 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
 
   bool SaveScreenShotTo(const QString& path);
   void SaveScreenShot();
-  // Another action holds the program's action slot: Start and ScreenShot
-  // stay disabled until it is free, whatever the window's own run does.
+  // Another action runs: Start and ScreenShot stay disabled until it ends,
+  // whatever the window's own run does.
   void SetActionsLocked(bool locked);
+  // A run started with the Start button is going.
+  bool HandRunning() const { return hand_running_; }
   // Label11 and the drive labels copied from the main window's labels of the
   // same names: the drive the next Start works on.
   void DescribeDrive();
@@ -67,8 +67,7 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   void ResultsUpdated() override;
 
  signals:
-  // A run started with the Start button took (true) or gave back (false)
-  // the action slot.
+  // A run started with the Start button began (true) or ended (false).
   void handRunChanged(bool running);
 
  protected:
@@ -85,9 +84,9 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   Host& host_;
   QTimer completion_timer_;
   bool starting_from_button_ = false;
-  // Held from Start to the run's end for a run started by hand; a run driven
-  // from code belongs to the action that drives it, which holds the slot.
-  std::optional<ActionGuard> hand_run_;
+  // From Start to the run's end for a run started by hand; a run driven from
+  // code belongs to the action that drives it.
+  bool hand_running_ = false;
   bool idle_ = true;
   bool actions_locked_ = false;
   bool placed_ = false;

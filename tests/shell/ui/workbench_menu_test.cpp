@@ -76,6 +76,24 @@ TEST(WorkbenchMenu, AHandStartedRunHoldsTheSlotAndLocksTheMainWindowUntilItEnds)
   read->hide();
 }
 
+TEST(WorkbenchMenu, ClosingDuringAHandStartedRunStopsItAndClosesWhenItEnds) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  f.app.settings.def_bench_RR_ms = 3'600'000;  // without the stop the test would wait an hour
+  Trigger(*f.window, "Threaded IO / read");
+  const std::string read_file = f.app.settings.ReadTestFileName;
+  WorkbenchWindow* read = f.window->readWorkbench();
+  read->findChild<QPushButton*>("cxButton_Start")->click();
+  ASSERT_TRUE(read->bench().Running());
+
+  f.window->close();
+  EXPECT_TRUE(f.window->isVisible()) << "the window waits for the workers it stopped";
+  ASSERT_TRUE(WaitUntil([&] { return !f.window->isVisible(); }, 60));
+  EXPECT_FALSE(read->bench().Running());
+  EXPECT_FALSE(fs::exists(read_file));
+}
+
 TEST(WorkbenchMenu, DrivenRunsLeaveEveryWorkbenchWindowAsTheUserLeftIt) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();

@@ -170,7 +170,7 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
 INSTANTIATE_TEST_SUITE_P(Windows, DrivenWorkbenchRun, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "OpenedByTheUser" : "Hidden"; });
 
-TEST(WorkbenchWindow, StartHoldsTheActionSlotUntilTheWorkersEnd) {
+TEST(WorkbenchWindow, AStartByHandIsAnActionUntilTheWorkersEnd) {
   const ScratchMount drive = ScratchMount::Tmpfs(16 << 20);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
@@ -186,12 +186,13 @@ TEST(WorkbenchWindow, StartHoldsTheActionSlotUntilTheWorkersEnd) {
   QObject::connect(&window, &WorkbenchWindow::handRunChanged, [&](bool running) { held = running; });
   start->click();
   EXPECT_FALSE(start->isEnabled());
-  EXPECT_TRUE(settings.ActionRunning);
   EXPECT_TRUE(held);
+  EXPECT_TRUE(window.HandRunning());
   ASSERT_TRUE(WaitUntil([&] { return !bench.Running(); }, 30));
   EXPECT_TRUE(start->isEnabled());
-  EXPECT_FALSE(settings.ActionRunning);
   EXPECT_FALSE(held);
+  EXPECT_FALSE(window.HandRunning());
+  EXPECT_FALSE(settings.ActionRunning);
   EXPECT_TRUE(window.isVisible()) << "a run started by hand leaves the window open";
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
   EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("3 threads\n4096 test\n"));
