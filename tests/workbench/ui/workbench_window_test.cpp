@@ -128,6 +128,7 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
   const ScratchMount drive = ScratchMount::Tmpfs(uint64_t(2) << 30);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
+  settings.TestRoot = drive.path();
   settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
   settings.def_bench_RR_ms = 300;
   {
@@ -174,6 +175,7 @@ TEST(WorkbenchWindow, AStartByHandIsAnActionUntilTheWorkersEnd) {
   const ScratchMount drive = ScratchMount::Tmpfs(16 << 20);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
+  settings.TestRoot = drive.path();  // the run may lock its benchmark folder
   settings.ReadTestFileName = drive.path() + "/missing.tst";  // every worker fails to open it
   settings.def_bench_RR_ms = 200;
   PumpingHost host;
