@@ -13,6 +13,12 @@ constexpr uint32_t kHeadingFill = 0x555555;
 constexpr uint32_t kScoreFill = 0xCC6600;
 constexpr uint32_t kTotalFill = 0x04C4FB;
 
+const QColor kSystemPanelBackground(30, 36, 46);
+const QColor kSystemPanelText(232, 236, 242);
+
+const char kSeqWriteFromWorkbench[] =
+    "Measured while opening a workbench window created the test file, not taken from a stored run";
+
 // Control names of each row: button, response time, MB, IOPS, MB/s.
 const QList<QStringList> kReadNames = {
     {"cxButton_SeqRead", "AdvSmoothLabel10", "AdvSmoothLabel24", "AdvSmoothLabel25", "AdvSmoothLabel31"},
@@ -134,6 +140,15 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   layout->addLayout(buttons);
 
   auto* system = new QGroupBox("System", panel);
+  system->setObjectName("SystemPanel");
+  // The drive description's texts come in fixed colours (silver, orange,
+  // blue); on this dark box each of them, and the plain text, reads.
+  system->setAutoFillBackground(true);
+  QPalette colours = system->palette();
+  colours.setColor(QPalette::Window, kSystemPanelBackground);
+  colours.setColor(QPalette::WindowText, kSystemPanelText);
+  system->setPalette(colours);
+  system_panel_ = system;
   auto* system_layout = new QVBoxLayout(system);
   system_layout->setSpacing(0);
   for (const QStringList& entry : kSystemLabels) {
@@ -157,6 +172,16 @@ QList<QPushButton*> BenchmarksPage::TestButtons() const {
   for (const CellRow& row : read_rows) buttons.append(row.button);
   for (const CellRow& row : write_rows) buttons.append(row.button);
   return buttons;
+}
+
+QStringList BenchmarksPage::SeqWriteCaptions() const {
+  const CellRow& row = write_rows.first();
+  return {row.resp->caption(), row.mb->caption(), row.iops->caption(), row.mbs->caption()};
+}
+
+void BenchmarksPage::MarkSeqWriteFromWorkbench() {
+  const CellRow& row = write_rows.first();
+  for (ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs}) cell->setNote(kSeqWriteFromWorkbench);
 }
 
 QLabel* BenchmarksPage::SystemLabel(const QString& name) const { return findChild<QLabel*>(name); }

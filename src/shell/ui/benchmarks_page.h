@@ -44,8 +44,18 @@ class BenchmarksPage : public QWidget {
   QList<QPushButton*> TestButtons() const;
   // A label of the system panel by its control name.
   QLabel* SystemLabel(const QString& name) const;
+  // The system panel: a dark box on which every fixed text colour of the
+  // drive description reads.
+  QWidget* SystemPanel() const { return system_panel_; }
+
+  // The captions of the write "Seq 4MB" row.
+  QStringList SeqWriteCaptions() const;
+  // Opening a workbench created a test file, which measured the write
+  // "Seq 4MB" row: its tooltips say so until the row is measured again.
+  void MarkSeqWriteFromWorkbench();
 
  private:
+  QWidget* system_panel_ = nullptr;
   QWidget* BuildColumn(const QString& title, const QString& mb_heading, const QStringList& tests,
                        const QList<QStringList>& names, QList<CellRow>& rows);
   QWidget* BuildSidePanel();

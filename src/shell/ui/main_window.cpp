@@ -25,6 +25,7 @@
 
 #include "bench/run_sequence.h"
 #include "bench/write_tests.h"
+#include "core/action_guard.h"
 #include "endurance/ui/endurance_page.h"
 #include "endurance/ui/enterprise_endurance_page.h"
 #include "core/text_format.h"
@@ -107,6 +108,17 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindFileSystemPage();
   BindWmiPage();
   BindSettingsPage();
+  for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
+  // Their clicks recompute the scores the action under way is filling.
+  for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
+    LockDuringActions(score);
+  // The developer pages' buttons query, time or write: none of it may run
+  // inside another action's pumping.
+  for (QWidget* page : {static_cast<QWidget*>(filesystem_), static_cast<QWidget*>(wmi_)})
+    for (QPushButton* button : page->findChildren<QPushButton*>()) LockDuringActions(button);
+  // The settings feed the run under way: they change only between runs.
+  LockDuringActions(settings_page_);
+  LockDuringActions(action_screenshot_);
 }
 
 // The per-user texts are written when the fields go, at the end of the process.
@@ -140,35 +152,44 @@ void TMainForm::CreateWorkbenches() {
   TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, app_.settings, host_, this);
   TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, app_.settings, host_, this);
   TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, app_.settings, host_, this);
+  // A run started in a workbench window is an action like any other.
+  for (WorkbenchWindow* window : Workbenches())
+    connect(window, &WorkbenchWindow::handRunChanged, this, &TMainForm::ApplyActionLocks);
 
   auto* write_item = new QAction("Threaded IO / write", this);
   write_item->setObjectName("dxBarButton13");
-  connect(write_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadForm_.get(), false, true); });
+  connect(write_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadForm_.get()); });
   auto* read_item = new QAction("Threaded IO / read", this);
   read_item->setObjectName("dxBarButton14");
-  connect(read_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadIOForm_.get(), true, false); });
+  connect(read_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadIOForm_.get()); });
   auto* mixed_item = new QAction("Threaded Mixed IO", this);
   mixed_item->setObjectName("dxBarButton12");
-  connect(mixed_item, &QAction::triggered, this,
-          [this] { OpenWorkbench(TThreadReadWriteIOForm_.get(), true, true); });
+  connect(mixed_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadWriteIOForm_.get()); });
   QAction* before = menu_benchmarks_->actions().value(1);  // after "SSD Benchmark"
   menu_benchmarks_->insertActions(before, {write_item, read_item, mixed_item});
 }
 
-void TMainForm::OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file) {
+void TMainForm::OpenWorkbench(WorkbenchWindow* window) {
   // A window whose run is still going is shown as it is: its files are in use.
-  if (!window->bench().Running()) {
-    const bool done = RunLocked([&] {
-      bench::BenchContext context = Context();
-      TestFileContext files = context.TestFiles();
-      if (read_file) EnsureReadTestFile(files);
-      if (write_file) EnsureWriteTestFile(files);
-    });
-    if (!done) return;
-  }
+  if (!window->bench().Running() && !EnsureWorkbenchFiles(window)) return;
   window->bench().PrepareToShow(app_.settings);
   window->show();
   window->raise();
+}
+
+bool TMainForm::EnsureWorkbenchFiles(WorkbenchWindow* window) {
+  using workbench::WorkbenchKind;
+  const WorkbenchKind kind = window->bench().kind();
+  const QStringList before = benchmarks_->SeqWriteCaptions();
+  const bool done = RunLocked([&] {
+    bench::BenchContext context = Context();
+    TestFileContext files = context.TestFiles();
+    if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
+    if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+  });
+  // Creating a file measured the write row; say where its figure came from.
+  if (done && benchmarks_->SeqWriteCaptions() != before) benchmarks_->MarkSeqWriteFromWorkbench();
+  return done;
 }
 
 bench::BenchContext TMainForm::Context() {
@@ -460,47 +481,86 @@ void TMainForm::EnableMenu() {
     widget->setEnabled(true);
 }
 
+bool TMainForm::Busy() const {
+  if (action_running_) return true;
+  for (WorkbenchWindow* window : Workbenches())
+    if (window->HandRunning()) return true;
+  return false;
+}
+
 bool TMainForm::RunLocked(const std::function<void()>& action) {
-  if (busy_) return false;
-  busy_ = true;
+  if (Busy() || app_.settings.ActionRunning) {
+    host_.ShowMessage(kActionBusyMessage);
+    return false;
+  }
+  action_running_ = true;
   host_.ClearStop();
-  const QList<QPushButton*> buttons = benchmarks_->TestButtons();
-  for (QPushButton* button : buttons) button->setEnabled(false);
-  // The settings feed the run under way: they change only between runs.
-  settings_page_->setEnabled(false);
-  DisableMenu();
+  ApplyActionLocks();
   try {
     action();
   } catch (const std::exception& error) {
     host_.ShowError(error.what());
   }
-  for (QPushButton* button : buttons) button->setEnabled(true);
-  settings_page_->setEnabled(true);
-  EnableMenu();
-  busy_ = false;
-  if (close_pending_) QTimer::singleShot(0, this, &QWidget::close);
+  action_running_ = false;
+  ApplyActionLocks();
   return true;
 }
 
+void TMainForm::LockDuringActions(QWidget* control) {
+  locked_widgets_.append({control, !control->testAttribute(Qt::WA_ForceDisabled)});
+  if (locks_applied_) control->setEnabled(false);
+}
+
+void TMainForm::LockDuringActions(QAction* control) {
+  locked_actions_.append({control, control->isEnabled()});
+  if (locks_applied_) control->setEnabled(false);
+}
+
+void TMainForm::ApplyActionLocks() {
+  const bool busy = Busy();
+  if (busy == locks_applied_) return;
+  locks_applied_ = busy;
+  // Only painting, Stop and close get through while the action pumps
+  // messages: a dialog opened inside a timed loop would stall the loop and
+  // be measured with it.
+  if (busy) {
+    DisableMenu();
+    for (LockedWidget& entry : locked_widgets_) {
+      if (!entry.control) continue;
+      entry.was_enabled = !entry.control->testAttribute(Qt::WA_ForceDisabled);
+      entry.control->setEnabled(false);
+    }
+    for (LockedAction& entry : locked_actions_) {
+      if (!entry.control) continue;
+      entry.was_enabled = entry.control->isEnabled();
+      entry.control->setEnabled(false);
+    }
+  } else {
+    for (const LockedWidget& entry : locked_widgets_)
+      if (entry.control) entry.control->setEnabled(entry.was_enabled);
+    for (const LockedAction& entry : locked_actions_)
+      if (entry.control) entry.control->setEnabled(entry.was_enabled);
+    EnableMenu();
+  }
+  for (WorkbenchWindow* window : Workbenches()) window->SetActionsLocked(busy);
+  emit busyChanged(busy);
+  if (!busy && close_pending_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+QList<WorkbenchWindow*> TMainForm::Workbenches() const {
+  return {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()};
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (busy_) {
-    // The run polls the stop flag; the window closes once it has ended.
+  bool running = Busy();
+  for (WorkbenchWindow* window : Workbenches()) running = running || window->bench().Running();
+  if (running) {
+    // The action polls the stop flag and a workbench run ends after its
+    // requests in flight; the window closes once neither is going.
     close_pending_ = true;
     host_.RequestStop();
+    for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();
     event->ignore();
-    return;
-  }
-  QList<workbench::Workbench*> running;
-  for (workbench::Workbench* bench : {write_bench_.get(), read_bench_.get(), mixed_bench_.get()})
-    if (bench->Running()) running.append(bench);
-  if (!running.isEmpty()) {
-    // Workbench runs have no stop: their test files go once they have ended.
-    close_pending_ = true;
-    event->ignore();
-    RunLocked([&] {
-      host_.SetStatus("Waiting for the workbench to finish...");
-      for (workbench::Workbench* bench : running) workbench::WaitForWorkers(*bench, host_);
-    });
     return;
   }
   app_.FormClose(host_);
@@ -571,7 +631,15 @@ void TMainForm::DriveChanged(int index) {
   // A refused change (the old benchmark folder holds other files) keeps the
   // old drive, and the selector goes back to it: showing one drive while the
   // tests run on another would put results under the wrong name.
-  if (!app_.ChangeDrive(host_, mount_point, cxComboBox_TestSize_->currentIndex() + 1)) {
+  bool changed = false;
+  {
+    const ActionGuard slot(app_.settings);  // the old test files go now
+    if (!slot.acquired())
+      host_.ShowMessage(kActionBusyMessage);
+    else
+      changed = app_.ChangeDrive(host_, mount_point, cxComboBox_TestSize_->currentIndex() + 1);
+  }
+  if (!changed) {
     const QSignalBlocker quiet(DriveComboBox1_);
     DriveComboBox1_->setCurrentIndex(drive_index_);
     return;
@@ -579,6 +647,13 @@ void TMainForm::DriveChanged(int index) {
   drive_index_ = index;
   DescribeDrive();
   RefreshDriveLabels();
+  // An open workbench would otherwise describe the old drive while its Start
+  // works on the new one, whose test files do not exist yet.
+  for (WorkbenchWindow* window : Workbenches()) {
+    if (!window->isVisible()) continue;
+    EnsureWorkbenchFiles(window);
+    window->DescribeDrive();
+  }
 }
 
 void TMainForm::TestSizeChanged(int index) {

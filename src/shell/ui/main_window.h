@@ -5,7 +5,9 @@
 // (clipboard line, screenshot). Pages bind their controls to the core; the
 // window implements the Host through QtHost.
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -58,11 +60,30 @@ class TMainForm : public QMainWindow {
 
   void DisableMenu();
   void EnableMenu();
-  bool Busy() const { return busy_; }
+  // True while an action runs: a RunLocked action or a workbench run started
+  // by hand. The actions themselves take the program's one action slot
+  // (RunSettings::ActionRunning) for the files they use.
+  bool Busy() const;
   // Runs a long action with the test buttons and menus locked; they are
-  // released and errors are shown whatever the action does. Refused (false)
-  // while another action runs.
+  // released and errors are shown whatever the action does. Refused (false,
+  // with "A test is running") while another action runs or holds the slot.
   bool RunLocked(const std::function<void()>& action);
+
+  // The one way for a page to keep its controls out of reach during an
+  // action. A control given here is disabled for as long as Busy() holds,
+  // and then gets back the enabled state it had when the action began.
+  // Register every control that starts work or opens a dialog (Start, Run,
+  // Browse..., Import, Export, a menu item); never Stop. A page that needs
+  // more than enabling (a label, a control it also disables for reasons of
+  // its own) connects to busyChanged instead.
+  void LockDuringActions(QWidget* control);
+  void LockDuringActions(QAction* control);
+
+ signals:
+  // An action began (true) or ended (false).
+  void busyChanged(bool busy);
+
+ public:
 
   void RefreshDriveLabels();
   void CopyResultsToClipboard();
@@ -97,7 +118,12 @@ class TMainForm : public QMainWindow {
   SQLite::Database* Sql();
   // Runs a test of the Benchmarks page with the controls locked.
   void RunTest(const std::function<void(bench::BenchContext&)>& test);
-  void OpenWorkbench(WorkbenchWindow* window, bool read_file, bool write_file);
+  // The menu items: the window's test files made when missing or stale, then
+  // the window shown.
+  void OpenWorkbench(WorkbenchWindow* window);
+  // False when refused (another action holds the slot).
+  bool EnsureWorkbenchFiles(WorkbenchWindow* window);
+  QList<WorkbenchWindow*> Workbenches() const;
   void FormShow();
   void PageChanged(int index);
   void DriveChanged(int index);
@@ -117,8 +143,21 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   bool shown_once_ = false;
-  bool busy_ = false;
   bool close_pending_ = false;
+  bool action_running_ = false;
+  // The locks follow Busy(): applied when an action begins, lifted after.
+  void ApplyActionLocks();
+  struct LockedWidget {
+    QPointer<QWidget> control;
+    bool was_enabled;
+  };
+  struct LockedAction {
+    QPointer<QAction> control;
+    bool was_enabled;
+  };
+  QList<LockedWidget> locked_widgets_;
+  QList<LockedAction> locked_actions_;
+  bool locks_applied_ = false;
   int drive_index_ = -1;
 
   QTabWidget* cxPageControl1_ = nullptr;

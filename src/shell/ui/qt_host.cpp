@@ -38,7 +38,11 @@ void QtHost::SetCaption(std::string_view cell, std::string_view caption) {
 }
 
 void QtHost::SetHint(std::string_view cell, std::string_view hint) {
-  if (QWidget* widget = Find(cell)) widget->setToolTip(ToQString(hint));
+  QWidget* widget = Find(cell);
+  if (auto* result = qobject_cast<ResultCell*>(widget))
+    result->setHint(ToQString(hint));
+  else if (widget)
+    widget->setToolTip(ToQString(hint));
 }
 
 void QtHost::SetFill(std::string_view cell, uint32_t bgr) {

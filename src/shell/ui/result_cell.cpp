@@ -4,12 +4,31 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 #include "core/host.h"
 
 namespace zv::ui {
 
+namespace {
+
+constexpr qreal kSmallestCaptionPoints = 7;
+constexpr qreal kCaptionMargin = 6;
+
+}  // namespace
+
 QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+FittedText FitCaption(const QFont& font, const QString& caption, qreal width) {
+  QFont fitted = font;
+  qreal points = fitted.pointSizeF();
+  while (QFontMetricsF(fitted).horizontalAdvance(caption) > width && points > kSmallestCaptionPoints) {
+    points = std::max(kSmallestCaptionPoints, points - 0.5);
+    fitted.setPointSizeF(points);
+  }
+  return {fitted, QFontMetricsF(fitted).elidedText(caption, Qt::ElideRight, width)};
+}
 
 ResultCell::ResultCell(const QString& object_name, const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption), fill_(kColorCellDone), gradient_end_(kColorCellDone) {
@@ -19,9 +38,28 @@ ResultCell::ResultCell(const QString& object_name, const QString& caption, QWidg
 }
 
 void ResultCell::setCaption(const QString& caption) {
+  if (!note_.isEmpty()) {
+    note_.clear();
+    ShowToolTip();
+  }
   if (caption == caption_) return;
   caption_ = caption;
+  updateGeometry();
   update();
+}
+
+void ResultCell::setHint(const QString& hint) {
+  hint_ = hint;
+  ShowToolTip();
+}
+
+void ResultCell::setNote(const QString& note) {
+  note_ = note;
+  ShowToolTip();
+}
+
+void ResultCell::ShowToolTip() {
+  setToolTip(hint_.isEmpty() || note_.isEmpty() ? hint_ + note_ : hint_ + "\n" + note_);
 }
 
 void ResultCell::setShadowCaption(const QString& text) {
@@ -54,13 +92,22 @@ void ResultCell::setCaptionPointSize(int points) {
 QSize ResultCell::sizeHint() const {
   QFont font = this->font();
   font.setPointSize(caption_points_);
+  font.setBold(true);
   const QFontMetrics metrics(font);
   int height = metrics.height() + 8;
   if (!shadow_caption_.isEmpty()) height += QFontMetrics(this->font()).height();
   return {std::max(90, metrics.horizontalAdvance(caption_) + 16), height};
 }
 
-QSize ResultCell::minimumSizeHint() const { return {60, sizeHint().height()}; }
+// No narrower than the caption at its smallest size: the layout squeezes a
+// cell that far and no further, so its figure always shows whole.
+QSize ResultCell::minimumSizeHint() const {
+  QFont smallest = font();
+  smallest.setPointSizeF(kSmallestCaptionPoints);
+  smallest.setBold(true);
+  const int caption = int(std::ceil(QFontMetricsF(smallest).horizontalAdvance(caption_) + 2 * kCaptionMargin + 3));
+  return {std::max(40, caption), sizeHint().height()};
+}
 
 void ResultCell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -76,7 +123,7 @@ void ResultCell::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(top.darker(140), 1));
   painter.drawPath(path);
 
-  QRectF text_box = box.adjusted(6, 2, -6, -2);
+  QRectF text_box = box.adjusted(kCaptionMargin, 2, -kCaptionMargin, -2);
   if (!shadow_caption_.isEmpty()) {
     QFont small = font();
     painter.setFont(small);
@@ -86,14 +133,20 @@ void ResultCell::paintEvent(QPaintEvent*) {
                      Qt::AlignHCenter | Qt::AlignVCenter, shadow_caption_);
     text_box.setBottom(text_box.bottom() - line);
   }
+  const FittedText fitted = fittedCaption();
+  painter.setFont(fitted.font);
+  painter.setPen(QColor(0, 0, 0, 90));
+  painter.drawText(text_box.translated(1, 1), Qt::AlignCenter, fitted.text);
+  painter.setPen(text_color_.isValid() ? text_color_ : top.lightness() > 170 ? QColor(20, 20, 20) : Qt::white);
+  painter.drawText(text_box, Qt::AlignCenter, fitted.text);
+}
+
+FittedText ResultCell::fittedCaption() const {
   QFont big = font();
   big.setPointSize(caption_points_);
   big.setBold(true);
-  painter.setFont(big);
-  painter.setPen(QColor(0, 0, 0, 90));
-  painter.drawText(text_box.translated(1, 1), Qt::AlignCenter, caption_);
-  painter.setPen(text_color_.isValid() ? text_color_ : top.lightness() > 170 ? QColor(20, 20, 20) : Qt::white);
-  painter.drawText(text_box, Qt::AlignCenter, caption_);
+  // The box of paintEvent less the shadow's pixel.
+  return FitCaption(big, caption_, width() - 2 - 2 * kCaptionMargin - 1);
 }
 
 void ResultCell::mouseReleaseEvent(QMouseEvent* event) {

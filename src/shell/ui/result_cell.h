@@ -5,12 +5,23 @@
 // order the core uses.
 
 #include <QColor>
+#include <QFont>
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 
 namespace zv::ui {
 
 QColor FromBgr(uint32_t bgr);
+
+// A caption as it fits a box `width` wide: in `font` when it fits, else in a
+// smaller size down to a floor, and elided only below that floor, so digits
+// are never cut off unseen.
+struct FittedText {
+  QFont font;
+  QString text;
+};
+FittedText FitCaption(const QFont& font, const QString& caption, qreal width);
 
 class ResultCell : public QWidget {
   Q_OBJECT
@@ -19,7 +30,13 @@ class ResultCell : public QWidget {
   explicit ResultCell(const QString& object_name, const QString& caption, QWidget* parent = nullptr);
 
   QString caption() const { return caption_; }
+  // A new caption is a new measurement: it drops the note.
   void setCaption(const QString& caption);
+  // The tooltip is the hint (the measurement's details), followed by the
+  // note (where the figure came from) when there is one.
+  void setHint(const QString& hint);
+  void setNote(const QString& note);
+  QString note() const { return note_; }
   QString shadowCaption() const { return shadow_caption_; }
   void setShadowCaption(const QString& text);
   uint32_t fill() const { return fill_; }
@@ -28,6 +45,9 @@ class ResultCell : public QWidget {
   void setGradientEnd(uint32_t bgr);
   void setTextColor(uint32_t bgr);
   void setCaptionPointSize(int points);
+
+  // The caption as the cell paints it at its current width.
+  FittedText fittedCaption() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -42,7 +62,11 @@ class ResultCell : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void ShowToolTip();
+
   QString caption_;
+  QString hint_;
+  QString note_;
   QString shadow_caption_;
   uint32_t fill_;
   uint32_t gradient_end_;

@@ -88,6 +88,8 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
     case SettingKind::Text: {
       auto* edit = new QLineEdit(parent);
       edit->setPlaceholderText(Text(setting.empty_text));
+      // No more than the stored column holds.
+      if (setting.max > 0) edit->setMaxLength(int(setting.max));
       connect(edit, &QLineEdit::textChanged, this,
               [this, &setting](const QString& text) { store::SetText(setting, text.toStdString(), values_); });
       control = edit;

@@ -14,6 +14,28 @@ constexpr double kSweepDegrees = 270;  // maximum at the lower right
 constexpr int kMajorTicks = 10;
 constexpr int kMinorPerMajor = 5;
 
+// Tick labels on a circle inside the ticks; the dial text sits below the
+// two end labels and above the readout, between the scale's open ends.
+constexpr double kLabelRadius = 58;
+constexpr double kDialTextTop = 49;
+constexpr double kReadoutTop = 64;
+constexpr QSizeF kReadoutSize{76, 20};
+
+double TickDegrees(int tick, int ticks) { return kStartDegrees - kSweepDegrees * tick / ticks; }
+
+QString TickText(double value) {
+  if (value >= 1e6) return QString::number(value / 1e6, 'g', 3) + "M";
+  if (value >= 1000) return QString::number(value / 1000, 'g', 3) + "k";
+  return QString::number(value, 'g', 4);
+}
+
+// The text's extent centred on `centre`.
+QRectF TextBox(const QFont& font, const QString& text, QPointF centre) {
+  const QFontMetricsF metrics(font);
+  const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+  return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
 }  // namespace
 
 QString FormatGaugeValue(double value) {
@@ -51,6 +73,25 @@ void CircularGauge::setSection(double from, double to, const QColor& color) {
   update();
 }
 
+GaugeLayout CircularGauge::Layout() const {
+  GaugeLayout layout;
+  QFont label_font = font();
+  label_font.setPixelSize(10);
+  for (int i = 0; i <= kMajorTicks; ++i) {
+    const double radians = TickDegrees(i, kMajorTicks) * std::numbers::pi / 180;
+    const QPointF centre(std::cos(radians) * kLabelRadius, -std::sin(radians) * kLabelRadius);
+    const QString text = TickText(maximum_ * i / kMajorTicks);
+    layout.tick_labels.append({text, label_font, TextBox(label_font, text, centre)});
+  }
+  QFont dial_font = font();
+  dial_font.setPixelSize(11);
+  dial_font.setBold(true);
+  const double dial_height = QFontMetricsF(dial_font).height();
+  layout.dial = {dial_text_, dial_font, TextBox(dial_font, dial_text_, {0, kDialTextTop + dial_height / 2})};
+  layout.readout = QRectF(QPointF(-kReadoutSize.width() / 2, kReadoutTop), kReadoutSize);
+  return layout;
+}
+
 void CircularGauge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -75,44 +116,40 @@ void CircularGauge::paintEvent(QPaintEvent*) {
   const double from = angle_of(section_from_);
   p.drawArc(arc, int(from * 16), int((angle_of(section_to_) - from) * 16));
 
-  QFont label_font = font();
-  label_font.setPixelSize(10);
-  p.setFont(label_font);
+  const GaugeLayout layout = Layout();
   const int ticks = kMajorTicks * kMinorPerMajor;
   for (int i = 0; i <= ticks; ++i) {
-    const double degrees = kStartDegrees - kSweepDegrees * i / ticks;
-    const double radians = degrees * std::numbers::pi / 180;
+    const double radians = TickDegrees(i, ticks) * std::numbers::pi / 180;
     const double c = std::cos(radians), s = -std::sin(radians);
     const bool major = i % kMinorPerMajor == 0;
     p.setPen(QPen(QColor(225, 228, 235), major ? 2 : 1));
     const double inner = major ? 70 : 75;
     p.drawLine(QPointF(c * inner, s * inner), QPointF(c * 82, s * 82));
-    if (major) {
-      const double tick_value = maximum_ * i / ticks;
-      const QString text = tick_value >= 1000 ? QString::number(tick_value / 1000, 'g', 3) + "k"
-                                              : QString::number(tick_value, 'g', 4);
-      p.drawText(QRectF(c * 58 - 15, s * 58 - 7, 30, 14), Qt::AlignCenter, text);
-    }
+  }
+  p.setPen(QColor(225, 228, 235));
+  for (const GaugeLayout::Text& label : layout.tick_labels) {
+    p.setFont(label.font);
+    p.drawText(label.box, Qt::AlignCenter | Qt::TextDontClip, label.text);
   }
 
-  QFont dial_font = font();
-  dial_font.setPixelSize(11);
-  dial_font.setBold(true);
-  p.setFont(dial_font);
+  p.setFont(layout.dial.font);
   p.setPen(QColor(190, 200, 215));
-  p.drawText(QRectF(-70, 28, 140, 16), Qt::AlignCenter, dial_text_);
+  p.drawText(layout.dial.box, Qt::AlignCenter | Qt::TextDontClip, layout.dial.text);
 
   p.setPen(QPen(QColor(90, 95, 105), 1));
   p.setBrush(QColor(8, 10, 12));
-  const QRectF readout(-40, 60, 80, 22);
-  p.drawRoundedRect(readout, 3, 3);
+  p.drawRoundedRect(layout.readout, 3, 3);
   QFont digits("Monospace");
   digits.setStyleHint(QFont::TypeWriter);
-  digits.setPixelSize(15);
   digits.setBold(true);
+  // Large values shrink to fit the readout rather than lose digits.
+  for (int pixels = 15; pixels > 8; --pixels) {
+    digits.setPixelSize(pixels);
+    if (QFontMetricsF(digits).horizontalAdvance(valueText()) <= layout.readout.width() - 4) break;
+  }
   p.setFont(digits);
   p.setPen(QColor(120, 230, 130));
-  p.drawText(readout, Qt::AlignCenter, valueText());
+  p.drawText(layout.readout, Qt::AlignCenter, valueText());
 
   p.save();
   p.rotate(-angle_of(value_));

@@ -3,6 +3,9 @@
 // one highlighted section, a needle, the dial text and a digital value.
 // It never animates: a value shows at once.
 
+#include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +13,20 @@ namespace zv::ui {
 
 // The dial's value format "0000.0": at least four integer digits, one decimal.
 QString FormatGaugeValue(double value);
+
+// Where the dial's texts go, on its 200 x 200 canvas centred at 0,0: each
+// box is the text's own extent in its font, so boxes that do not meet are
+// texts that do not overlap.
+struct GaugeLayout {
+  struct Text {
+    QString text;
+    QFont font;
+    QRectF box;
+  };
+  QList<Text> tick_labels;  // from 0 to the maximum
+  Text dial;
+  QRectF readout;
+};
 
 class CircularGauge : public QWidget {
   Q_OBJECT
@@ -25,6 +42,7 @@ class CircularGauge : public QWidget {
   void setDialText(const QString& text);
   void setSection(double from, double to, const QColor& color);
   QString valueText() const { return FormatGaugeValue(value_); }
+  GaugeLayout Layout() const;
 
   QSize sizeHint() const override { return {240, 240}; }
   bool hasHeightForWidth() const override { return true; }

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "core/action_guard.h"
+
 #include "shell/ui/screenshot.h"
 #include "workbench/ui/circular_gauge.h"
 
@@ -162,10 +164,19 @@ void WorkbenchWindow::SyncControls() {
 }
 
 void WorkbenchWindow::StartClicked() {
+  // The button is locked meanwhile; a click that reaches here all the same
+  // is refused and says why.
+  if (settings_.ActionRunning) {
+    host_.ShowMessage(kActionBusyMessage);
+    return;
+  }
   starting_from_button_ = true;
   const bool started = bench_.Start(settings_);
   starting_from_button_ = false;
-  if (started) completion_timer_.start();
+  if (!started) return;
+  hand_running_ = true;
+  completion_timer_.start();
+  emit handRunChanged(true);
 }
 
 void WorkbenchWindow::PollCompletions() {
@@ -177,19 +188,20 @@ void WorkbenchWindow::LogCleared() { Memo1->clear(); }
 void WorkbenchWindow::LogAppended(const std::string& line) { Memo1->appendPlainText(QString::fromStdString(line)); }
 
 void WorkbenchWindow::ControlsEnabled(bool enabled) {
-  SetControlsEnabled(enabled);
-  if (!enabled && !starting_from_button_) {
-    // Started from code: show the run, locked so the user cannot change it.
-    driven_ = true;
-    SyncControls();
-    setEnabled(false);
-    show();
+  idle_ = enabled;
+  // A run driven from code leaves the window as the user left it: hidden
+  // stays hidden, an open window shows the run where it stands.
+  if (!enabled && !starting_from_button_) SyncControls();
+  RefreshControls();
+  if (enabled && hand_running_) {
+    hand_running_ = false;
+    emit handRunChanged(false);
   }
-  if (enabled && driven_) {
-    driven_ = false;
-    setEnabled(true);
-    hide();
-  }
+}
+
+void WorkbenchWindow::SetActionsLocked(bool locked) {
+  actions_locked_ = locked;
+  RefreshControls();
 }
 
 void WorkbenchWindow::ResultsUpdated() {
@@ -200,11 +212,12 @@ void WorkbenchWindow::ResultsUpdated() {
   Label2->setText(QString::fromStdString(bench_.Label2()));
 }
 
-void WorkbenchWindow::SetControlsEnabled(bool enabled) {
-  for (QWidget* widget : {static_cast<QWidget*>(cxButton_Start), static_cast<QWidget*>(cxButton_SS),
-                          static_cast<QWidget*>(cxButton1), static_cast<QWidget*>(ComboBox_TestSize),
+void WorkbenchWindow::RefreshControls() {
+  for (QWidget* widget : {static_cast<QWidget*>(cxButton1), static_cast<QWidget*>(ComboBox_TestSize),
                           static_cast<QWidget*>(TrackBar_QD)})
-    widget->setEnabled(enabled);
+    widget->setEnabled(idle_);
+  for (QWidget* widget : {static_cast<QWidget*>(cxButton_Start), static_cast<QWidget*>(cxButton_SS)})
+    widget->setEnabled(idle_ && !actions_locked_);
 }
 
 bool WorkbenchWindow::SaveScreenShotTo(const QString& path) { return ui::SaveWidgetPicture(*this, path); }
@@ -220,14 +233,23 @@ void WorkbenchWindow::SaveScreenShot() {
 void WorkbenchWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   SyncControls();
-  if (QWidget* owner = parentWidget()) {
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  // Centred the first time; after that it opens where the user left it.
+  if (!placed_) {
     move(owner->geometry().center() - rect().center());
-    // FormShow: the drive description of the test under way.
-    Label11->setText(QString::fromStdString(workbench::WorkbenchDriveLabel(settings_)));
-    for (QLabel* label : {AeroLabel5, Label28, Label27, AeroLabel4})
-      for (QLabel* source : owner->findChildren<QLabel*>(label->objectName()))
-        if (source->window() == owner) label->setText(source->text());
+    placed_ = true;
   }
+  DescribeDrive();
+}
+
+void WorkbenchWindow::DescribeDrive() {
+  Label11->setText(QString::fromStdString(workbench::WorkbenchDriveLabel(settings_)));
+  QWidget* owner = parentWidget();
+  if (!owner) return;
+  for (QLabel* label : {AeroLabel5, Label28, Label27, AeroLabel4})
+    for (QLabel* source : owner->findChildren<QLabel*>(label->objectName()))
+      if (source->window() == owner) label->setText(source->text());
 }
 
 }  // namespace zv::ui

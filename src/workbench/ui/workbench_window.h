@@ -51,6 +51,14 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
 
   bool SaveScreenShotTo(const QString& path);
   void SaveScreenShot();
+  // Another action runs: Start and ScreenShot stay disabled until it ends,
+  // whatever the window's own run does.
+  void SetActionsLocked(bool locked);
+  // A run started with the Start button is going.
+  bool HandRunning() const { return hand_running_; }
+  // Label11 and the drive labels copied from the main window's labels of the
+  // same names: the drive the next Start works on.
+  void DescribeDrive();
 
   // WorkbenchView
   void LogCleared() override;
@@ -58,11 +66,15 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   void ControlsEnabled(bool enabled) override;
   void ResultsUpdated() override;
 
+ signals:
+  // A run started with the Start button began (true) or ended (false).
+  void handRunChanged(bool running);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void SetControlsEnabled(bool enabled);
+  void RefreshControls();
   void SyncControls();
   void StartClicked();
   void PollCompletions();
@@ -72,8 +84,12 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   Host& host_;
   QTimer completion_timer_;
   bool starting_from_button_ = false;
-  // A run the benchmark drives from code: the window shows, locked, until it ends.
-  bool driven_ = false;
+  // From Start to the run's end for a run started by hand; a run driven from
+  // code belongs to the action that drives it.
+  bool hand_running_ = false;
+  bool idle_ = true;
+  bool actions_locked_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace zv::ui

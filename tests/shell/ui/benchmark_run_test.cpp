@@ -17,37 +17,66 @@
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "workbench/ui/workbench_window.h"
 
 namespace zv::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Samples, whenever events are processed during a run, whether the menus and
-// selectors were locked.
+// Every control that starts work or opens a dialog, in the main window and
+// in the workbench windows: the selectors, every button of every page but
+// Stop, the menus but "Help", "Settings", "Screenshot", the settings page,
+// and each workbench's Start and ScreenShot.
+QList<QObject*> ActionControls(ui::TMainForm& window) {
+  QList<QObject*> controls{window.findChild<QComboBox*>("cxComboBox_TestSize"),
+                           window.findChild<QComboBox*>("DriveComboBox1"),
+                           window.findChild<QWidget*>("cxTabSheet_Settings_Content")};
+  for (QPushButton* button : window.findChildren<QPushButton*>())
+    if (button->window() == &window && !button->text().startsWith("Stop")) controls.append(button);
+  for (QAction* item : window.menuBar()->actions())
+    if (item->text() != "Help") controls.append(item);
+  for (ui::WorkbenchWindow* bench : {window.writeWorkbench(), window.readWorkbench(), window.mixedWorkbench()})
+    for (const char* name : {"cxButton_Start", "cxButton_SS"}) controls.append(bench->findChild<QPushButton*>(name));
+  return controls;
+}
+
+// The controls of ActionControls that are enabled, by name or text.
+QStringList EnabledActionControls(ui::TMainForm& window) {
+  QStringList enabled;
+  for (QObject* control : ActionControls(window)) {
+    const auto* widget = qobject_cast<QWidget*>(control);
+    const auto* action = qobject_cast<QAction*>(control);
+    if (widget ? widget->isEnabled() : action->isEnabled())
+      enabled << (action ? action->text() : widget->window()->objectName() + "." + widget->objectName());
+  }
+  return enabled;
+}
+
+// Samples, whenever events are processed during a run, whether every action
+// control was locked.
 struct LockProbe {
-  explicit LockProbe(ui::TMainForm& window) {
+  explicit LockProbe(ui::TMainForm& window) : enabled_before(EnabledActionControls(window)) {
     QObject::connect(&timer, &QTimer::timeout, [this, &window] {
       if (!window.Busy()) return;
-      bool locked = !window.findChild<QComboBox*>("cxComboBox_TestSize")->isEnabled() &&
-                    !window.findChild<QComboBox*>("DriveComboBox1")->isEnabled() &&
-                    !window.findChild<QPushButton*>("cxButton_RunAll")->isEnabled();
-      for (QAction* menu : window.menuBar()->actions())
-        if (menu->menu() && menu->text() != "Help") locked = locked && !menu->isEnabled();
-      (locked ? locked_samples : unlocked_samples)++;
+      const QStringList enabled = EnabledActionControls(window);
+      (enabled.isEmpty() ? locked_samples : unlocked_samples)++;
+      if (!enabled.isEmpty()) left_enabled = enabled;
     });
     timer.start(0);
   }
+  const QStringList enabled_before;
   QTimer timer;
   int locked_samples = 0;
   int unlocked_samples = 0;
+  QStringList left_enabled;
 };
 
-bool MenusEnabled(ui::TMainForm& window) {
-  for (QAction* menu : window.menuBar()->actions())
-    if (!menu->isEnabled()) return false;
-  return window.findChild<QComboBox*>("DriveComboBox1")->isEnabled() &&
-         window.findChild<QPushButton*>("cxButton_RunAll")->isEnabled();
+// After a run the menus are enabled and every action control is as it was
+// before the run.
+void ExpectReleased(ui::TMainForm& window, const LockProbe& probe) {
+  for (QAction* menu : window.menuBar()->actions()) EXPECT_TRUE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_EQ(EnabledActionControls(window), probe.enabled_before);
 }
 
 void ShortenRuns(RunSettings& s) {
@@ -58,24 +87,42 @@ void ShortenRuns(RunSettings& s) {
 
 TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   // A file where the benchmark folder belongs: the test file cannot be made.
   const fs::path folder = fs::path(f.app.settings.ReadTestFileName).parent_path();
   std::ofstream(folder.string()) << "in the way";
+  // A page's own controls: one it keeps disabled must stay so afterwards.
+  QPushButton page_start(f.window.get()), kept_off(f.window.get());
+  kept_off.setEnabled(false);
+  f.window->LockDuringActions(&page_start);
+  f.window->LockDuringActions(&kept_off);
+  QList<bool> busy_changes;
+  bool page_locked = false;
+  QObject::connect(f.window.get(), &ui::TMainForm::busyChanged, [&](bool busy) {
+    busy_changes << busy;
+    if (busy) page_locked = !page_start.isEnabled() && !kept_off.isEnabled();
+  });
   LockProbe probe(*f.window);
   f.window->findChild<QPushButton*>("cxButton_All")->click();
   fs::remove(folder);
 
   EXPECT_GT(probe.locked_samples, 0);
-  EXPECT_EQ(probe.unlocked_samples, 0);
+  EXPECT_EQ(probe.unlocked_samples, 0) << probe.left_enabled.join(", ").toStdString();
   EXPECT_FALSE(f.window->Busy());
-  EXPECT_TRUE(MenusEnabled(*f.window));
+  EXPECT_FALSE(f.app.settings.ActionRunning);
+  ExpectReleased(*f.window, probe);
+  EXPECT_EQ(busy_changes, (QList<bool>{true, false}));
+  EXPECT_TRUE(page_locked);
+  EXPECT_TRUE(page_start.isEnabled());
+  EXPECT_FALSE(kept_off.isEnabled());
   EXPECT_FALSE(f.boxes.texts.isEmpty()) << "the failure is shown";
 }
 
 TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
   SetThousandSeparator(",");
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   f.window->scores().TotPointsRead = 1234.5;
   f.window->scores().TotPointsWrite = 100.254;
@@ -93,14 +140,15 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
 // (run under Xvfb with QT_QPA_PLATFORM=xcb).
 TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   ShortenRuns(f.app.settings);
   LockProbe probe(*f.window);
   f.window->findChild<QPushButton*>("cxButton_RunAll")->click();
 
   EXPECT_GT(probe.locked_samples, 0);
-  EXPECT_EQ(probe.unlocked_samples, 0);
-  EXPECT_TRUE(MenusEnabled(*f.window));
+  EXPECT_EQ(probe.unlocked_samples, 0) << probe.left_enabled.join(", ").toStdString();
+  ExpectReleased(*f.window, probe);
   ui::BenchmarksPage* page = f.window->benchmarks();
   for (const auto* rows : {&page->read_rows, &page->write_rows}) {
     for (const ui::CellRow& row : *rows) {
@@ -124,6 +172,7 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
 
 TEST(BenchmarkRun, ClosingDuringARunStopsItAndDeletesTheTestFiles) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   ShortenRuns(f.app.settings);
   const std::string read_file = f.app.settings.ReadTestFileName;

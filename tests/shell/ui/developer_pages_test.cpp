@@ -19,6 +19,7 @@ QPushButton* ButtonNamed(QWidget* window, const QString& caption) {
 
 TEST(DeveloperPages, WmiAnswerIsLaidIntoTheGridOnItsSide) {
   GuiFixture f({"A"});
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   ButtonNamed(f.window.get(), "OS")->click();
   auto* grid = f.window->findChild<QTableWidget*>("StringGrid1");
@@ -36,6 +37,7 @@ TEST(DeveloperPages, WmiAnswerIsLaidIntoTheGridOnItsSide) {
 
 TEST(DeveloperPages, TimerCheckAndSystemInfoReport) {
   GuiFixture f({"A"});
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   f.window->findChild<QPushButton*>("cxButton9")->click();
   ASSERT_EQ(f.boxes.texts.size(), 3);

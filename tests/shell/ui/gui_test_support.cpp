@@ -27,13 +27,15 @@ void MessageBoxAnswerer::AnswerOpenBoxes() {
   }
 }
 
-GuiFixture::GuiFixture(std::vector<std::string> arguments) : data("zv-gui-data"), drive("zv-gui-drive") {
+GuiFixture::GuiFixture(std::vector<std::string> arguments)
+    : data("zv-gui-data"), drive(ScratchMount::Tmpfs(kDriveBytes)) {
+  if (!drive.ok()) return;
   // The per-user store goes below the scratch folder, not the user's own.
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(data.File("config")));
   StartupOptions options;
   options.data_dir = data.path();
-  // The executable's volume is the first drive: /dev/shm, where tests write.
-  options.executable_path = drive.File("zavodaz");
+  // The executable's volume is the first drive under test.
+  options.executable_path = drive.path() + "/zavodaz";
   options.arguments = std::move(arguments);
   window = std::make_unique<ui::TMainForm>(app, options);
 }

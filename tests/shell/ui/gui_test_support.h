@@ -14,6 +14,7 @@
 
 #include "shell/application.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 // Readable QString values in test failures.
@@ -35,13 +36,22 @@ class MessageBoxAnswerer : public QObject {
   QTimer timer_;
 };
 
-// A main window over a fresh data folder, testing the volume of /dev/shm.
+// A main window over a fresh data folder whose first drive under test is a
+// tmpfs of its own, so no test touches a benchmark folder it did not make.
+// Without the mount there is no window: start each test with
+//   GuiFixture f;
+//   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
 struct GuiFixture {
+  // Room for both 1 GiB test files.
+  static constexpr uint64_t kDriveBytes = uint64_t(3) << 30;
+
   explicit GuiFixture(std::vector<std::string> arguments = {});
   ~GuiFixture();
+  bool ok() const { return window != nullptr; }
+  std::string skip_reason() const { return drive.skip_reason(); }
 
   TempDir data;
-  TempDir drive;
+  ScratchMount drive;
   MessageBoxAnswerer boxes;
   Application app;
   std::unique_ptr<ui::TMainForm> window;

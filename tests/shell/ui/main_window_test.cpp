@@ -7,15 +7,18 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <sys/mount.h>
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "shell/ui/gui_test_support.h"
+#include "core/compression_levels.h"
+#include "shell/ui/benchmarks_page.h"
 #include "shell/ui/main_window.h"
+#include "store/settings_table.h"
+#include "sysinfo/drive_description.h"
 
 namespace zv::testing {
 namespace {
@@ -34,15 +37,9 @@ int VisibleTabs(QTabWidget* pages) {
   return visible;
 }
 
-// Detaches a mount made by a test however the test ends, so a failed
-// assertion leaves no volume behind for the next drive list.
-struct DetachOnExit {
-  std::string mount_point;
-  ~DetachOnExit() { umount2(mount_point.c_str(), MNT_DETACH); }
-};
-
 TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   ASSERT_NE(pages, nullptr);
@@ -62,6 +59,7 @@ TEST(MainWindow, WithoutArgumentsShowsOnlyTheBenchmarksPageAt580Pixels) {
 
 TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   GuiFixture f({"A", "96"});
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   EXPECT_EQ(VisibleTabs(pages), pages->count());
@@ -80,6 +78,7 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
 
 TEST(MainWindow, ChoosingATestSizeKeepsTheNamesAndMarksBothFilesStale) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   RunSettings& s = f.app.settings;
   const std::string read_name = s.ReadTestFileName;
@@ -92,8 +91,44 @@ TEST(MainWindow, ChoosingATestSizeKeepsTheNamesAndMarksBothFilesStale) {
   EXPECT_EQ(f.window->findChild<QLabel*>("AeroLabel3")->text(), QString::fromStdString("Testfilename " + read_name + " 8GB"));
 }
 
+// The contrast ratio of two colours: (L1 + 0.05) / (L2 + 0.05) over their
+// relative luminances, the lighter one on top.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(MainWindow, EveryFixedTextColourReadsOnTheSystemPanel) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  QWidget* panel = f.window->benchmarks()->SystemPanel();
+  ASSERT_TRUE(panel->autoFillBackground());
+  const QColor background = panel->palette().color(QPalette::Window);
+  for (const QLabel* label : panel->findChildren<QLabel*>())
+    EXPECT_GE(Contrast(label->palette().color(QPalette::WindowText), background), 3.0)
+        << label->objectName().toStdString();
+
+  // The colours the drive description and the compression line are given.
+  std::vector<std::pair<const char*, uint32_t>> fixed = {
+      {"Label27", kColorSilver}, {"Label27", kColorOrange}, {"Label28", kColorSilver}, {"Label28", kColorOrange}};
+  for (int level = 0; level < kCompressionLevelCount; ++level)
+    fixed.emplace_back("AeroLabel4", store::CompressionCaptionColor(level));
+  for (const auto& [name, bgr] : fixed) {
+    f.window->host().SetTextColor(name, bgr);
+    const QColor shown = panel->findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+    EXPECT_EQ(shown, ui::FromBgr(bgr));
+    EXPECT_GE(Contrast(shown, background), 3.0) << name << " in " << shown.name().toStdString();
+  }
+}
+
 TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   const std::string path = f.data.File("shot.jpg");
   ASSERT_TRUE(f.window->SaveScreenShotTo(QString::fromStdString(path)));
@@ -103,12 +138,11 @@ TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {
 }
 
 TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
-  TempDir other_volume("zv-gui-volume");
-  if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
-    GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
-  const DetachOnExit unmount{other_volume.path()};
+  const ScratchMount other_volume = ScratchMount::Tmpfs(16 << 20);
+  if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
     RunSettings& s = f.app.settings;
     auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
@@ -137,12 +171,11 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
 }
 
 TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
-  TempDir other_volume("zv-gui-volume");
-  if (mount("tmpfs", other_volume.path().c_str(), "tmpfs", 0, "size=16m") != 0)
-    GTEST_SKIP() << "needs a tmpfs mount (root): " << std::strerror(errno);
-  const DetachOnExit unmount{other_volume.path()};
+  const ScratchMount other_volume = ScratchMount::Tmpfs(16 << 20);
+  if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
     RunSettings& s = f.app.settings;
     auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");

@@ -29,6 +29,7 @@ void Leave(QWidget* window, const char* name) {
 
 TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   EXPECT_EQ(EditOf(w, "Edit_User")->text(), "enter nickname");
@@ -50,6 +51,7 @@ TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
 
 TEST(SettingsPage, SpinTextsApplyAtOnceAndComeIntoRangeOnLeaving) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   EditOf(w, "AdvSpinEdit11")->setText("700000");
@@ -72,6 +74,7 @@ TEST(SettingsPage, SpinTextsApplyAtOnceAndComeIntoRangeOnLeaving) {
 
 TEST(SettingsPage, ChoicesTakeEffectWithoutSaving) {
   GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   QWidget* w = f.window.get();
   f.app.settings.ReadTestFileStale = f.app.settings.WriteTestFileStale = false;
@@ -89,12 +92,15 @@ TEST(SettingsPage, NicknameIsKeptInThePerUserStoreAtExit) {
   std::string store_path;
   {
     GuiFixture f;
+    if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
-    EditOf(f.window.get(), "Edit_User")->setText("gui");
+    // The field takes no more than the 30 characters the column stores.
+    const std::string nickname = "gui" + std::string(27, 'x');
+    EditOf(f.window.get(), "Edit_User")->setText(QString::fromStdString(nickname + "cut"));
     store_path = UserStore::DefaultPath();
     f.window->close();
     f.window.reset();
-    EXPECT_EQ(UserStore(store_path).Read("Nickname", "Edit_User").value_or(""), "gui");
+    EXPECT_EQ(UserStore(store_path).Read("Nickname", "Edit_User").value_or(""), nickname);
   }
 }
 

@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <functional>
+
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 
+#include "core/action_guard.h"
 #include "core/run_settings.h"
 #include "shell/ui/gui_test_support.h"
 #include "support/recording_host.h"
-#include "support/temp_dir.h"
+#include "support/scratch_mount.h"
 #include "workbench/ui/circular_gauge.h"
 #include "workbench/ui/workbench_window.h"
 
@@ -96,10 +101,35 @@ TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
   window.hide();
 }
 
-TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
-  TempDir folder("zv-gui-workbench");
+// Counts what a user would see happen to a window.
+struct WindowEvents : QObject {
+  int shows = 0, hides = 0, moves = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    shows += event->type() == QEvent::Show;
+    hides += event->type() == QEvent::Hide;
+    moves += event->type() == QEvent::Move;
+    return false;
+  }
+};
+
+// Pumps like the window and samples the workbench's Start while a run goes.
+struct SamplingHost : PumpingHost {
+  std::function<void()> sample;
+  void ProcessMessages() override {
+    PumpingHost::ProcessMessages();
+    if (sample) sample();
+  }
+};
+
+class DrivenWorkbenchRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
+  const bool opened_by_user = GetParam();
+  const ScratchMount drive = ScratchMount::Tmpfs(uint64_t(2) << 30);
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
-  settings.ReadTestFileName = folder.File("Bench_test.fileR.tst");
+  settings.TestRoot = drive.path();
+  settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
   settings.def_bench_RR_ms = 300;
   {
     // A sparse file covers the read window's 1000 MiB range.
@@ -108,39 +138,45 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
     ASSERT_EQ(::ftruncate(fd, int64_t(1) << 30), 0);
     ::close(fd);
   }
-  PumpingHost host;
+  SamplingHost host;
   Workbench bench(WorkbenchKind::Read, settings);
   WorkbenchWindow window(bench, settings, host, nullptr);
+  if (opened_by_user) {
+    window.show();
+    window.move(123, 77);
+    QCoreApplication::processEvents();
+  }
+  const QPoint position = window.pos();
+  WindowEvents events;
+  window.installEventFilter(&events);
+  auto* start = window.findChild<QPushButton*>("cxButton_Start");
+  int unlocked_samples = 0;
+  host.sample = [&] { unlocked_samples += bench.Running() && start->isEnabled(); };
 
-  // Seen when the window appears: it must already be locked.
-  struct ShowProbe : QObject {
-    bool seen_locked = false;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Show) {
-        auto* w = static_cast<QWidget*>(watched);
-        seen_locked = !w->isEnabled() && !w->findChild<QPushButton*>("cxButton_Start")->isEnabled();
-      }
-      return false;
-    }
-  } probe;
-  window.installEventFilter(&probe);
   const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(bench, settings, host, 2);
 
-  EXPECT_TRUE(probe.seen_locked);
-  EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(window.isEnabled());
-  EXPECT_TRUE(window.findChild<QPushButton*>("cxButton_Start")->isEnabled());
+  EXPECT_EQ(window.isVisible(), opened_by_user);
+  EXPECT_EQ(events.shows + events.hides + events.moves, 0);
+  EXPECT_EQ(window.pos(), position);
+  EXPECT_EQ(unlocked_samples, 0) << "Start stays locked while the driven run goes";
+  EXPECT_TRUE(start->isEnabled());
   EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->value(), 2);
   EXPECT_GT(totals.t_ReadBytes, 0);
   EXPECT_EQ(window.findChild<QLabel*>("MBLabel")->text(), QString::fromStdString(bench.MBLabel()));
   EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("2 threads\n4096 test\n"));
   EXPECT_EQ(window.findChild<ui::CircularGauge*>("AdvSmoothGaugeIOPS")->value(), bench.GaugeValue());
+  window.hide();
 }
 
-TEST(WorkbenchWindow, StartRunsTheWorkersAndUnlocksTheWindowWhenTheyEnd) {
-  TempDir folder("zv-gui-workbench");
+INSTANTIATE_TEST_SUITE_P(Windows, DrivenWorkbenchRun, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OpenedByTheUser" : "Hidden"; });
+
+TEST(WorkbenchWindow, AStartByHandIsAnActionUntilTheWorkersEnd) {
+  const ScratchMount drive = ScratchMount::Tmpfs(16 << 20);
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
-  settings.ReadTestFileName = folder.File("missing.tst");  // every worker fails to open it
+  settings.TestRoot = drive.path();  // the run may lock its benchmark folder
+  settings.ReadTestFileName = drive.path() + "/missing.tst";  // every worker fails to open it
   settings.def_bench_RR_ms = 200;
   PumpingHost host;
   Workbench bench(WorkbenchKind::Read, settings);
@@ -148,20 +184,70 @@ TEST(WorkbenchWindow, StartRunsTheWorkersAndUnlocksTheWindowWhenTheyEnd) {
   window.show();
   window.findChild<QSlider*>("TrackBar_QD")->setValue(3);
   auto* start = window.findChild<QPushButton*>("cxButton_Start");
+  bool held = false;
+  QObject::connect(&window, &WorkbenchWindow::handRunChanged, [&](bool running) { held = running; });
   start->click();
   EXPECT_FALSE(start->isEnabled());
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(window.HandRunning());
   ASSERT_TRUE(WaitUntil([&] { return !bench.Running(); }, 30));
   EXPECT_TRUE(start->isEnabled());
+  EXPECT_FALSE(held);
+  EXPECT_FALSE(window.HandRunning());
+  EXPECT_FALSE(settings.ActionRunning);
   EXPECT_TRUE(window.isVisible()) << "a run started by hand leaves the window open";
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
   EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("3 threads\n4096 test\n"));
   window.hide();
 }
 
+TEST(WorkbenchWindow, StartIsLockedAndRefusedWhileAnotherActionHoldsTheSlot) {
+  RunSettings settings;
+  PumpingHost host;
+  Workbench bench(WorkbenchKind::Write, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  auto* start = window.findChild<QPushButton*>("cxButton_Start");
+  auto* screenshot = window.findChild<QPushButton*>("cxButton_SS");
+  {
+    const ActionGuard other(settings);
+    window.SetActionsLocked(true);
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(screenshot->isEnabled());
+    emit start->clicked();  // reaches the handler even so
+    EXPECT_FALSE(bench.Running());
+    EXPECT_EQ(host.Messages(), (std::vector<std::string>{"A test is running"}));
+  }
+  window.SetActionsLocked(false);
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_TRUE(screenshot->isEnabled());
+}
+
 TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   const std::pair<double, const char*> cases[] = {
       {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {1234567.89, "1234567.9"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
+}
+
+TEST(CircularGauge, ItsTextsNeverOverlapAndStayOnTheFace) {
+  ui::CircularGauge gauge;
+  for (const double maximum : {5000.0, 15000.0, 20000.0, 515000.0, 1250000.0}) {
+    for (const char* dial : {"RW IOPS QD64", "RR IOPS QD128", "R/W IOPS QD256"}) {
+      gauge.setMaximum(maximum);
+      gauge.setDialText(dial);
+      const ui::GaugeLayout layout = gauge.Layout();
+      QList<std::pair<QString, QRectF>> boxes{{"dial", layout.dial.box}, {"readout", layout.readout}};
+      for (const ui::GaugeLayout::Text& label : layout.tick_labels) boxes.append({label.text, label.box});
+      for (qsizetype a = 0; a < boxes.size(); ++a) {
+        for (const QPointF corner : {boxes[a].second.topLeft(), boxes[a].second.topRight(),
+                                     boxes[a].second.bottomLeft(), boxes[a].second.bottomRight()})
+          EXPECT_LT(std::hypot(corner.x(), corner.y()), 94.0) << boxes[a].first.toStdString();
+        for (qsizetype b = a + 1; b < boxes.size(); ++b)
+          EXPECT_FALSE(boxes[a].second.intersects(boxes[b].second))
+              << boxes[a].first.toStdString() << " meets " << boxes[b].first.toStdString() << " at maximum "
+              << maximum << " with " << dial;
+      }
+    }
+  }
 }
 
 }  // namespace
