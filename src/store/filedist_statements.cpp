@@ -3,43 +3,106 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <string>
+
 namespace zv::store {
-FilesWriter::FilesWriter(SQLite::Database& db)
-    : db_(db), transaction_(std::make_unique<SQLite::Transaction>(db)) {
-  db.exec("DELETE FROM FILES");
-  static constexpr char kInsert[] =
-      "INSERT INTO FILES (\"Size\", Attr, \"Name\", ExcludeAttr, \"TimeStamp\", Path, Drive, KB, Extension) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-  Check(sqlite3_prepare_v2(db.getHandle(), kInsert, -1, &insert_, nullptr));
+namespace {
+
+constexpr char kInsertColumns[] =
+    "INSERT INTO FILES (\"Size\", Attr, \"Name\", ExcludeAttr, \"TimeStamp\", Path, Drive, KB, Extension) VALUES ";
+constexpr int kColumns = 9;
+
+std::string InsertOfRows(size_t rows) {
+  std::string sql = kInsertColumns;
+  for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  return sql;
 }
 
-FilesWriter::~FilesWriter() { sqlite3_finalize(insert_); }
+}  // namespace
+
+FilesWriter::FilesWriter(SQLite::Database& db) : db_(db) {
+  // FILES only holds the last scan, so its commit need not wait for the
+  // disk: in WAL mode a crash can lose the scan, never corrupt the file.
+  // The batch of the whole scan stays in memory until then, rather than
+  // spilling pages early as the default cache would.
+  synchronous_ = db.execAndGet("PRAGMA synchronous").getInt64();
+  cache_size_ = db.execAndGet("PRAGMA cache_size").getInt64();
+  db.exec("PRAGMA synchronous = NORMAL");
+  db.exec("PRAGMA cache_size = -65536");
+  transaction_ = std::make_unique<SQLite::Transaction>(db);
+  db.exec("DELETE FROM FILES");
+  insert_one_ = Prepare(1);
+  insert_batch_ = Prepare(kBatchRows);
+}
+
+FilesWriter::~FilesWriter() {
+  sqlite3_finalize(insert_one_);
+  sqlite3_finalize(insert_batch_);
+  transaction_.reset();  // rolls back when not committed
+  try {
+    db_.exec("PRAGMA synchronous = " + std::to_string(synchronous_));
+    db_.exec("PRAGMA cache_size = " + std::to_string(cache_size_));
+  } catch (const SQLite::Exception&) {
+    // The defaults come back with the next connection.
+  }
+}
+
+sqlite3_stmt* FilesWriter::Prepare(size_t rows) {
+  sqlite3_stmt* statement = nullptr;
+  Check(sqlite3_prepare_v2(db_.getHandle(), InsertOfRows(rows).c_str(), -1, &statement, nullptr));
+  return statement;
+}
 
 void FilesWriter::Check(int result) {
   if (result != SQLITE_OK && result != SQLITE_DONE) throw SQLite::Exception(db_.getHandle(), result);
 }
 
 void FilesWriter::Append(const FilesRowView& row) {
-  const auto text = [this](int index, std::string_view value) {
-    Check(sqlite3_bind_text(insert_, index, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
-  };
-  Check(sqlite3_bind_int64(insert_, 1, row.Size));
-  Check(sqlite3_bind_int64(insert_, 2, row.Attr));
-  text(3, row.Name);
-  Check(sqlite3_bind_int64(insert_, 4, row.ExcludeAttr));
-  text(5, row.TimeStamp);
-  text(6, row.Path);
-  text(7, row.Drive);
-  Check(sqlite3_bind_int64(insert_, 8, row.KB));
-  text(9, row.Extension);
-  const int step = sqlite3_step(insert_);
-  sqlite3_reset(insert_);
-  Check(step);
+  FilesRow& kept = pending_[pending_count_++];
+  kept.Size = row.Size;
+  kept.Attr = row.Attr;
+  kept.Name.assign(row.Name);
+  kept.ExcludeAttr = row.ExcludeAttr;
+  kept.TimeStamp.assign(row.TimeStamp);
+  kept.Path.assign(row.Path);
+  kept.Drive.assign(row.Drive);
+  kept.KB = row.KB;
+  kept.Extension.assign(row.Extension);
+  if (pending_count_ == kBatchRows) Flush();
+}
+
+// Many rows per statement: a scan of a million files spends its time here,
+// and most of a one-row insert is the statement's own overhead.
+void FilesWriter::Flush() {
+  if (pending_count_ == 0) return;
+  sqlite3_stmt* insert = pending_count_ == kBatchRows ? insert_batch_ : insert_one_;
+  const size_t rows_per_step = pending_count_ == kBatchRows ? kBatchRows : 1;
+  for (size_t first = 0; first < pending_count_; first += rows_per_step) {
+    for (size_t r = 0; r < rows_per_step; ++r) {
+      const FilesRow& row = pending_[first + r];
+      const int base = static_cast<int>(r) * kColumns;
+      const auto text = [&](int column, const std::string& value) {
+        Check(sqlite3_bind_text(insert, base + column, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
+      };
+      Check(sqlite3_bind_int64(insert, base + 1, row.Size));
+      Check(sqlite3_bind_int64(insert, base + 2, row.Attr));
+      text(3, row.Name);
+      Check(sqlite3_bind_int64(insert, base + 4, row.ExcludeAttr));
+      text(5, row.TimeStamp);
+      text(6, row.Path);
+      text(7, row.Drive);
+      Check(sqlite3_bind_int64(insert, base + 8, row.KB));
+      text(9, row.Extension);
+    }
+    const int step = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    Check(step);
+  }
+  pending_count_ = 0;
 }
 
 void FilesWriter::Commit() {
-  sqlite3_finalize(insert_);
-  insert_ = nullptr;
+  Flush();
   transaction_->commit();
 }
 

@@ -3,6 +3,7 @@
 // scan inside one transaction, so a scan that fails midway leaves the rows
 // of the previous scan as they were.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,9 +44,8 @@ struct FilesRow {
   std::string Extension;
 };
 
-// Opens the scan's transaction and empties FILES in it. Append reuses one
-// prepared statement and binds the texts without copying them (a scan of a
-// million files spends its time here); Commit makes the rows visible. Destroyed without
+// Opens the scan's transaction and empties FILES in it. Append keeps the row
+// and stores rows in batches; Commit stores the rest and makes them visible. Destroyed without
 // Commit, everything is rolled back. Engine errors propagate.
 class FilesWriter {
  public:
@@ -58,11 +58,20 @@ class FilesWriter {
   void Commit();
 
  private:
+  static constexpr size_t kBatchRows = 64;
+
+  sqlite3_stmt* Prepare(size_t rows);
   void Check(int result);
+  void Flush();
 
   SQLite::Database& db_;
   std::unique_ptr<SQLite::Transaction> transaction_;
-  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* insert_one_ = nullptr;
+  sqlite3_stmt* insert_batch_ = nullptr;
+  std::array<FilesRow, kBatchRows> pending_;
+  size_t pending_count_ = 0;
+  int64_t synchronous_ = 2;
+  int64_t cache_size_ = 0;
 };
 
 // Every FILES row in the order stored.
