@@ -24,6 +24,8 @@
 #include <exception>
 
 #include "bench/run_sequence.h"
+#include "charts/ui/chart_form.h"
+#include "filedist/ui/file_distribution_page.h"
 #include "bench/write_tests.h"
 #include "core/text_format.h"
 #include "platform/volumes.h"
@@ -209,6 +211,12 @@ void TMainForm::BindBenchmarks() {
     bench::BenchContext context = Context();
     bench::ShowWriteScore(context);
   });
+  connect(benchmarks_->total_score, &ResultCell::doubleClicked, this, [this] {
+    if (SQLite::Database* db = Sql()) ShowChartsWindow(*db, host_, this);
+  });
+  connect(file_distribution_->scan, &QPushButton::clicked, this, [this] {
+    if (SQLite::Database* db = Sql()) RunLocked([this, db] { file_distribution_->Scan(*db, host_); });
+  });
 }
 
 void TMainForm::BindWmiPage() {
@@ -273,6 +281,9 @@ void TMainForm::BuildMenus() {
 
   menu_system_info_ = bar->addMenu("System Info");
   menu_system_info_->addAction("WMI", this, [this] { ShowPage("cxTabSheet_WMI"); });
+  action_file_distribution_ = menu_system_info_->addAction("File Distribution", this,
+                                                           [this] { ShowPage("cxTabSheet_FileDistribution"); });
+  action_file_distribution_->setEnabled(false);
   action_filesystem_info_ =
       menu_system_info_->addAction("Filesystem Info", this, [this] { ShowPage("cxTabSheet_FileSystem"); });
   action_filesystem_info_->setEnabled(false);
@@ -328,6 +339,9 @@ void TMainForm::BuildPages() {
   benchmarks_ = new BenchmarksPage;
   benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
   AddPage(benchmarks_);
+  file_distribution_ = new FileDistributionPage(QString::fromStdString(app_.settings.TestDrive));
+  file_distribution_->setObjectName("cxTabSheet_FileDistribution");
+  AddPage(file_distribution_);
   filesystem_ = new FileSystemPage;
   filesystem_->setObjectName("cxTabSheet_FileSystem");
   AddPage(filesystem_);
@@ -393,10 +407,12 @@ void TMainForm::FormShow() {
   if (!developer) {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
+    action_file_distribution_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
     resize(width(), kPlainModeHeight);
   } else {
     action_filesystem_info_->setEnabled(true);
+    action_file_distribution_->setEnabled(true);
   }
 
   if (SQLite::Database* db = Sql()) {
