@@ -23,11 +23,25 @@ constexpr int64_t kProgressEvery = 1000;
 void LocalTimeStamp(const struct timespec& moment, std::string& text) {
   std::tm local{};
   localtime_r(&moment.tv_sec, &local);
-  char buffer[48];
-  const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                   static_cast<int>(moment.tv_nsec / 1000000));
-  text.assign(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+  // Digits by hand: this runs once per file of a scan.
+  char buffer[23];
+  const auto put = [&buffer](int at, int digits, int value) {
+    for (int i = at + digits - 1; i >= at; --i, value /= 10) buffer[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 4, local.tm_year + 1900);
+  buffer[4] = '-';
+  put(5, 2, local.tm_mon + 1);
+  buffer[7] = '-';
+  put(8, 2, local.tm_mday);
+  buffer[10] = ' ';
+  put(11, 2, local.tm_hour);
+  buffer[13] = ':';
+  put(14, 2, local.tm_min);
+  buffer[16] = ':';
+  put(17, 2, local.tm_sec);
+  buffer[19] = '.';
+  put(20, 3, static_cast<int>(moment.tv_nsec / 1000000));
+  text.assign(buffer, sizeof buffer);
 }
 
 ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequest& request,

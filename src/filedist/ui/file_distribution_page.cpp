@@ -19,11 +19,11 @@
 
 namespace zv::ui {
 
-FileDistributionPage::FileDistributionPage(const QString& default_folder, QWidget* parent) : QWidget(parent) {
+FileDistributionPage::FileDistributionPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   auto* inputs = new QVBoxLayout;
   auto* form = new QFormLayout;
-  Edit1 = new QLineEdit(default_folder, this);
+  Edit1 = new QLineEdit(this);
   Edit1->setObjectName("Edit1");
   Edit2 = new QLineEdit("*.*", this);
   Edit2->setObjectName("Edit2");

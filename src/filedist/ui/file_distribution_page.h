@@ -29,7 +29,8 @@ class FileDistributionPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit FileDistributionPage(const QString& default_folder, QWidget* parent = nullptr);
+  // "In directory" starts empty; the window sets the drive under test.
+  explicit FileDistributionPage(QWidget* parent = nullptr);
 
   // "Scan" with the page's inputs; the found label is reached through `host`.
   void Scan(SQLite::Database& db, Host& host);

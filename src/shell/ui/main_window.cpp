@@ -339,7 +339,7 @@ void TMainForm::BuildPages() {
   benchmarks_ = new BenchmarksPage;
   benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
   AddPage(benchmarks_);
-  file_distribution_ = new FileDistributionPage(QString::fromStdString(app_.settings.TestDrive));
+  file_distribution_ = new FileDistributionPage;
   file_distribution_->setObjectName("cxTabSheet_FileDistribution");
   AddPage(file_distribution_);
   filesystem_ = new FileSystemPage;
@@ -430,6 +430,7 @@ void TMainForm::FormShow() {
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
   DescribeDrive();
+  file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestDrive));
   // The drive must be choosable before the first test, or every first run
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
