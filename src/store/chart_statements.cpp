@@ -2,13 +2,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "store/column_values.h"
+
 namespace zv::store {
 namespace {
-
-std::optional<double> OptionalReal(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getDouble();
-}
 
 // Ties on a day keep the order the runs were made in, so "the first ten"
 // is the same set every time the window opens.
@@ -65,22 +62,28 @@ std::vector<std::string> ChartDrives(SQLite::Database& db) {
   return drives;
 }
 
+namespace {
+
+// The day, the run's keys and its scores: the first eight columns of both
+// line-chart statements.
+void ReadRunColumns(SQLite::Statement& select, ChartPointsRow& row) {
+  row.RDATE = select.getColumn(0).getString();
+  row.COMPRESSION = select.getColumn(1).getInt64();
+  row.TESTSIZE_GB = select.getColumn(2).getInt64();
+  row.DRIVE = select.getColumn(3).getString();
+  row.BENCHTYPE = select.getColumn(4).getString();
+  row.READ_PTS = OptionalReal(select.getColumn(5));
+  row.WRITE_PTS = OptionalReal(select.getColumn(6));
+  row.TOTAL_PTS = OptionalReal(select.getColumn(7));
+}
+
+}  // namespace
+
 std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string& drive) {
   std::vector<ChartPointsRow> rows;
   SQLite::Statement select(db, kPointsStatement);
   select.bind(":DRIVE", drive);
-  while (select.executeStep()) {
-    ChartPointsRow row;
-    row.RDATE = select.getColumn(0).getString();
-    row.COMPRESSION = select.getColumn(1).getInt64();
-    row.TESTSIZE_GB = select.getColumn(2).getInt64();
-    row.DRIVE = select.getColumn(3).getString();
-    row.BENCHTYPE = select.getColumn(4).getString();
-    row.READ_PTS = OptionalReal(select.getColumn(5));
-    row.WRITE_PTS = OptionalReal(select.getColumn(6));
-    row.TOTAL_PTS = OptionalReal(select.getColumn(7));
-    rows.push_back(std::move(row));
-  }
+  while (select.executeStep()) ReadRunColumns(select, rows.emplace_back());
   return rows;
 }
 
@@ -89,22 +92,14 @@ std::vector<ChartPerformanceRow> ChartPerformance(SQLite::Database& db, const st
   SQLite::Statement select(db, kPerformanceStatement);
   select.bind(":DRIVE", drive);
   while (select.executeStep()) {
-    ChartPerformanceRow row;
-    row.RDATE = select.getColumn(0).getString();
-    row.COMPRESSION = select.getColumn(1).getInt64();
-    row.TESTSIZE_GB = select.getColumn(2).getInt64();
-    row.DRIVE = select.getColumn(3).getString();
-    row.BENCHTYPE = select.getColumn(4).getString();
-    row.READ_PTS = OptionalReal(select.getColumn(5));
-    row.WRITE_PTS = OptionalReal(select.getColumn(6));
-    row.TOTAL_PTS = OptionalReal(select.getColumn(7));
+    ChartPerformanceRow& row = rows.emplace_back();
+    ReadRunColumns(select, row);
     row.SEQREADMBS = OptionalReal(select.getColumn(8));
     row.SEQWRITEMBS = OptionalReal(select.getColumn(9));
     row.RR4KQD1 = OptionalReal(select.getColumn(10));
     row.RR4KQD4 = OptionalReal(select.getColumn(11));
     row.RR4KQD16 = OptionalReal(select.getColumn(12));
     row.X = select.getColumn(13).getInt64();
-    rows.push_back(std::move(row));
   }
   return rows;
 }

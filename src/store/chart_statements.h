@@ -29,15 +29,7 @@ struct ChartPointsRow {
 
 // One day (with compressibility, test size, drive and type) of the MB/s
 // chart: the averages over its runs; X is the number of runs.
-struct ChartPerformanceRow {
-  std::string RDATE;
-  int64_t COMPRESSION = 0;
-  int64_t TESTSIZE_GB = 0;
-  std::string DRIVE;
-  std::string BENCHTYPE;
-  std::optional<double> READ_PTS;
-  std::optional<double> WRITE_PTS;
-  std::optional<double> TOTAL_PTS;
+struct ChartPerformanceRow : ChartPointsRow {
   std::optional<double> SEQREADMBS;
   std::optional<double> SEQWRITEMBS;
   std::optional<double> RR4KQD1;
