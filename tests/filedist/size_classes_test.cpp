@@ -58,14 +58,15 @@ TEST(SizeClasses, SharesArePrintedShortestAndAddUpToAHundred) {
 
   SizeTallies eight;
   for (int64_t size : {1, 2, 3, 4, 5, 6, 7, 70000}) eight.Add(size);
+  const std::vector<std::string> eight_lines = ReportLines(eight);
   double total = 0;
   for (size_t i = 8; i < 15; ++i) {
-    const std::string& line = ReportLines(eight)[i];
+    const std::string& line = eight_lines[i];
     total += std::strtod(line.substr(line.rfind('\t') + 1).c_str(), nullptr);
   }
   EXPECT_NEAR(total, 100.0, 1e-9);
-  EXPECT_EQ(ReportLines(eight)[8], "4KB\t7\t7\t87.5");
-  EXPECT_EQ(ReportLines(eight)[13], "128KB\t1\t69\t12.5");
+  EXPECT_EQ(eight_lines[8], "4KB\t7\t7\t87.5");
+  EXPECT_EQ(eight_lines[13], "128KB\t1\t69\t12.5");
 }
 
 }  // namespace
