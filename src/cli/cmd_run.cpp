@@ -258,12 +258,15 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
   EndSession(context, std::move(application));
 }
 
-void PrintHistory(CliContext& context) {
+// `drive` empty: every run; else only the runs of that drive.
+void PrintHistory(CliContext& context, const std::string& drive) {
   std::unique_ptr<Application> application = StartSession(context);
   if (!application) return;
   try {
     if (application->database() == nullptr) throw std::runtime_error("The database is not available.");
-    const std::vector<store::StoredBenchmark> runs = store::ListBenchmarks(application->database()->Sql());
+    std::vector<store::StoredBenchmark> runs = store::ListBenchmarks(application->database()->Sql());
+    if (!drive.empty())
+      std::erase_if(runs, [&drive](const store::StoredBenchmark& run) { return run.row.DRIVE != drive; });
     const auto points = [](const std::optional<double>& v) { return v ? FormatFixed(*v, 2) : std::string("-"); };
     if (context.options.json) {
       nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -331,7 +334,9 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
 
   CLI::App* history = app.add_subcommand("history", "The stored benchmark runs with their test rows");
   history->add_flag("--json", context.options.json, "Print JSON");
-  history->callback([&context] { PrintHistory(context); });
+  auto history_drive = std::make_shared<std::string>();
+  history->add_option("--drive", *history_drive, "Only the runs of this drive (its DRIVE text)");
+  history->callback([&context, history_drive] { PrintHistory(context, *history_drive); });
 });
 
 }  // namespace

@@ -118,6 +118,12 @@ const std::string& ThousandSeparator() { return SeparatorStorage(); }
 
 void SetThousandSeparator(std::string separator) { SeparatorStorage() = std::move(separator); }
 
+std::string FormatShortDate(const std::tm& local) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, (local.tm_year + 1900) % 100);
+  return buffer;
+}
+
 std::string FormatLogTime(const std::tm& local) {
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -33,6 +33,9 @@ const std::string& ThousandSeparator();
 // Replaces it; call before any other thread formats (start-up, tests).
 void SetThousandSeparator(std::string separator);
 
+// The process's short date format "mm/dd/yy": "03/05/26".
+std::string FormatShortDate(const std::tm& local);
+
 // "dd-mmm-yyyy hh:nn:ss" with English month names: "05-Mar-2026 14:07:09".
 std::string FormatLogTime(const std::tm& local);
 std::string FormatLogTime(std::time_t moment);  // in local time

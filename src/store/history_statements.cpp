@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/column_text.h"
+#include "store/column_values.h"
 
 namespace zv::store {
 namespace {
@@ -14,11 +15,6 @@ void BindOptional(SQLite::Statement& statement, const char* name, const std::opt
     statement.bind(name, *value);
   else
     statement.bind(name);
-}
-
-std::optional<double> OptionalReal(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getDouble();
 }
 
 }  // namespace

@@ -25,10 +25,12 @@
 
 #include "bench/run_sequence.h"
 #include "bench/write_tests.h"
+#include "charts/ui/chart_form.h"
 #include "core/action_guard.h"
+#include "core/text_format.h"
 #include "endurance/ui/endurance_page.h"
 #include "endurance/ui/enterprise_endurance_page.h"
-#include "core/text_format.h"
+#include "filedist/ui/file_distribution_page.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "platform/wmi_providers.h"
@@ -233,6 +235,12 @@ void TMainForm::BindBenchmarks() {
     bench::BenchContext context = Context();
     bench::ShowWriteScore(context);
   });
+  connect(benchmarks_->total_score, &ResultCell::doubleClicked, this, [this] {
+    if (SQLite::Database* db = Sql()) ShowChartsWindow(*db, host_, this);
+  });
+  connect(file_distribution_->scan, &QPushButton::clicked, this, [this] {
+    if (SQLite::Database* db = Sql()) RunLocked([this, db] { file_distribution_->Scan(*db, host_); });
+  });
 }
 
 void TMainForm::BindWmiPage() {
@@ -302,6 +310,9 @@ void TMainForm::BuildMenus() {
 
   menu_system_info_ = bar->addMenu("System Info");
   menu_system_info_->addAction("WMI", this, [this] { ShowPage("cxTabSheet_WMI"); });
+  action_file_distribution_ = menu_system_info_->addAction("File Distribution", this,
+                                                           [this] { ShowPage("cxTabSheet_FileDistribution"); });
+  action_file_distribution_->setEnabled(false);
   action_filesystem_info_ =
       menu_system_info_->addAction("Filesystem Info", this, [this] { ShowPage("cxTabSheet_FileSystem"); });
   action_filesystem_info_->setEnabled(false);
@@ -357,6 +368,9 @@ void TMainForm::BuildPages() {
   benchmarks_ = new BenchmarksPage;
   benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
   AddPage(benchmarks_);
+  file_distribution_ = new FileDistributionPage;
+  file_distribution_->setObjectName("cxTabSheet_FileDistribution");
+  AddPage(file_distribution_);
   filesystem_ = new FileSystemPage;
   filesystem_->setObjectName("cxTabSheet_FileSystem");
   AddPage(filesystem_);
@@ -430,11 +444,13 @@ void TMainForm::FormShow() {
   if (!developer) {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
+    action_file_distribution_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
     resize(width(), kPlainModeHeight);
   } else {
     action_filesystem_info_->setEnabled(true);
     action_iometer_import_->setEnabled(true);
+    action_file_distribution_->setEnabled(true);
   }
 
   if (SQLite::Database* db = Sql()) {
@@ -453,6 +469,7 @@ void TMainForm::FormShow() {
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
   DescribeDrive();
+  file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestDrive));
   // The drive must be choosable before the first test, or every first run
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})

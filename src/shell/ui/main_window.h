@@ -31,6 +31,7 @@ class QTabWidget;
 namespace zv::ui {
 
 class BenchmarksPage;
+class FileDistributionPage;
 class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
@@ -167,6 +168,7 @@ class TMainForm : public QMainWindow {
   FileSystemPage* filesystem_ = nullptr;
   WmiPage* wmi_ = nullptr;
   SettingsPage* settings_page_ = nullptr;
+  FileDistributionPage* file_distribution_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
@@ -178,6 +180,7 @@ class TMainForm : public QMainWindow {
   QAction* action_create_testfile_ = nullptr;
   QAction* action_filesystem_info_ = nullptr;
   QAction* action_iometer_import_ = nullptr;
+  QAction* action_file_distribution_ = nullptr;
   QLabel* test_size_caption_ = nullptr;
   QLabel* drive_caption_ = nullptr;
   QComboBox* cxComboBox_TestSize_ = nullptr;

@@ -1,0 +1,120 @@
+// zavodaz-cli scan DIR: the File Distribution page's "Scan". Prints the
+// report memo's two tables (or their JSON), stores the FILES rows, and on a
+// terminal shows the found count as it goes.
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/session.h"
+#include "filedist/distribution_scan.h"
+#include "store/database.h"
+
+namespace zv::cli {
+namespace {
+
+struct ScanOptions {
+  std::string folder;
+  std::string mask = "*.*";
+  bool recursive = false;
+  bool list = false;
+};
+
+// The terminal, with the found count as the progress line.
+class ScanHost : public Host {
+ public:
+  explicit ScanHost(TerminalHost& terminal) : terminal_(terminal) {}
+  void SetStatus(std::string_view text) override { terminal_.SetStatus(text); }
+  void SetCaption(std::string_view cell, std::string_view caption) override {
+    if (cell == filedist::kFoundLabel) terminal_.Progress("Scanning: " + std::string(caption));
+  }
+  void SetHint(std::string_view, std::string_view) override {}
+  void SetFill(std::string_view, uint32_t) override {}
+  void SetTextColor(std::string_view, uint32_t) override {}
+  void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
+  void ShowError(std::string_view text) override { terminal_.ShowError(text); }
+  bool AskYesNo(std::string_view title, std::string_view question) override {
+    return terminal_.AskYesNo(title, question);
+  }
+  void ProcessMessages() override {}
+  bool StopRequested() override { return terminal_.StopRequested(); }
+
+ private:
+  TerminalHost& terminal_;
+};
+
+nlohmann::ordered_json TallyJson(const char* block, const filedist::ClassTally& tally) {
+  return {{"Block", block}, {"Count", tally.count}, {"Size", tally.size}};
+}
+
+nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::ScanOutcome& outcome,
+                                   const std::vector<std::string>& listed) {
+  static constexpr const char* kSmallNames[] = {"512B", "1024B", "2048B", "4096B"};
+  static constexpr const char* kClassNames[] = {"4KB", "8KB", "16KB", "32KB", "64KB", "128KB", ">128KB"};
+  const filedist::SizeTallies& t = outcome.tallies;
+  nlohmann::ordered_json out;
+  out["folder"] = options.folder;
+  out["mask"] = options.mask;
+  out["recursive"] = options.recursive;
+  out["cnt"] = t.cnt;
+  out["elapsed_ms"] = outcome.elapsed_ms;
+  out["unreadable_folders"] = outcome.unreadable_folders;
+  nlohmann::ordered_json small = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < t.small.size(); ++i) small.push_back(TallyJson(kSmallNames[i], t.small[i]));
+  out["small"] = small;
+  nlohmann::ordered_json classes = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < t.classes.size(); ++i) {
+    nlohmann::ordered_json row = TallyJson(kClassNames[i], t.classes[i]);
+    row["%"] = t.cnt > 0 ? static_cast<double>(t.classes[i].count) * 100.0 / static_cast<double>(t.cnt) : 0.0;
+    classes.push_back(row);
+  }
+  out["classes"] = classes;
+  if (options.list) {
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    std::string scratch;
+    for (const std::string& path : listed) files.push_back(std::string(filedist::ValidUtf8(path, scratch)));
+    out["files"] = files;
+  }
+  return out;
+}
+
+void RunScan(CliContext& context, const ScanOptions& options) {
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  ScanHost host(context.host);
+  std::vector<std::string> listed;
+  const auto list = [&listed](std::string_view path) { listed.emplace_back(path); };
+  const filedist::ScanOutcome outcome =
+      filedist::RunDistributionScan(application->database()->Sql(), host,
+                                    {options.folder, options.mask, options.recursive},
+                                    options.list ? std::function<void(std::string_view)>(list) : nullptr);
+  context.host.EndProgress();
+  if (!outcome.ok) {
+    context.exit_code = kExitFailed;
+  } else if (context.options.json) {
+    std::cout << OutcomeJson(options, outcome, listed).dump(2) << '\n';
+  } else {
+    std::string scratch;
+    for (const std::string& path : listed) std::cout << filedist::ValidUtf8(path, scratch) << '\n';
+    std::cout << outcome.tallies.cnt << " files found. [" << outcome.elapsed_ms << "ms]\n";
+    for (const std::string& line : outcome.memo) std::cout << line << '\n';
+  }
+  EndSession(context, std::move(application));
+}
+
+const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<ScanOptions>();
+  CLI::App* scan = app.add_subcommand("scan", "The file distribution of a folder, stored as FILES rows");
+  scan->add_option("DIR", options->folder, "The folder to scan")->required();
+  scan->add_option("--mask", options->mask, "File mask (\"*.*\" matches every name)");
+  scan->add_flag("--recursive", options->recursive, "Include subfolders");
+  scan->add_flag("--list", options->list, "List the files found");
+  scan->add_flag("--json", context.options.json, "Print JSON");
+  scan->callback([&context, options] { RunScan(context, *options); });
+});
+
+}  // namespace
+}  // namespace zv::cli

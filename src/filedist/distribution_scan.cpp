@@ -1,0 +1,107 @@
+#include "filedist/distribution_scan.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+
+#include "core/text_format.h"
+#include "platform/clock.h"
+#include "platform/volumes.h"
+#include "store/filedist_statements.h"
+
+namespace zv::filedist {
+namespace {
+
+// The file search excluded no attribute: files of every kind were asked for.
+constexpr int64_t kExcludedAttributes = 0;
+constexpr int64_t kProgressEvery = 1000;
+
+}  // namespace
+
+void LocalTimeStamp(const struct timespec& moment, std::string& text) {
+  std::tm local{};
+  localtime_r(&moment.tv_sec, &local);
+  // Digits by hand: this runs once per file of a scan.
+  char buffer[23];
+  const auto put = [&buffer](int at, int digits, int value) {
+    for (int i = at + digits - 1; i >= at; --i, value /= 10) buffer[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 4, local.tm_year + 1900);
+  buffer[4] = '-';
+  put(5, 2, local.tm_mon + 1);
+  buffer[7] = '-';
+  put(8, 2, local.tm_mday);
+  buffer[10] = ' ';
+  put(11, 2, local.tm_hour);
+  buffer[13] = ':';
+  put(14, 2, local.tm_min);
+  buffer[16] = ':';
+  put(17, 2, local.tm_sec);
+  buffer[19] = '.';
+  put(20, 3, static_cast<int>(moment.tv_nsec / 1000000));
+  text.assign(buffer, sizeof buffer);
+}
+
+ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequest& request,
+                                const std::function<void(std::string_view path)>& list_file) {
+  ScanOutcome outcome;
+  if (const std::string problem = CheckWalkFolder(request.folder); !problem.empty()) {
+    host.ShowError(problem);
+    return outcome;
+  }
+  try {
+    store::FilesWriter writer(db);
+    host.SetCaption(kFoundLabel, "0 files found.");
+    const uint32_t start = TickCount();
+    const std::string drive = MountPointOf(request.folder);
+    std::string name_scratch, path_scratch, time_stamp;
+    SizeTallies& tallies = outcome.tallies;
+    const WalkOutcome walk = WalkFiles(request, [&](const FoundFile& file) {
+      if (list_file) {
+        path_scratch.assign(file.folder);
+        path_scratch.append(file.name);
+        list_file(path_scratch);
+      }
+      const int64_t size = file.status.st_size;
+      tallies.Add(size);
+      if (tallies.cnt % kProgressEvery == 0) {
+        host.SetCaption(kFoundLabel, std::to_string(tallies.cnt) + "...");
+        host.ProcessMessages();
+      }
+      const std::string_view name = ValidUtf8(file.name, name_scratch);
+      LocalTimeStamp(file.status.st_mtim, time_stamp);
+      writer.Append({size, AttributeBits(file.name, file.status.st_mode), name, kExcludedAttributes, time_stamp,
+                     file.folder_utf8, drive, FileKB(size), Extension(name)});
+    });
+    writer.Commit();
+    outcome.elapsed_ms = TickElapsedMs(start);
+    outcome.unreadable_folders = walk.unreadable_folders;
+  } catch (const std::exception& error) {
+    host.ShowError(error.what());
+    return outcome;
+  }
+  host.SetCaption(kFoundLabel, std::to_string(outcome.tallies.cnt) + " files found. [" +
+                                   std::to_string(outcome.elapsed_ms) + "ms]");
+  outcome.memo = ReportLines(outcome.tallies);
+  if (outcome.unreadable_folders > 0)
+    outcome.memo.push_back(std::to_string(outcome.unreadable_folders) + " folders could not be read");
+  outcome.ok = true;
+  return outcome;
+}
+
+std::optional<FileInfoTexts> LookUpFile(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+  FileInfoTexts texts;
+  const size_t slash = path.rfind('/');
+  texts.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  texts.size = std::to_string(static_cast<int64_t>(status.st_size)) + " bytes";
+  std::tm local{};
+  localtime_r(&status.st_mtim.tv_sec, &local);
+  texts.modified = FormatShortDate(local);
+  return texts;
+}
+
+}  // namespace zv::filedist

@@ -1,0 +1,53 @@
+#pragma once
+// The "Scan" of the File Distribution page: FILES emptied and refilled with
+// one row per file in one transaction, the size classes tallied, the found
+// count shown in lblNumberFound every 1000 files (with pending window
+// messages processed), and the report memo's lines returned.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/host.h"
+#include "filedist/file_walk.h"
+#include "filedist/size_classes.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::filedist {
+
+inline constexpr const char* kFoundLabel = "lblNumberFound";
+
+struct ScanOutcome {
+  bool ok = false;  // false: nothing scanned (bad folder, database error), shown through the host
+  SizeTallies tallies;
+  int64_t unreadable_folders = 0;
+  uint32_t elapsed_ms = 0;
+  std::vector<std::string> memo;  // Memo1's lines
+};
+
+// `list_file`, when set, receives each file's full path as walked (the
+// "AddListBox" list).
+ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequest& request,
+                                const std::function<void(std::string_view path)>& list_file = {});
+
+// The FILES.TimeStamp text of a modification time, into `text`: local time
+// with milliseconds, as the database's other time stamps.
+void LocalTimeStamp(const struct timespec& moment, std::string& text);
+
+// What the file-info dialog shows of a file.
+struct FileInfoTexts {
+  std::string name;
+  std::string size;        // "1234 bytes"
+  std::string modified;    // the short date
+  std::string short_name;  // no 8.3 names here: always empty
+};
+// Looks `path` up again (a link as itself); nullopt when it no longer exists.
+std::optional<FileInfoTexts> LookUpFile(const std::string& path);
+
+}  // namespace zv::filedist

@@ -1,0 +1,130 @@
+#include "store/filedist_statements.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <string>
+
+namespace zv::store {
+namespace {
+
+constexpr char kInsertColumns[] =
+    "INSERT INTO FILES (\"Size\", Attr, \"Name\", ExcludeAttr, \"TimeStamp\", Path, Drive, KB, Extension) VALUES ";
+constexpr int kColumns = 9;
+
+std::string InsertOfRows(size_t rows) {
+  std::string sql = kInsertColumns;
+  for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+  return sql;
+}
+
+}  // namespace
+
+FilesWriter::FilesWriter(SQLite::Database& db) : db_(db) {
+  // FILES only holds the last scan, so its commit need not wait for the
+  // disk: in WAL mode a crash can lose the scan, never corrupt the file.
+  // The batch of the whole scan stays in memory until then, rather than
+  // spilling pages early as the default cache would.
+  synchronous_ = db.execAndGet("PRAGMA synchronous").getInt64();
+  cache_size_ = db.execAndGet("PRAGMA cache_size").getInt64();
+  db.exec("PRAGMA synchronous = NORMAL");
+  db.exec("PRAGMA cache_size = -65536");
+  transaction_ = std::make_unique<SQLite::Transaction>(db);
+  db.exec("DELETE FROM FILES");
+  insert_one_ = Prepare(1);
+  insert_batch_ = Prepare(kBatchRows);
+}
+
+FilesWriter::~FilesWriter() {
+  sqlite3_finalize(insert_one_);
+  sqlite3_finalize(insert_batch_);
+  transaction_.reset();  // rolls back when not committed
+  try {
+    db_.exec("PRAGMA synchronous = " + std::to_string(synchronous_));
+    db_.exec("PRAGMA cache_size = " + std::to_string(cache_size_));
+  } catch (const SQLite::Exception&) {
+    // The defaults come back with the next connection.
+  }
+}
+
+sqlite3_stmt* FilesWriter::Prepare(size_t rows) {
+  sqlite3_stmt* statement = nullptr;
+  Check(sqlite3_prepare_v2(db_.getHandle(), InsertOfRows(rows).c_str(), -1, &statement, nullptr));
+  return statement;
+}
+
+void FilesWriter::Check(int result) {
+  if (result != SQLITE_OK && result != SQLITE_DONE) throw SQLite::Exception(db_.getHandle(), result);
+}
+
+void FilesWriter::Append(const FilesRowView& row) {
+  FilesRow& kept = pending_[pending_count_++];
+  kept.Size = row.Size;
+  kept.Attr = row.Attr;
+  kept.Name.assign(row.Name);
+  kept.ExcludeAttr = row.ExcludeAttr;
+  kept.TimeStamp.assign(row.TimeStamp);
+  kept.Path.assign(row.Path);
+  kept.Drive.assign(row.Drive);
+  kept.KB = row.KB;
+  kept.Extension.assign(row.Extension);
+  if (pending_count_ == kBatchRows) Flush();
+}
+
+// Many rows per statement: a scan of a million files spends its time here,
+// and most of a one-row insert is the statement's own overhead.
+void FilesWriter::Flush() {
+  if (pending_count_ == 0) return;
+  sqlite3_stmt* insert = pending_count_ == kBatchRows ? insert_batch_ : insert_one_;
+  const size_t rows_per_step = pending_count_ == kBatchRows ? kBatchRows : 1;
+  for (size_t first = 0; first < pending_count_; first += rows_per_step) {
+    for (size_t r = 0; r < rows_per_step; ++r) {
+      const FilesRow& row = pending_[first + r];
+      const int base = static_cast<int>(r) * kColumns;
+      const auto text = [&](int column, const std::string& value) {
+        Check(sqlite3_bind_text(insert, base + column, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
+      };
+      Check(sqlite3_bind_int64(insert, base + 1, row.Size));
+      Check(sqlite3_bind_int64(insert, base + 2, row.Attr));
+      text(3, row.Name);
+      Check(sqlite3_bind_int64(insert, base + 4, row.ExcludeAttr));
+      text(5, row.TimeStamp);
+      text(6, row.Path);
+      text(7, row.Drive);
+      Check(sqlite3_bind_int64(insert, base + 8, row.KB));
+      text(9, row.Extension);
+    }
+    const int step = sqlite3_step(insert);
+    sqlite3_reset(insert);
+    Check(step);
+  }
+  pending_count_ = 0;
+}
+
+void FilesWriter::Commit() {
+  Flush();
+  transaction_->commit();
+}
+
+std::vector<FilesRow> ListFiles(SQLite::Database& db) {
+  std::vector<FilesRow> rows;
+  SQLite::Statement select(db,
+                           "SELECT \"Size\", Attr, \"Name\", ExcludeAttr, \"TimeStamp\", Path, Drive, KB, Extension "
+                           "FROM FILES ORDER BY rowid");
+  while (select.executeStep()) {
+    FilesRow row;
+    row.Size = select.getColumn(0).getInt64();
+    row.Attr = select.getColumn(1).getInt64();
+    row.Name = select.getColumn(2).getString();
+    row.ExcludeAttr = select.getColumn(3).getInt64();
+    row.TimeStamp = select.getColumn(4).getString();
+    row.Path = select.getColumn(5).getString();
+    row.Drive = select.getColumn(6).getString();
+    row.KB = select.getColumn(7).getInt64();
+    row.Extension = select.getColumn(8).getString();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace zv::store

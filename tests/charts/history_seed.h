@@ -1,0 +1,81 @@
+#pragma once
+// Stored runs for the chart tests: a run of a drive at a time, complete or
+// not, with the detail rows a full benchmark writes. Every MB/s figure of a
+// run derives from its `mbs` so a test can tell runs and averages apart.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "store/database.h"
+#include "store/history_statements.h"
+#include "support/recording_host.h"
+#include "support/temp_dir.h"
+
+namespace zv::testing {
+
+class HistorySeed {
+ public:
+  HistorySeed() {
+    database = store::Database::Open(host, dir.path());
+    if (!database || !database->CreateDataFiles(host)) throw std::runtime_error("no database");
+    // Older schemas lack the completeness mark; the start-up adds it where
+    // it is known.
+    SQLite::Statement column(sql(), "SELECT 1 FROM pragma_table_info('MyBenchmarks') WHERE name = 'Completed'");
+    if (!column.executeStep()) sql().exec("ALTER TABLE MyBenchmarks ADD COLUMN Completed INTEGER DEFAULT 0");
+  }
+
+  SQLite::Database& sql() { return database->Sql(); }
+
+  // Sequential read `mbs`, sequential write mbs/2, random 4K reads at QD1, 4
+  // and 16 mbs/100, mbs/50 and mbs/25; scores mbs, mbs/2 and 1.5 mbs.
+  int64_t AddRun(const std::string& drive, const std::string& ts, double mbs, bool complete = true) {
+    store::BenchmarkRow row;
+    row.DRIVE = drive;
+    row.TESTSIZE_GB = 1;
+    row.COMPRESSION = 0;
+    const int64_t uid = store::InsertBenchmark(sql(), row);
+    const auto detail = [&](const char* seq, const char* mix, int64_t block, int64_t qd, double value) {
+      store::BenchmarkDetailRow d;
+      d.Description = std::string(seq) + " " + mix;
+      d.Seq_Random = seq;
+      d.ReadWriteMix = mix;
+      d.BlockSize = block;
+      d.QD = qd;
+      d.MBs = value;
+      store::InsertBenchmarkDetail(sql(), uid, d);
+    };
+    detail("Seq", "Read", 4194304, 1, mbs);
+    detail("Random", "Read", 4096, 1, mbs / 100);
+    detail("Random", "Read", 4096, 4, mbs / 50);
+    detail("Random", "Read", 4096, 16, mbs / 25);
+    detail("Random", "Read", 32768, 1, mbs / 10);
+    detail("Random", "Read", 131072, 1, mbs / 5);
+    detail("Seq", "Write", 4194304, 1, mbs / 2);
+    detail("Random", "Write", 4096, 1, mbs / 200);
+    store::CloseBenchmark(sql(), uid, mbs, mbs / 2, mbs * 1.5);
+    SQLite::Statement mark(sql(), "UPDATE MyBenchmarks SET TS = :TS, Completed = :DONE WHERE UID = :UID");
+    mark.bind(":TS", ts);
+    mark.bind(":DONE", complete ? 1 : 0);
+    mark.bind(":UID", uid);
+    mark.exec();
+    return uid;
+  }
+
+  TempDir dir{"zv-charts"};
+  RecordingHost host;
+  std::unique_ptr<store::Database> database;
+};
+
+// "2026-01-DD 10:00:00.000" for day 1..31, later months beyond.
+inline std::string Day(int day, const char* time = "10:00:00.000") {
+  const int month = 1 + (day - 1) / 28;
+  const int in_month = 1 + (day - 1) % 28;
+  char text[40];
+  std::snprintf(text, sizeof text, "2026-%02d-%02d %s", month, in_month, time);
+  return text;
+}
+
+}  // namespace zv::testing

@@ -1,0 +1,136 @@
+// The File Distribution page in the main window, offscreen, on a small tree.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "filedist/ui/file_distribution_page.h"
+#include "filedist/ui/file_list_model.h"
+#include "shell/ui/gui_test_support.h"
+#include "shell/ui/main_window.h"
+
+namespace zv::testing {
+namespace {
+
+void WriteFile(const std::string& path, size_t bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << std::string(bytes, 'x');
+}
+
+QAction* MenuItem(ui::TMainForm& window, const QString& menu_title, const QString& item) {
+  for (QAction* menu : window.menuBar()->actions())
+    if (menu->menu() && menu->text() == menu_title)
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == item) return action;
+  return nullptr;
+}
+
+// Closes the next modal dialog once it shows, keeping its label texts.
+struct DialogProbe {
+  DialogProbe() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        title = dialog->windowTitle();
+        for (const char* name : {"lblFile", "lblName", "lblSize", "lblModified", "lblShortName"})
+          if (auto* label = dialog->findChild<QLabel*>(name)) labels[name] = label->text();
+        dialog->close();
+      }
+    });
+    timer.start(10);
+  }
+  QTimer timer;
+  QString title;
+  std::map<std::string, QString> labels;
+};
+
+TEST(FileDistributionPage, ScanFromThePageFillsTheLabelMemoAndList) {
+  GuiFixture f({"A"});
+  f.window->show();
+  auto* page = f.window->findChild<ui::FileDistributionPage*>();
+  ASSERT_NE(page, nullptr);
+  QAction* item = MenuItem(*f.window, "System Info", "File Distribution");
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  EXPECT_EQ(page->Edit1->text(), QString::fromStdString(f.app.settings.TestDrive));
+  EXPECT_EQ(page->Edit2->text(), "*.*");
+  EXPECT_EQ(page->lblNumberFound->text(), "Files found...");
+  EXPECT_TRUE(page->ListBox1->uniformItemSizes());
+
+  TempDir tree("zv-gui-filedist");
+  WriteFile(tree.File("empty"), 0);
+  WriteFile(tree.File("page.4096"), 4096);
+  std::filesystem::create_directory(tree.File("sub"));
+  WriteFile(tree.File("sub/more.bin"), 4097);
+  page->Edit1->setText(QString::fromStdString(tree.path()));
+  page->CheckBox_AddListBox->setChecked(true);
+  page->cxCheckBox1->setChecked(true);
+  page->scan->click();
+
+  EXPECT_TRUE(page->lblNumberFound->text().startsWith("3 files found. [")) << page->lblNumberFound->text().toStdString();
+  const QStringList memo = page->Memo1->toPlainText().split('\n');
+  ASSERT_EQ(memo.size(), 15);
+  EXPECT_EQ(memo[1], "512B\t1\t1");
+  EXPECT_EQ(memo[4], "4096B\t1\t4");
+  EXPECT_EQ(memo[9], "8KB\t1\t5\t33.3333333333333");
+  EXPECT_EQ(page->files->rowCount(), 3);
+  EXPECT_TRUE(page->scan->isEnabled());  // released after the scan
+
+  page->cxCheckBox1->setChecked(false);
+  page->CheckBox_AddListBox->setChecked(false);
+  page->scan->click();
+  EXPECT_TRUE(page->lblNumberFound->text().startsWith("2 files found. ["));
+  EXPECT_EQ(page->files->rowCount(), 0);
+}
+
+TEST(FileDistributionPage, DoubleClickShowsTheFileUnlessItIsGone) {
+  GuiFixture f({"A"});
+  auto* page = f.window->findChild<ui::FileDistributionPage*>();
+  ASSERT_NE(page, nullptr);
+  TempDir tree("zv-gui-fileinfo");
+  WriteFile(tree.File("notes.txt"), 1234);
+  WriteFile(tree.File("gone.txt"), 1);
+  page->Edit1->setText(QString::fromStdString(tree.path()));
+  page->CheckBox_AddListBox->setChecked(true);
+  page->scan->click();
+  ASSERT_EQ(page->files->rowCount(), 2);
+  const int notes = page->files->PathAt(0).ends_with("notes.txt") ? 0 : 1;
+
+  {
+    DialogProbe probe;
+    page->ShowFileInfo(notes);
+    EXPECT_EQ(probe.title, "frFileInfo");
+    EXPECT_EQ(probe.labels["lblName"], "notes.txt");
+    EXPECT_EQ(probe.labels["lblSize"], "1234 bytes");
+    EXPECT_EQ(probe.labels["lblModified"].size(), 8);
+    EXPECT_EQ(probe.labels["lblShortName"], "");
+    EXPECT_TRUE(probe.labels["lblFile"].endsWith("notes.txt"));
+  }
+  std::filesystem::remove(tree.File("gone.txt"));
+  DialogProbe probe;
+  page->ShowFileInfo(1 - notes);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(probe.title, "");
+}
+
+TEST(FileDistributionPage, MenuItemIsHiddenOutsideDeveloperMode) {
+  GuiFixture f;
+  f.window->show();
+  QAction* item = MenuItem(*f.window, "System Info", "File Distribution");
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isVisible());
+}
+
+}  // namespace
+}  // namespace zv::testing
