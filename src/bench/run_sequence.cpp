@@ -3,7 +3,9 @@
 #include <array>
 #include <exception>
 
+#include "bench/enterprise_tests.h"
 #include "bench/read_tests.h"
+#include "core/action_guard.h"
 #include "core/text_format.h"
 #include "bench/write_tests.h"
 #include "platform/clock.h"
@@ -42,7 +44,7 @@ bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
   return test(context);
 }
 
-constexpr std::array<NamedTest, 10> kTests{{
+constexpr std::array<NamedTest, 14> kTests{{
     {"seq-read", [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
     {"4k", [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
     {"4k-qd4", [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
@@ -53,6 +55,10 @@ constexpr std::array<NamedTest, 10> kTests{{
     {"4k-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
     {"4k-qd4-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
     {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
+    {"8k", Random8KBWin},
+    {"seq64k", Seq64KWrite},
+    {"4k-qd1-phy", Random4KBWinThreadQD1_PHY},
+    {"4k-qd4-phy", Random4KBWinThreadQD4_PHY},
 }};
 
 void PumpMessages(Host& host, int times) {
@@ -184,6 +190,11 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
 // reported and ends it. True when nothing failed and no stop was asked for.
 template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
+  ActionGuard slot(context.settings);
+  if (!slot.acquired()) {
+    context.host.ShowMessage(kActionBusyMessage);
+    return false;
+  }
   BusyGuard guard(context);
   if (!guard.acquired()) return false;
   const int failures_before = context.failures;
@@ -218,6 +229,11 @@ bool RunWriteSequence(BenchContext& context) {
 }
 
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
+  ActionGuard slot(context.settings);
+  if (!slot.acquired()) {
+    context.host.ShowMessage(kActionBusyMessage);
+    return false;
+  }
   BusyGuard guard(context);
   if (!guard.acquired()) return false;
   RunSettings& settings = context.settings;

@@ -36,7 +36,8 @@ class TestFolderError : public std::runtime_error {
 // written.
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
 // 64 KiB write-through writes from three prepared buffers; stores no row.
-void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
+// True when the whole size was written.
+bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
 // Create the file when it is missing or stale, then clear the stale flag
 // (also when the creation failed).
 void EnsureReadTestFile(TestFileContext& context);
