@@ -190,13 +190,14 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
 // reported and ends it. True when nothing failed and no stop was asked for.
 template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
   ActionGuard slot(context.settings);
   if (!slot.acquired()) {
     context.host.ShowMessage(kActionBusyMessage);
     return false;
   }
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
   const int failures_before = context.failures;
   try {
     action();
@@ -229,13 +230,14 @@ bool RunWriteSequence(BenchContext& context) {
 }
 
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
+  BusyGuard guard(context);
+  if (!guard.acquired()) return false;
+  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
   ActionGuard slot(context.settings);
   if (!slot.acquired()) {
     context.host.ShowMessage(kActionBusyMessage);
     return false;
   }
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
   RunSettings& settings = context.settings;
   Host& host = context.host;
   const int failures_before = context.failures;
