@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 namespace zv {
 namespace {
@@ -50,9 +51,11 @@ std::string OpenFailure(const std::string& device, int error) {
   return device + ": " + std::strerror(error);
 }
 
-// ATA PASS-THROUGH (16), PIO data-in of one sector: SMART READ DATA.
-bool SendSmartReadData(int fd, uint8_t* data, std::string& error) {
-  uint8_t cdb[16] = {0x85, 4 << 1, 0x0e, 0, 0xd0, 0, 1, 0, 0, 0, 0x4f, 0, 0xc2, 0, 0xb0, 0};
+// ATA PASS-THROUGH (16), PIO data-in of one sector: the only kind of
+// command sent here (SMART READ DATA, IDENTIFY DEVICE), all of them reads.
+bool AtaPioDataIn(int fd, uint8_t command, uint8_t feature, uint8_t lba_mid, uint8_t lba_high, uint8_t* data,
+                  std::string& error) {
+  uint8_t cdb[16] = {0x85, 4 << 1, 0x0e, 0, feature, 0, 1, 0, 0, 0, lba_mid, 0, lba_high, 0, command, 0};
   uint8_t sense[32] = {};
   sg_io_hdr_t io{};
   io.interface_id = 'S';
@@ -77,11 +80,22 @@ bool SendSmartReadData(int fd, uint8_t* data, std::string& error) {
   if (io.masked_status != 0) {
     const bool ata_return = sense[0] == 0x72 && sense[8] == 0x09;
     if (!ata_return || (sense[8 + 13] & 0x01) != 0) {
-      error = "the drive refused SMART READ DATA";
+      error = "the drive refused the command";
       return false;
     }
   }
   return true;
+}
+
+// An IDENTIFY text: words of two characters, the first in the high byte.
+std::string IdentifyText(const uint8_t* data, size_t first_word, size_t words) {
+  std::string text;
+  for (size_t w = first_word; w < first_word + words; ++w) {
+    text += static_cast<char>(data[2 * w + 1]);
+    text += static_cast<char>(data[2 * w]);
+  }
+  const size_t begin = text.find_first_not_of(' ');
+  return begin == std::string::npos ? "" : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
 std::string Padded(std::string text, size_t width) {
@@ -102,11 +116,21 @@ SmartPage ReadAtaSmartPage(const std::string& device) {
     return page;
   }
   page.bytes.assign(kSmartPageSize, 0);
-  if (!SendSmartReadData(fd.get(), page.bytes.data(), page.error)) {
+  if (!AtaPioDataIn(fd.get(), 0xb0, 0xd0, 0x4f, 0xc2, page.bytes.data(), page.error)) {
     page.error = device + ": " + page.error;
     page.bytes.clear();
   }
   return page;
+}
+
+std::optional<AtaIdentity> ReadAtaIdentity(const std::string& device) {
+  struct stat st{};
+  if (::stat(device.c_str(), &st) != 0 || !S_ISBLK(st.st_mode)) return std::nullopt;
+  const Descriptor fd(device);
+  uint8_t data[kSmartPageSize] = {};
+  std::string error;
+  if (fd.get() < 0 || !AtaPioDataIn(fd.get(), 0xec, 0, 0, 0, data, error)) return std::nullopt;
+  return AtaIdentity{IdentifyText(data, 27, 20), IdentifyText(data, 23, 4), IdentifyText(data, 10, 10)};
 }
 
 SmartPage ReadNvmeHealthLog(const std::string& device) {
@@ -176,10 +200,18 @@ void RegisterSmartProvider(WmiProviders& providers, const std::string& root, Sma
   providers.Register(kWmiStorageNamespace, "MSStorageDriver_ATAPISmartData",
                      {properties, {"InstanceName"}, [root, reader] {
                         std::vector<WmiInstance> instances;
-                        for (const StorageDisk& disk : ScanStorage(root).disks) {
+                        const std::string prefix = root == "/" ? "" : root;
+                        for (StorageDisk disk : ScanStorage(root).disks) {
                           if (disk.interface_type != "IDE") continue;
                           const SmartPage page = reader(disk);
-                          if (page.ok()) instances.push_back(AtaSmartDataInstance(disk, page.bytes));
+                          if (!page.ok()) continue;
+                          // sysfs cuts ATA models to 16 characters; the drive tells all 40.
+                          if (const auto identity = ReadAtaIdentity(prefix + disk.device_path)) {
+                            disk.model = identity->model;
+                            disk.firmware = identity->firmware;
+                            disk.serial = identity->serial;
+                          }
+                          instances.push_back(AtaSmartDataInstance(disk, page.bytes));
                         }
                         return instances;
                       }});

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct SmartPage {
 // The ATA SMART data page of `device`. A regular file there is taken as a
 // recorded page (fixture trees); a block device is asked with SMART READ DATA.
 SmartPage ReadAtaSmartPage(const std::string& device);
+// Model, firmware and serial from IDENTIFY DEVICE, for block devices that
+// answer it; nothing otherwise.
+struct AtaIdentity {
+  std::string model;
+  std::string firmware;
+  std::string serial;
+};
+std::optional<AtaIdentity> ReadAtaIdentity(const std::string& device);
 // The NVMe SMART / health information log of the controller behind
 // `device` (/dev/nvme0n1 or /dev/nvme0); a regular file is a recorded log.
 SmartPage ReadNvmeHealthLog(const std::string& device);
