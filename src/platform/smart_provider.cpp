@@ -47,7 +47,7 @@ SmartPage ReadRecordedPage(const std::string& path) {
 }
 
 std::string OpenFailure(const std::string& device, int error) {
-  if (error == EACCES || error == EPERM) return "SMART needs root: " + device + ": " + std::strerror(error);
+  if ((error == EACCES || error == EPERM) && ::geteuid() != 0) return "SMART needs root: " + device + ": " + std::strerror(error);
   return device + ": " + std::strerror(error);
 }
 
