@@ -22,8 +22,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 
+#include "bench/enterprise_tests.h"
 #include "bench/run_sequence.h"
+#include "bench/ui/enterprise_page.h"
 #include "bench/write_tests.h"
 #include "core/text_format.h"
 #include "platform/volumes.h"
@@ -33,12 +36,14 @@
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
+#include "sysinfo/smart.h"
 #include "sysinfo/wmi_page.h"
 #include "shell/ui/developer_pages.h"
 #include "shell/ui/screenshot.h"
 #include "shell/ui/settings_page.h"
 #include "store/settings_store.h"
 #include "testfiles/test_files.h"
+#include "testfiles/trim_trigger.h"
 #include "workbench/ui/workbench_window.h"
 
 namespace zv::ui {
@@ -104,6 +109,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindFileSystemPage();
   BindWmiPage();
   BindSettingsPage();
+  BindEnterprise();
 }
 
 // The per-user texts are written when the fields go, at the end of the process.
@@ -258,6 +264,18 @@ void TMainForm::BindFileSystemPage() {
           [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
 }
 
+void TMainForm::BindEnterprise() {
+  connect(enterprise_->cxButton_8K, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
+  connect(enterprise_->cxButton11, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+  const auto test_smart = [this] {
+    WmiTesting2(wmi_providers_, host_, app_.settings.DriveIndex, std::filesystem::current_path().string());
+  };
+  connect(filesystem_->TestSmart, &QPushButton::clicked, this, test_smart);
+  connect(wmi_->Test320, &QPushButton::clicked, filesystem_->TestSmart, &QPushButton::click);
+}
+
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("Benchmark");
@@ -270,6 +288,11 @@ void TMainForm::BuildMenus() {
   menu_benchmarks_->addAction("Copy results to Clipboard", this, &TMainForm::CopyResultsToClipboard);
   action_create_testfile_ = menu_benchmarks_->addAction("Create Testfile");
   action_create_testfile_->setEnabled(false);
+  action_enterprise_ = menu_benchmarks_->addAction("SSD Enterprise Benchmark", this, [this] { ShowPage("cxTabSheet_Enterprise"); });
+  menu_benchmarks_->addAction("Trigger \"TRIM\" (on free space)", this,
+                              [this] { RunLocked([this] { TriggerTrim(app_.settings, host_); }); });
+  action_trim_files_ = menu_benchmarks_->addAction("Create \"TRIM\" file 32GB", this,
+                                                   [this] { RunLocked([this] { CreateTrimFiles(app_.settings, host_); }); });
 
   menu_system_info_ = bar->addMenu("System Info");
   menu_system_info_->addAction("WMI", this, [this] { ShowPage("cxTabSheet_WMI"); });
@@ -337,6 +360,8 @@ void TMainForm::BuildPages() {
   settings_page_ = new SettingsPage(app_.settings, settings_values_);
   settings_page_->setObjectName("cxTabSheet_Settings");
   AddPage(settings_page_);
+  enterprise_ = new EnterprisePage;
+  AddPage(enterprise_);
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -393,6 +418,8 @@ void TMainForm::FormShow() {
   if (!developer) {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
+    action_enterprise_->setVisible(false);
+    action_trim_files_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
     resize(width(), kPlainModeHeight);
   } else {

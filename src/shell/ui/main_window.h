@@ -29,6 +29,7 @@ class QTabWidget;
 namespace zv::ui {
 
 class BenchmarksPage;
+class EnterprisePage;
 class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
@@ -85,6 +86,8 @@ class TMainForm : public QMainWindow {
   void ShowSystemLabels();
   void BindWmiPage();
   void BindSettingsPage();
+  // The enterprise page, the TRIM items and the SMART check.
+  void BindEnterprise();
   void ShowCompressionCaption();
   // What the benchmark's tests work on, for one action.
   bench::BenchContext Context();
@@ -123,6 +126,7 @@ class TMainForm : public QMainWindow {
   FileSystemPage* filesystem_ = nullptr;
   WmiPage* wmi_ = nullptr;
   SettingsPage* settings_page_ = nullptr;
+  EnterprisePage* enterprise_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
@@ -132,6 +136,8 @@ class TMainForm : public QMainWindow {
   QAction* action_screenshot_ = nullptr;
   QAction* action_create_testfile_ = nullptr;
   QAction* action_filesystem_info_ = nullptr;
+  QAction* action_enterprise_ = nullptr;   // "SSD Enterprise Benchmark", developer mode
+  QAction* action_trim_files_ = nullptr;   // "Create "TRIM" file 32GB", developer mode
   QLabel* test_size_caption_ = nullptr;
   QLabel* drive_caption_ = nullptr;
   QComboBox* cxComboBox_TestSize_ = nullptr;

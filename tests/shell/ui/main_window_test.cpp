@@ -67,13 +67,13 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   EXPECT_EQ(VisibleTabs(pages), pages->count());
   QStringList tabs;
   for (int i = 0; i < pages->count(); ++i) tabs << pages->tabText(i);
-  EXPECT_EQ(tabs, (QStringList{"Benchmarks", "Filesystem", "WMI", "Settings"}));
+  EXPECT_EQ(tabs, (QStringList{"Benchmarks", "Enterprise Benchmarks", "Filesystem", "WMI", "Settings"}));
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isEnabled());
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isVisible());
   EXPECT_TRUE(f.app.settings.DeveloperMode);
   EXPECT_EQ(f.app.settings.MaxQD, 64);  // only the first argument counts
 
-  pages->setCurrentIndex(1);
+  pages->setCurrentIndex(2);
   EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel70")->text(), "Filesystem");
 }
 
