@@ -92,7 +92,9 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
     free = FreeGiB(settings);
   }
   host.SetStatus("Deleting TRIM files");
-  for (int32_t n = first; n <= settings.TrimFileCounter; ++n) DeleteFileIfExists(TrimFilePath(settings, n));
+  // Only the numbers this action used: the next one may be a file that the
+  // developer item of an earlier run left on purpose.
+  for (int32_t n = first; n < settings.TrimFileCounter; ++n) DeleteFileIfExists(TrimFilePath(settings, n));
   host.SetStatus("");
 
   // The failed number left at most an empty file, which is gone too.

@@ -18,7 +18,7 @@ inline constexpr int64_t kTrimFileBytes = 1024LL * 1024 * 1024;
 // "<TestRoot>/_KVT_BENCH/KVT_" + n + ".TRM".
 std::string TrimFilePath(const RunSettings& settings, int32_t number);
 
-// Why the last CreateTrimFile failed: errno (0 when it did not fail).
+// One CreateTrimFile: the file's path, and errno when it was not created.
 struct TrimFileResult {
   bool created = false;
   int error = 0;

@@ -1,7 +1,9 @@
 #include "bench/enterprise_tests.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -186,6 +188,37 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
     EXPECT_EQ(settings.ReadTestFileName, read_file);
     EXPECT_EQ(read_workbench->MaxRandom_Limit(), range);
   }
+}
+
+// A user without the rights to read the disk: every worker's "Error!", the
+// reason in the status line, and the target put back.
+TEST_F(EnterpriseBench, PhysicalDriveTestWithoutRightsSaysPermissionDenied) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+  ScratchMount disk = ScratchMount::LoopExt4(64ull << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  settings.PhysicalDriveName = disk.device();
+  settings.PhysicalDriveSize = 64ll << 20;
+  const std::string read_file = settings.ReadTestFileName;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0)
+      _exit(3);
+    bench::BenchContext context = Context();
+    const bool ran = bench::Random4KBWinThreadPHY(context, 1);
+    const bool reported = host.Messages() == std::vector<std::string>{"Error!"} && !host.Statuses().empty() &&
+                          host.Statuses().back() == disk.device() + ": Permission denied";
+    _exit(!ran && reported && settings.ReadTestFileName == read_file && scores._4K_Points == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "can't change to another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

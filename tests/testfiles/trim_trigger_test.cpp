@@ -134,6 +134,18 @@ TEST_F(TrimTrigger, OneGibibyteFreeOrANoIsRefusedAndChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(BenchFolder(settings_)));
 }
 
+// Deleting up to the counter inclusive would also take the number after the
+// last file made: a file the developer item of an earlier run left there.
+TEST_F(TrimTrigger, DeletesOnlyTheNumbersItUsed) {
+  LeaveFreeMiB(2048);
+  std::filesystem::create_directories(BenchFolder(settings_));
+  std::ofstream(TrimFilePath(settings_, 2)) << "left by an earlier run";
+  RecordingHost host;
+  EXPECT_TRUE(TriggerTrim(settings_, host));
+  EXPECT_EQ(settings_.TrimFileCounter, 2);
+  EXPECT_EQ(TrimFilesLeft(), std::vector<std::string>{"KVT_2.TRM"});
+}
+
 TEST_F(TrimTrigger, TheDeveloperItemLeavesItsFilesUntilSpaceRunsOut) {
   LeaveFreeMiB(3584);
   RecordingHost host;
