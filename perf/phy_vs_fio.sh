@@ -3,11 +3,12 @@
 # depth 1 and 4) against fio on the same device: randread, psync, direct=1,
 # one job per outstanding request, the whole device, read-only. Without
 # --device it reads a loop device over a data-filled image in the current
-# folder (direct I/O to the image, so reads reach the disk below). Prints
+# folder, or in --image-dir (direct I/O to the image, so reads reach the
+# disk below; on tmpfs they measure the I/O path alone). Prints
 # IOPS and MB/s of both and the ratio ours/fio, medians of --reps runs with
 # the order alternating.
 #
-#   perf/phy_vs_fio.sh [--build DIR] [--ms N] [--reps N] [--device /dev/X] [--image-mib N]
+#   perf/phy_vs_fio.sh [--build DIR] [--ms N] [--reps N] [--device /dev/X] [--image-mib N] [--image-dir DIR]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +17,7 @@ ms=3000
 reps=5
 device=""
 image_mib=1024
+image_dir=$PWD
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
@@ -23,6 +25,7 @@ while [[ $# -gt 0 ]]; do
     --reps) reps=$2; shift 2 ;;
     --device) device=$2; shift 2 ;;
     --image-mib) image_mib=$2; shift 2 ;;
+    --image-dir) image_dir=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -41,7 +44,7 @@ cleanup() {
 trap cleanup EXIT
 if [[ -z $device ]]; then
   [[ $(id -u) -eq 0 ]] || { echo "making a loop device needs root; or pass --device" >&2; exit 2; }
-  image=$(mktemp "$PWD/zv-phy-XXXXXX.img")
+  image=$(mktemp "$image_dir/zv-phy-XXXXXX.img")
   dd if=/dev/urandom of="$image" bs=1M count="$image_mib" status=none conv=fsync
   device=$(losetup --find --show --direct-io=on "$image")
 fi
