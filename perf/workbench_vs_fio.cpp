@@ -1,17 +1,25 @@
 // The measurements fio_compare.sh holds against fio: one workbench run, the
 // sequential 4 MiB read or the sequential 4 MiB write (test-file creation),
-// on a file the script names. Prints "IOPS MB/s" on one line.
+// on a file the script names, and the physical-drive test on a whole device
+// (phy_vs_fio.sh). Prints "IOPS MB/s" on one line.
 //
+//   workbench_vs_fio phy-read     DEVICE QD MS
 //   workbench_vs_fio random-read  FILE QD BLOCK MS
 //   workbench_vs_fio random-write FILE QD BLOCK MS
 //   workbench_vs_fio seq-read     FILE
 //   workbench_vs_fio seq-write    FILE
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/bench_context.h"
+#include "bench/enterprise_tests.h"
 #include "bench/read_tests.h"
 #include "core/throughput.h"
 #include "core/host.h"
@@ -22,7 +30,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS | seq-read|seq-write FILE\n");
+  std::fprintf(stderr,
+               "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS | seq-read|seq-write FILE | "
+               "phy-read DEVICE QD MS\n");
   return 2;
 }
 
@@ -48,6 +58,23 @@ int main(int argc, char** argv) {
     const workbench::WorkbenchTotals t = workbench::RunQueueDepth(bench, settings, host, qd, block);
     if (t.TimedRequests == 0) return 1;
     std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBSRead);
+    return 0;
+  }
+  if (mode == "phy-read") {
+    if (argc != 5) return Usage();
+    const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+    uint64_t size = 0;
+    if (fd < 0 || ::ioctl(fd, BLKGETSIZE64, &size) != 0) return 1;
+    ::close(fd);
+    settings.PhysicalDriveName = argv[2];
+    settings.PhysicalDriveSize = static_cast<int64_t>(size);
+    settings.def_bench_RR_ms = std::atoll(argv[4]);
+    bench::BenchScores scores;
+    int64_t uid = -1;
+    workbench::Workbench read(workbench::WorkbenchKind::Read, settings), write(workbench::WorkbenchKind::Write, settings);
+    bench::BenchContext context{settings, host, scores, nullptr, uid, read, write};
+    if (!bench::Random4KBWinThreadPHY(context, std::atoi(argv[3]))) return 1;
+    std::printf("%.2f %.2f\n", context.results[0].row.IOPS, context.results[0].row.MBs);
     return 0;
   }
   if (mode == "seq-read") {

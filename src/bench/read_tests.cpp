@@ -37,6 +37,38 @@ bool ReportShortFile(BenchContext& context, const ResultCells& cells) {
 
 bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& cells, const char* description,
                      const char* elapsed_unit) {
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, cells);
+  if (!measured) return false;
+  Host& host = context.host;
+  const int64_t total = measured->bytes;
+  const uint32_t ms = measured->ms;
+  const long double mbs = tf::MBs(total, ms);
+  const long double response_ms = tf::ResponseTimeMs(mbs, block);
+  const long double iops = tf::IOPS(total, block, ms);
+  const int64_t whole_mb = tf::MBTotal(total);
+  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
+  host.SetHint(cells.response_time, FormatFixed(ms, 0) + elapsed_unit);
+  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
+  host.SetCaption(cells.iops, FormatFixed(iops, 2));
+  host.SetCaption(cells.mb, FormatFixed(tf::MB(total), 1));
+  host.SetHint(cells.mb, std::to_string(total) + "bytes");
+  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
+  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
+                              FormatShortest(ms > 0 ? whole_mb / tf::Seconds(ms) : 0) + " MB/s");
+  MarkDone(host, cells);
+
+  TestResult result;
+  result.row = {description, "Random", "Read", block, 1, static_cast<double>(response_ms),
+                static_cast<double>(tf::MB(total)), static_cast<double>(iops), static_cast<double>(mbs),
+                std::nullopt, std::nullopt};
+  (block == 32 * 1024 ? context.scores._32K_Points : context.scores._128K_Points) = mbs;
+  context.Record(result);
+  return true;
+}
+
+}  // namespace
+
+std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   BenchRandom& random = ProcessRandom();
@@ -47,8 +79,9 @@ bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& ce
   TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kRandomRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error!");
+    host.SetStatus(settings.ReadTestFileName + ": " + file.OpenErrorText());
     ++context.failures;
-    return false;
+    return std::nullopt;
   }
   AlignedBuffer buffer(static_cast<size_t>(block));
   MarkRunning(host, cells);
@@ -76,33 +109,12 @@ bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& ce
   }
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
-  if (short_read) return ReportShortFile(context, cells);
-
-  const long double mbs = tf::MBs(total, ms);
-  const long double response_ms = tf::ResponseTimeMs(mbs, block);
-  const long double iops = tf::IOPS(total, block, ms);
-  const int64_t whole_mb = tf::MBTotal(total);
-  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
-  host.SetHint(cells.response_time, FormatFixed(ms, 0) + elapsed_unit);
-  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetCaption(cells.iops, FormatFixed(iops, 2));
-  host.SetCaption(cells.mb, FormatFixed(tf::MB(total), 1));
-  host.SetHint(cells.mb, std::to_string(total) + "bytes");
-  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
-                              FormatShortest(ms > 0 ? whole_mb / tf::Seconds(ms) : 0) + " MB/s");
-  MarkDone(host, cells);
-
-  TestResult result;
-  result.row = {description, "Random", "Read", block, 1, static_cast<double>(response_ms),
-                static_cast<double>(tf::MB(total)), static_cast<double>(iops), static_cast<double>(mbs),
-                std::nullopt, std::nullopt};
-  (block == 32 * 1024 ? context.scores._32K_Points : context.scores._128K_Points) = mbs;
-  context.Record(result);
-  return true;
+  if (short_read) {
+    ReportShortFile(context, cells);
+    return std::nullopt;
+  }
+  return RandomReadMeasurement{total, ms};
 }
-
-}  // namespace
 
 bool SequentialRead(BenchContext& context) {
   RunSettings& settings = context.settings;
@@ -169,11 +181,14 @@ bool SequentialRead(BenchContext& context) {
   return true;
 }
 
+QueueDepthTest ReadQueueDepthRow(int queue_depth) {
+  return queue_depth == 16  ? QueueDepthTest{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
+         : queue_depth == 4 ? QueueDepthTest{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
+                            : QueueDepthTest{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
+}
+
 bool Random4KBWinThread(BenchContext& context, int queue_depth) {
-  const QueueDepthTest test = queue_depth == 16  ? QueueDepthTest{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
-                              : queue_depth == 4 ? QueueDepthTest{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
-                                                 : QueueDepthTest{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
-  return RunQueueDepthTest(context, Direction::Read, queue_depth, test);
+  return RunQueueDepthTest(context, Direction::Read, queue_depth, ReadQueueDepthRow(queue_depth));
 }
 
 bool Random32KBWin(BenchContext& context) {

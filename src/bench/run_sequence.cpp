@@ -3,7 +3,9 @@
 #include <array>
 #include <exception>
 
+#include "bench/enterprise_tests.h"
 #include "bench/read_tests.h"
+#include "core/action_guard.h"
 #include "core/text_format.h"
 #include "bench/write_tests.h"
 #include "platform/clock.h"
@@ -42,7 +44,7 @@ bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
   return test(context);
 }
 
-constexpr std::array<NamedTest, 10> kTests{{
+constexpr std::array<NamedTest, 14> kTests{{
     {"seq-read", [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
     {"4k", [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
     {"4k-qd4", [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
@@ -53,6 +55,10 @@ constexpr std::array<NamedTest, 10> kTests{{
     {"4k-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
     {"4k-qd4-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
     {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
+    {"8k", Random8KBWin},
+    {"seq64k", Seq64KWrite},
+    {"4k-qd1-phy", Random4KBWinThreadQD1_PHY},
+    {"4k-qd4-phy", Random4KBWinThreadQD4_PHY},
 }};
 
 void PumpMessages(Host& host, int times) {
@@ -186,6 +192,12 @@ template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
   BusyGuard guard(context);
   if (!guard.acquired()) return false;
+  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
+  ActionGuard slot(context.settings);
+  if (!slot.acquired()) {
+    context.host.ShowMessage(kActionBusyMessage);
+    return false;
+  }
   const int failures_before = context.failures;
   try {
     action();
@@ -220,6 +232,12 @@ bool RunWriteSequence(BenchContext& context) {
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
   BusyGuard guard(context);
   if (!guard.acquired()) return false;
+  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
+  ActionGuard slot(context.settings);
+  if (!slot.acquired()) {
+    context.host.ShowMessage(kActionBusyMessage);
+    return false;
+  }
   RunSettings& settings = context.settings;
   Host& host = context.host;
   const int failures_before = context.failures;

@@ -24,7 +24,8 @@ struct RunDescription {
 
 // A test button by its command-line name ("seq-read", "4k", "4k-qd4",
 // "4k-qd16", "32k", "128k", "seq-write", "4k-write", "4k-qd4-write",
-// "4k-qd16-write").
+// "4k-qd16-write", and the enterprise page's "8k", "seq64k", "4k-qd1-phy",
+// "4k-qd4-phy").
 struct NamedTest {
   std::string_view name;
   bool (*run)(BenchContext& context);

@@ -17,6 +17,7 @@ struct BenchScores {
   long double _4KQD16_Write_Points = 0;
   long double _Seq_Write_Points = 0;
   long double _Seq_Write64KB_Points = 0;  // enterprise page; not part of any score
+  long double _8K_Points = 0;             // enterprise page; not part of any score
 
   long double TotPointsRead = 0;
   long double TotPointsWrite = 0;

@@ -38,6 +38,11 @@ constexpr PageRow kReadRows[] = {
     {"32K", {"AdvSmoothLabel8", "AdvSmoothLabel15", "AdvSmoothLabel21", "AdvSmoothLabel29"}},
     {"128K", {"AdvSmoothLabel9", "AdvSmoothLabel22", "AdvSmoothLabel23", "AdvSmoothLabel30"}},
 };
+// The Enterprise Benchmarks page, printed when one of its tests ran.
+constexpr PageRow kEnterpriseRows[] = {
+    {"8K", {"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"}},
+    {"Seq 64K", {"AdvSmoothLabel79", "AdvSmoothLabel80", "AdvSmoothLabel81", "AdvSmoothLabel82"}},
+};
 constexpr PageRow kWriteRows[] = {
     {"Seq 4MB", {"AdvSmoothLabel44", "AdvSmoothLabel45", "AdvSmoothLabel46", "AdvSmoothLabel47"}},
     {"4K", {"AdvSmoothLabel49", "AdvSmoothLabel50", "AdvSmoothLabel51", "AdvSmoothLabel52"}},
@@ -78,6 +83,7 @@ class ProgressHost : public Host {
   }
   bool StopRequested() override { return terminal_.StopRequested(); }
 
+  bool HasCaption(const char* cell) const { return captions_.count(cell) > 0; }
   std::string Caption(const char* cell, const char* before_first_run) const {
     auto it = captions_.find(cell);
     return it == captions_.end() ? before_first_run : it->second;
@@ -107,6 +113,8 @@ class ProgressHost : public Host {
         {"AdvSmoothLabel52", "4K write", s.def_bench_RW_ms},
         {"AdvSmoothLabel62", "4K QD4 write", s.def_bench_RW_ms},
         {"AdvSmoothLabel67", "4K QD16 write", s.def_bench_RW_ms},
+        {"AdvSmoothLabel28", "8K read", s.RandomReadRunMs},
+        {"AdvSmoothLabel82", "Seq 64K write (creating the write test file)", 50'000 * s.TestSizeGB},
     };
     for (const auto& t : tests)
       if (mbs_cell == t.cell) return RunningTest{t.name, t.cell, t.limit_ms};
@@ -146,6 +154,12 @@ void PrintPage(const ProgressHost& host) {
   };
   section("Read", "MB read", kReadRows);
   section("Write", "MB written", kWriteRows);
+  for (const PageRow& row : kEnterpriseRows)
+    if (host.HasCaption(row.cells[3])) {
+      std::cout << '\n';
+      section("Enterp.", "MB", kEnterpriseRows);
+      break;
+    }
 }
 
 nlohmann::ordered_json ResultJson(const bench::TestResult& result) {

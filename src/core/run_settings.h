@@ -47,6 +47,8 @@ struct RunSettings {
   bool StopRequested = false;
   // Held by ActionGuard while an action uses a test file or a drive.
   bool ActionRunning = false;
+  // Number of the next TRIM file; numbers go on across actions, never reset.
+  int32_t TrimFileCounter = 1;
 
   std::string DriveModel;
   std::string DriveFirmware;

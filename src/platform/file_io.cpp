@@ -55,15 +55,27 @@ PosixOpen TranslateOpenMode(const OpenMode& mode) {
 
 TestFile OpenTestFile(const std::string& path, const OpenMode& mode) {
   TestFile file;
-  const PosixOpen how = TranslateOpenMode(mode);
+  PosixOpen how = TranslateOpenMode(mode);
+  if (IsBlockDevice(path)) how.flags = kDeviceOpenFlags;
   file.fd_ = ::open(path.c_str(), how.flags, 0644);
   if (file.fd_ < 0) {
     file.open_errno_ = errno;
     return file;
   }
+  // The path may have become a device between the check and the open.
+  struct stat st{};
+  if ((how.flags & O_ACCMODE) != O_RDONLY && ::fstat(file.fd_, &st) == 0 && S_ISBLK(st.st_mode)) {
+    file.Close();
+    return OpenTestFile(path, mode);
+  }
   if (how.advice != POSIX_FADV_NORMAL) ::posix_fadvise(file.fd_, 0, 0, how.advice);
   file.write_budget_ = WriteBudgetFor(path);
   return file;
+}
+
+bool IsBlockDevice(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
 }
 
 TestFile::~TestFile() { Close(); }
@@ -99,6 +111,8 @@ int64_t TestFile::WriteAt(const void* buffer, size_t length, int64_t offset) {
   const ssize_t n = ::pwrite(fd_, buffer, length, offset);
   return n < 0 ? 0 : n;
 }
+
+int TestFile::StatusFlags() const { return fd_ >= 0 ? ::fcntl(fd_, F_GETFL) : -1; }
 
 bool TestFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
 

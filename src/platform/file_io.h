@@ -5,6 +5,8 @@
 // flags in this one place. Every transfer is one pread/pwrite at an explicit
 // offset: the caller tracks the position.
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,6 +86,8 @@ class TestFile {
   // Reserve space without writing (fallocate, ftruncate where unsupported).
   bool Allocate(int64_t size);
   int64_t Size() const;
+  // fcntl(F_GETFL) of the open file; -1 when closed.
+  int StatusFlags() const;
 
   friend TestFile OpenTestFile(const std::string& path, const OpenMode& mode);
 
@@ -94,8 +98,12 @@ class TestFile {
 };
 
 // CreateFileW's counterpart. A filesystem that refuses O_DIRECT makes the
-// open fail: a benchmark never falls back to cached I/O.
+// open fail: a benchmark never falls back to cached I/O. A block device (a
+// whole disk or a partition) is only ever opened read-only and unbuffered,
+// whatever the mode asks for, so no test can write to a disk.
 TestFile OpenTestFile(const std::string& path, const OpenMode& mode);
+inline constexpr int kDeviceOpenFlags = O_RDONLY | O_DIRECT | O_CLOEXEC;
+bool IsBlockDevice(const std::string& path);
 
 // Memory on a 4096-byte boundary, zero-filled, owned.
 class AlignedBuffer {

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/smart_provider.h"
 #include "platform/storage_devices.h"
 
 namespace zv {
@@ -498,6 +499,7 @@ WmiProviders LinuxWmiProviders(const std::string& root) {
       {"Win32_BootConfiguration", NamesOf(BootConfigurations()), {"Name"}, [] { return BootConfigurations(); }},
   };
   for (const Entry& e : entries) providers.Register(WmiProviders::kDefaultNamespace, e.name, {e.properties, e.keys, e.enumerate});
+  RegisterSmartProvider(providers, root);
   return providers;
 }
 

@@ -53,6 +53,12 @@ void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_
   host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
 }
 
+// A drive that refused a write: the file holds less than the test size.
+void ShowWriteFailure(Host& host, const std::string& path, int64_t written, int64_t size) {
+  host.ShowMessage("Error writing testfile! " + path + " holds " + std::to_string(tf::MBTotal(written)) + " of " +
+                   std::to_string(tf::MBTotal(size)) + " MB.");
+}
+
 void EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
   if (FileExists(path) && !stale) return;
   CreateTestFile1MB_Win(context, path);
@@ -124,22 +130,22 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   row.IOPS = static_cast<double>(tf::IOPS(total, kBlock4M, ms));
   row.MBs = static_cast<double>(mbs);
   if (context.record) context.record(row);
-  if (write_failed)
-    host.ShowMessage("Error writing testfile! " + path + " holds " + std::to_string(tf::MBTotal(total)) + " of " +
-                     std::to_string(tf::MBTotal(size)) + " MB.");
+  if (write_failed) ShowWriteFailure(host, path, total, size);
 
   SleepMs(250);
   return mb >= settings.TestSizeGB * 1024;
 }
 
-void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
+bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
+  CreateFolderOf(path);
   host.SetStatus("Creating 64KB testfile...");
   host.ProcessMessages();
   AlignedBuffer second(kDataBufferSize);
   AlignedBuffer third(kDataBufferSize);
   TestFile file = OpenTestFile(path, TestOpenModes::kCreate64K);
+  bool complete = false;
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
     host.SetStatus(path + ": " + file.OpenErrorText());
@@ -154,10 +160,15 @@ void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
     const uint32_t limit_ms = static_cast<uint32_t>(50'000 * settings.TestSizeGB);
     const uint32_t start = TickCount();
     int64_t total = 0;
+    bool write_failed = false;
     for (;;) {
       const int64_t written = file.WriteAt(buffers[random.NextInt(3)], kBlock64K, total);
       total += written;
-      if (total >= size || written != kBlock64K) break;
+      if (total >= size) break;
+      if (written != kBlock64K) {
+        write_failed = true;
+        break;
+      }
       if (host.StopRequested() || TickElapsedMs(start) >= limit_ms) break;
     }
     file.Flush();
@@ -169,9 +180,12 @@ void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
     ShowWriteRow(host, kSeq64KCells, total, ms, kBlock64K, mbs, ms > 0 ? tf::MBTotal(total) / tf::Seconds(ms) : 0);
     host.SetFill(kSeq64KCells.mbs, kColorCellDone);
     host.ProcessMessages();
+    if (write_failed) ShowWriteFailure(host, path, total, size);
+    complete = total >= size;
   }
   host.ProcessMessages();
   SleepMs(500);
+  return complete;
 }
 
 void EnsureReadTestFile(TestFileContext& context) {

@@ -39,7 +39,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
 // the MB/s cell's fill back to normal.
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
 // 64 KiB write-through writes from three prepared buffers; stores no row.
-void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
+// True when the whole size was written.
+bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
 // Create the file when it is missing or stale, then clear the stale flag
 // (also when the creation failed).
 void EnsureReadTestFile(TestFileContext& context);

@@ -297,11 +297,14 @@ TEST(WmiMissingSources, EmptyRootAnswersEveryClassWithoutFailing) {
   EXPECT_EQ(WmiValue(os.table, "BuildNumber", 1), "NULL");
 }
 
-TEST(WmiNamespaces, StorageNamespaceIsKnownButEmpty) {
+// A virtio disk takes no ATA commands: the SMART class knows it has none.
+TEST(WmiNamespaces, StorageNamespaceHasNoSmartDataOfAVirtioDisk) {
   const WmiProviders providers = LinuxWmiProviders(Fixture("sys-vm-nodmi"));
   EXPECT_EQ(WmiQuery(providers, "ROOT\\cimv2", "SELECT * FROM Win32_DiskDrive").instance_count, 1);
   const WmiAnswer storage = WmiQuery(providers, kWmiStorageNamespace, "SELECT * FROM MSStorageDriver_ATAPISmartData");
-  EXPECT_NE(storage.error.find("Invalid class"), std::string::npos);
+  EXPECT_EQ(storage.error, "");
+  EXPECT_EQ(storage.property_count, 0);
+  EXPECT_NE(WmiQuery(providers, kWmiStorageNamespace, "SELECT * FROM MSStorage_Other").error.find("Invalid class"), std::string::npos);
   EXPECT_NE(WmiQuery(providers, "root\\none", "SELECT * FROM Win32_DiskDrive").error.find("Invalid namespace"), std::string::npos);
 }
 

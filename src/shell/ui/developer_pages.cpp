@@ -54,7 +54,8 @@ FileSystemPage::FileSystemPage(QWidget* parent) : QWidget(parent) {
   Button5 = Button("Button5", "Write 4K testfile", this);
   CheckDrives = Button("cxButton_CheckDrives", "Check drives", this);
   SystemInfo = Button("cxButton_SystemInfo", "System Info", this);
-  for (QPushButton* button : {cxButton9, Button5, CheckDrives, SystemInfo}) tools->addWidget(button);
+  TestSmart = Button("cxButton_TestSmart", "test SMART", this);
+  for (QPushButton* button : {cxButton9, Button5, CheckDrives, SystemInfo, TestSmart}) tools->addWidget(button);
   ComboBox1 = new QComboBox(this);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->setEditable(true);
@@ -98,6 +99,8 @@ WmiPage::WmiPage(QWidget* parent) : QWidget(parent) {
     target->addWidget(button, cell / 2, cell % 2);
     ++cell;
   }
+  Test320 = Button("WmiButton_320Test", "320 test", system);
+  system_layout->addWidget(Test320, system_cells / 2 + 1, 0);
   CheckDrives = Button("WmiButton_CheckDrives", "Check drives", disk);
   TestPartitions = Button("WmiButton_TestPartitions", "Test partitions", disk);
   disk_layout->addWidget(CheckDrives, disk_cells / 2 + 1, 0);

@@ -29,6 +29,7 @@ class FileSystemPage : public QWidget {
   QPushButton* Button5 = nullptr;       // "Write 4K testfile"
   QPushButton* CheckDrives = nullptr;   // "Check drives"
   QPushButton* SystemInfo = nullptr;    // "System Info"
+  QPushButton* TestSmart = nullptr;     // "test SMART": the 320 Series host writes
   QPlainTextEdit* Memo2 = nullptr;
   QPlainTextEdit* Memo3 = nullptr;
   QPlainTextEdit* Memo4 = nullptr;
@@ -54,6 +55,7 @@ class WmiPage : public QWidget {
   QList<QPushButton*> query_buttons;  // in the order of their statement numbers
   QPushButton* CheckDrives = nullptr;
   QPushButton* TestPartitions = nullptr;
+  QPushButton* Test320 = nullptr;  // "320 test": presses "test SMART"
 };
 
 }  // namespace zv::ui

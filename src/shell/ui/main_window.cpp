@@ -22,8 +22,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
+#include <filesystem>
 
+#include "bench/enterprise_tests.h"
 #include "bench/run_sequence.h"
+#include "bench/ui/enterprise_page.h"
 #include "bench/write_tests.h"
 #include "charts/ui/chart_form.h"
 #include "core/action_guard.h"
@@ -38,12 +41,14 @@
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
+#include "sysinfo/smart.h"
 #include "sysinfo/wmi_page.h"
 #include "shell/ui/developer_pages.h"
 #include "shell/ui/screenshot.h"
 #include "shell/ui/settings_page.h"
 #include "store/settings_store.h"
 #include "testfiles/test_files.h"
+#include "testfiles/trim_trigger.h"
 #include "workbench/ui/workbench_window.h"
 #include "iometer/ui/iometer_pages.h"
 
@@ -110,6 +115,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   BindFileSystemPage();
   BindWmiPage();
   BindSettingsPage();
+  BindEnterprise();
   for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
   // Their clicks recompute the scores the action under way is filling.
   for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
@@ -290,6 +296,18 @@ void TMainForm::BindFileSystemPage() {
           [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
 }
 
+void TMainForm::BindEnterprise() {
+  connect(enterprise_->cxButton_8K, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
+  connect(enterprise_->cxButton11, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+  const auto test_smart = [this] {
+    WmiTesting2(wmi_providers_, host_, app_.settings.DriveIndex, std::filesystem::current_path().string());
+  };
+  connect(filesystem_->TestSmart, &QPushButton::clicked, this, test_smart);
+  connect(wmi_->Test320, &QPushButton::clicked, filesystem_->TestSmart, &QPushButton::click);
+}
+
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("Benchmark");
@@ -302,6 +320,11 @@ void TMainForm::BuildMenus() {
   menu_benchmarks_->addAction("Copy results to Clipboard", this, &TMainForm::CopyResultsToClipboard);
   action_create_testfile_ = menu_benchmarks_->addAction("Create Testfile");
   action_create_testfile_->setEnabled(false);
+  action_enterprise_ = menu_benchmarks_->addAction("SSD Enterprise Benchmark", this, [this] { ShowPage("cxTabSheet_Enterprise"); });
+  menu_benchmarks_->addAction("Trigger \"TRIM\" (on free space)", this,
+                              [this] { RunLocked([this] { TriggerTrim(app_.settings, host_); }); });
+  action_trim_files_ = menu_benchmarks_->addAction("Create \"TRIM\" file 32GB", this,
+                                                   [this] { RunLocked([this] { CreateTrimFiles(app_.settings, host_); }); });
 
   menu_iometer_ = bar->addMenu("IOmeter");
   action_iometer_import_ = menu_iometer_->addAction("Import", this, [this] { ShowPage("cxTabSheet_IOmeter_Import"); });
@@ -388,6 +411,8 @@ void TMainForm::BuildPages() {
   AddPage(enterprise_endurance);
   menu_benchmarks_->addAction("Endurance testing", this, [this] { ShowPage("cxTabSheet_Endurance"); });
   menu_benchmarks_->addAction(enterprise_endurance->menuAction());
+  enterprise_ = new EnterprisePage;
+  AddPage(enterprise_);
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
@@ -445,6 +470,8 @@ void TMainForm::FormShow() {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
     action_file_distribution_->setVisible(false);
+    action_enterprise_->setVisible(false);
+    action_trim_files_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
     resize(width(), kPlainModeHeight);
   } else {

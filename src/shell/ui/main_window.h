@@ -32,6 +32,7 @@ namespace zv::ui {
 
 class BenchmarksPage;
 class FileDistributionPage;
+class EnterprisePage;
 class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
@@ -112,6 +113,8 @@ class TMainForm : public QMainWindow {
   void ShowSystemLabels();
   void BindWmiPage();
   void BindSettingsPage();
+  // The enterprise page, the TRIM items and the SMART check.
+  void BindEnterprise();
   void ShowCompressionCaption();
   // What the benchmark's tests work on, for one action.
   bench::BenchContext Context();
@@ -169,6 +172,7 @@ class TMainForm : public QMainWindow {
   WmiPage* wmi_ = nullptr;
   SettingsPage* settings_page_ = nullptr;
   FileDistributionPage* file_distribution_ = nullptr;
+  EnterprisePage* enterprise_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
@@ -181,6 +185,8 @@ class TMainForm : public QMainWindow {
   QAction* action_filesystem_info_ = nullptr;
   QAction* action_iometer_import_ = nullptr;
   QAction* action_file_distribution_ = nullptr;
+  QAction* action_enterprise_ = nullptr;   // "SSD Enterprise Benchmark", developer mode
+  QAction* action_trim_files_ = nullptr;   // "Create "TRIM" file 32GB", developer mode
   QLabel* test_size_caption_ = nullptr;
   QLabel* drive_caption_ = nullptr;
   QComboBox* cxComboBox_TestSize_ = nullptr;

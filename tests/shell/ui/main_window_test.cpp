@@ -65,8 +65,9 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   EXPECT_EQ(VisibleTabs(pages), pages->count());
   QStringList tabs;
   for (int i = 0; i < pages->count(); ++i) tabs << pages->tabText(i);
-  EXPECT_EQ(tabs, (QStringList{"IOmeter import", "IOmeter results", "File Distribution", "Benchmarks", "Filesystem",
-                               "WMI", "Endurance", "Settings", "Enterprise Endurance"}));
+  EXPECT_EQ(tabs, (QStringList{"IOmeter import", "IOmeter results", "File Distribution", "Benchmarks",
+                               "Enterprise Benchmarks", "Filesystem", "WMI", "Endurance", "Settings",
+                               "Enterprise Endurance"}));
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isEnabled());
   EXPECT_TRUE(MenuItem(f.window.get(), "File Distribution")->isEnabled());
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isVisible());

@@ -1,0 +1,115 @@
+#include "bench/enterprise_tests.h"
+
+#include "bench/read_tests.h"
+#include "bench/result_cells.h"
+#include "core/text_format.h"
+#include "core/throughput.h"
+#include "workbench/workbench.h"
+
+namespace zv::bench {
+namespace {
+
+namespace tf = ThroughputFormulas;
+
+constexpr int64_t kBlock8K = 8192;
+constexpr ResultCells k8KCells{"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"};
+
+// The swapped target and range of a physical-drive run, put back however
+// the run ends.
+class PhysicalTarget {
+ public:
+  PhysicalTarget(RunSettings& settings, workbench::Workbench& workbench)
+      : settings_(settings),
+        workbench_(workbench),
+        file_name_(settings.ReadTestFileName),
+        limit_(workbench.MaxRandom_Limit()) {
+    settings.ReadTestFileName = settings.PhysicalDriveName;
+    workbench.SetMaxRandom_Limit(settings.PhysicalDriveSize);
+  }
+  ~PhysicalTarget() {
+    settings_.ReadTestFileName = file_name_;
+    workbench_.SetMaxRandom_Limit(limit_);
+  }
+  PhysicalTarget(const PhysicalTarget&) = delete;
+  PhysicalTarget& operator=(const PhysicalTarget&) = delete;
+
+ private:
+  RunSettings& settings_;
+  workbench::Workbench& workbench_;
+  const std::string file_name_;
+  const int64_t limit_;
+};
+
+}  // namespace
+
+long double Show8KResult(Host& host, int64_t bytes, uint32_t ms) {
+  const long double secs = tf::Seconds(ms);
+  const int64_t whole_mb = tf::MBTotal(bytes);
+  const long double mbs = tf::MBs(bytes, ms);
+  const long double iops = tf::IOPS(bytes, kBlock8K, ms);
+  const long double response_ms = tf::ResponseTimeMs(mbs, kBlock8K);
+  host.SetCaption(k8KCells.response_time, FormatFixed(response_ms, 4) + "ms");
+  host.SetHint(k8KCells.response_time, FormatFixed(ms, 0) + "ms");
+  host.SetCaption(k8KCells.mb, FormatFixed(whole_mb, 1));
+  host.SetHint(k8KCells.mb, FormatFixed(bytes, 0) + "bytes");
+  host.SetCaption(k8KCells.iops, FormatFixed(iops, 2));
+  host.SetCaption(k8KCells.mbs, FormatFixed(mbs, 2));
+  host.SetHint(k8KCells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
+                                 FormatShortest(secs > 0 ? whole_mb / secs : 0) + " MB/s");
+  return mbs;
+}
+
+bool Random8KBWin(BenchContext& context) {
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, k8KCells);
+  if (!measured) return false;
+  const long double mbs = Show8KResult(context.host, measured->bytes, measured->ms);
+  MarkDone(context.host, k8KCells);
+  context.scores._8K_Points = mbs;
+  // Kept for the command line's JSON; this test stores no history row.
+  TestResult result;
+  result.row = {"8KB random read", "Random", "Read", kBlock8K, 1,
+                static_cast<double>(tf::ResponseTimeMs(mbs, kBlock8K)), static_cast<double>(tf::MB(measured->bytes)),
+                static_cast<double>(tf::IOPS(measured->bytes, kBlock8K, measured->ms)), static_cast<double>(mbs),
+                std::nullopt, std::nullopt};
+  context.results.push_back(result);
+  return true;
+}
+
+bool Seq64KWrite(BenchContext& context) {
+  TestFileContext files = context.TestFiles();
+  if (CreateTestFile_64KB_Win(files, context.settings.WriteTestFileName)) return true;
+  ++context.failures;
+  return false;
+}
+
+bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+  if (settings.PhysicalDriveName.empty() || settings.PhysicalDriveSize <= 0) {
+    host.ShowMessage("Error!");
+    host.SetStatus("No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there");
+    ++context.failures;
+    return false;
+  }
+  const QueueDepthTest test = ReadQueueDepthRow(queue_depth);
+  MarkRunning(host, *test.cells);
+  workbench::WorkbenchTotals totals;
+  {
+    const PhysicalTarget target(settings, context.read_workbench);
+    totals = workbench::RunQueueDepth(context.read_workbench, settings, host, queue_depth, 4096);
+  }
+  MarkDone(host, *test.cells);
+  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
+    ++context.failures;
+    return false;
+  }
+  TestResult result = ShowQueueDepthResult(host, *test.cells, totals, RuntimeHint::Always);
+  context.scores.*test.score = totals.t_MBSRead;
+  result.row.Description = queue_depth == 1 ? "Full, 4KB random PHY" : "Full, 4KB random QD4 PHY";
+  result.row.Seq_Random = "Random";
+  result.row.ReadWriteMix = "Read";
+  context.Record(result);
+  return true;
+}
+
+}  // namespace zv::bench

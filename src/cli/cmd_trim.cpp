@@ -1,0 +1,43 @@
+// zavodaz-cli trim [--create-files]: the Benchmarks menu's TRIM trigger on
+// the free space of the drive under test, and the developer item that makes
+// the TRIM files and leaves them.
+
+#include <memory>
+
+#include "cli/session.h"
+#include "testfiles/trim_trigger.h"
+
+namespace zv::cli {
+namespace {
+
+struct TrimOptions {
+  bool create_files = false;
+};
+
+void RunTrimCommand(CliContext& context, const TrimOptions& options) {
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  bool ok = false;
+  try {
+    ok = options.create_files ? CreateTrimFiles(application->settings, context.host)
+                              : TriggerTrim(application->settings, context.host);
+  } catch (const std::exception& error) {
+    context.host.ShowError(error.what());
+  }
+  if (!ok) context.exit_code = kExitFailed;
+  EndSession(context, std::move(application));
+}
+
+const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  auto options = std::make_shared<TrimOptions>();
+  CLI::App* command = app.add_subcommand("trim", "Trigger TRIM on the free space of the drive (allocated files, deleted, then FITRIM)");
+  command->add_flag("--create-files", options->create_files, "Create up to 128 TRIM files of 1 GiB and leave them (developer item)");
+  command->add_flag("--yes", context.options.yes, "Answer Yes to the question");
+  command->callback([&context, options] {
+    context.host.assume_yes = context.options.yes;
+    RunTrimCommand(context, *options);
+  });
+});
+
+}  // namespace
+}  // namespace zv::cli

@@ -1,0 +1,65 @@
+#pragma once
+// SMART host writes: the developer check of the 320 Series SSDs through the
+// query layer, and the host-writes report of any drive for the command line.
+// Only read commands ever reach a drive.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/run_settings.h"
+#include "platform/wmi_query.h"
+
+namespace zv {
+
+inline constexpr const char* kNoSmartResult = "No SMART result";
+inline constexpr const char* kSmartBytesFile = "ares.txt";
+
+// "test SMART": the first MSStorageDriver_ATAPISmartData instance whose
+// InstanceName contains "G3" and one more character; shows the InstanceName
+// of the row `disk_row` (SpinEdit3), saves the VendorSpecific bytes one per
+// line to `folder`/ares.txt and shows "320 Series <GB>GB Host Writes" from
+// the raw value at offsets 139 to 142 (units of 32 MiB).
+void WmiTesting2(const WmiProviders& providers, Host& host, int disk_row, const std::string& folder);
+
+// "320 Series " + raw × 32 / 1024 (shortest form) + "GB Host Writes".
+std::string HostWrites320Text(uint32_t raw_32mib_units);
+
+// One ATA attribute entry of a SMART data page.
+struct SmartAttribute {
+  int id = 0;
+  int value = 0;     // normalised current value
+  uint64_t raw = 0;  // 48-bit raw value
+};
+// The non-empty entries of the 30-entry attribute table of an ATA page.
+std::vector<SmartAttribute> ParseSmartAttributes(const std::vector<uint8_t>& page);
+
+// What the host-writes report says of the drive under test.
+struct SmartReport {
+  std::string device;
+  std::string protocol;                   // "ATA" or "NVMe"
+  std::optional<uint64_t> host_writes_bytes;
+  std::string host_writes_source;         // where the figure comes from, with its unit
+  std::optional<uint64_t> power_on_hours;
+  std::optional<int> percentage_used;     // NVMe
+  std::optional<SmartAttribute> wear;     // ATA wear-levelling attribute
+  std::string error;                      // empty on success
+};
+
+// From an ATA page: host writes from attribute 225 (units of 32 MiB) or 241
+// (units of 32 MiB on drives whose model starts with "INTEL", 512-byte LBAs
+// elsewhere), power-on hours from attribute 9, wear from the first of 177,
+// 231, 233 and 202.
+SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model);
+// From an NVMe SMART / health log: Data Units Written × 512,000 bytes,
+// power-on hours and percentage used.
+SmartReport NvmeSmartReport(const std::vector<uint8_t>& log);
+// Reads PhysicalDriveName's SMART data (NVMe by its name, ATA otherwise).
+// `model` is the drive model for the unit rule. Needs root.
+SmartReport QuerySmartReport(const RunSettings& settings);
+// The report as the command line prints it, one fact a line.
+std::vector<std::string> SmartReportLines(const SmartReport& report);
+
+}  // namespace zv

@@ -1,0 +1,225 @@
+#include "bench/enterprise_tests.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bench/bench_fixture.h"
+#include "bench/run_sequence.h"
+#include "core/action_guard.h"
+#include "platform/file_io.h"
+#include "support/scratch_mount.h"
+#include "support/thousand_separator.h"
+
+namespace zv::testing {
+namespace {
+
+// The worked example: 1,048,576,000 bytes of 8 KiB reads in 10,000 ms.
+TEST(Random8K, WorkedExampleThroughTheCellTexts) {
+  ScopedThousandSeparator separator(",");
+  RecordingHost host;
+  const long double mbs = bench::Show8KResult(host, 1'048'576'000, 10'000);
+  EXPECT_DOUBLE_EQ(static_cast<double>(mbs), 100.0);
+  EXPECT_EQ(host.Caption("AdvSmoothLabel7"), "0.0781ms");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel7"), "10,000ms");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel19"), "1,000.0");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel19"), "1,048,576,000bytes");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel20"), "12,800.00");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel28"), "100.00");
+  EXPECT_EQ(host.Hint("AdvSmoothLabel28"), "10000ms, 1000MB total ,100 MB/s");
+}
+
+class EnterpriseBench : public BenchFixture {};
+
+// 128,000 reads of 8 KiB per GiB of test size, however long the time limit.
+TEST_F(EnterpriseBench, EightKStopsAfter128000ReadsAtOneGibibyte) {
+  ScopedThousandSeparator separator(",");
+  std::filesystem::create_directories(std::filesystem::path(settings.ReadTestFileName).parent_path());
+  // Holes read as zeros: the test file needs its length, not its memory.
+  std::ofstream(settings.ReadTestFileName).close();
+  std::filesystem::resize_file(settings.ReadTestFileName, 1ll << 30);
+  settings.RandomReadRunMs = 600'000;
+  bench::BenchContext context = Context();
+  ASSERT_TRUE(bench::RunTest(context, *bench::FindBenchmarkTest("8k")));
+  EXPECT_EQ(host.Hint("AdvSmoothLabel19"), "1,048,576,000bytes");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel19"), "1,000.0");
+  EXPECT_GT(scores._8K_Points, 0);
+  EXPECT_EQ(host.Fill("AdvSmoothLabel28"), kColorCellDone);
+  EXPECT_EQ(Current_Bench_UID, -1);
+}
+
+TEST_F(EnterpriseBench, EightKWithoutAReadTestFileShowsErrorAndChangesNothing) {
+  bench::BenchContext context = Context();
+  EXPECT_FALSE(bench::Random8KBWin(context));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  for (const char* cell : {"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"})
+    EXPECT_EQ(host.Caption(cell), "") << cell;
+  EXPECT_EQ(scores._8K_Points, 0);
+  EXPECT_TRUE(context.results.empty());
+}
+
+TEST_F(EnterpriseBench, EveryTestWaitsForTheActionSlot) {
+  settings.ActionRunning = true;
+  bench::BenchContext context = Context();
+  for (const char* name : {"8k", "seq64k", "4k-qd1-phy", "4k-qd4-phy"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(bench::RunTest(context, *bench::FindBenchmarkTest(name)));
+  }
+  EXPECT_EQ(host.Messages(), std::vector<std::string>(4, std::string(kActionBusyMessage)));
+  EXPECT_FALSE(std::filesystem::exists(settings.WriteTestFileName));
+}
+
+TEST_F(EnterpriseBench, Seq64KSaysHowMuchOfTheFileAFailingDriveTook) {
+  InjectWriteFailureAfter("fileW.tst", 1 << 20);
+  bench::BenchContext context = Context();
+  const bool ok = bench::Seq64KWrite(context);
+  InjectWriteFailureAfter("", -1);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(host.Messages(),
+            std::vector<std::string>{"Error writing testfile! " + settings.WriteTestFileName + " holds 1 of 1024 MB."});
+  EXPECT_EQ(host.Statuses().front(), "Creating 64KB testfile...");
+  EXPECT_EQ(host.Statuses().back().rfind("Testfile created in ", 0), 0u);
+}
+
+// Watches a physical-drive run from the waiting thread: the target and range
+// the workbench runs with, and the open flags of every descriptor on the device.
+class PhysicalRunHost : public RecordingHost {
+ public:
+  PhysicalRunHost(const RunSettings& settings, const workbench::Workbench& workbench, std::string device)
+      : settings_(settings), workbench_(workbench), device_(std::move(device)) {}
+  void ProcessMessages() override {
+    RecordingHost::ProcessMessages();
+    if (!workbench_.Running()) return;
+    target_seen = settings_.ReadTestFileName;
+    range_seen = workbench_.MaxRandom_Limit();
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (std::filesystem::read_symlink(fd.path(), ec) != device_) continue;
+      std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+      for (std::string key; info >> key;)
+        if (key == "flags:") {
+          std::string octal;
+          info >> octal;
+          device_open_flags.push_back(std::stoi(octal, nullptr, 8));
+        }
+    }
+  }
+  std::string target_seen;
+  int64_t range_seen = -1;
+  std::vector<int> device_open_flags;
+
+ private:
+  const RunSettings& settings_;
+  const workbench::Workbench& workbench_;
+  const std::string device_;
+};
+
+TEST_F(EnterpriseBench, PhysicalDriveTestsReadTheWholeDeviceAndPutTheTargetBack) {
+  ScopedThousandSeparator separator(",");
+  ScratchMount disk = ScratchMount::LoopExt4(64ull << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  settings.def_bench_RR_ms = 1500;  // long enough for the waiting thread to look
+  settings.PhysicalDriveName = disk.device();
+  settings.PhysicalDriveSize = 64ll << 20;
+  const std::string read_file = settings.ReadTestFileName;
+  const int64_t range = read_workbench->MaxRandom_Limit();
+  const struct {
+    int queue_depth;
+    const char* mbs_cell;
+    long double bench::BenchScores::*score;
+    const char* description;
+  } cases[] = {
+      {1, "AdvSmoothLabel27", &bench::BenchScores::_4K_Points, "Full, 4KB random PHY"},
+      {4, "AdvSmoothLabel37", &bench::BenchScores::_4KQD4_Points, "Full, 4KB random QD4 PHY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description);
+    PhysicalRunHost watch(settings, *read_workbench, disk.device());
+    bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
+    ASSERT_TRUE(bench::Random4KBWinThreadPHY(context, c.queue_depth)) << ::testing::PrintToString(watch.Messages());
+    EXPECT_EQ(watch.target_seen, disk.device());
+    EXPECT_EQ(watch.range_seen, 64ll << 20);
+    ASSERT_FALSE(watch.device_open_flags.empty());
+    for (const int flags : watch.device_open_flags) {
+      EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+      EXPECT_NE(flags & O_DIRECT, 0);
+    }
+    EXPECT_EQ(settings.ReadTestFileName, read_file);
+    EXPECT_EQ(read_workbench->MaxRandom_Limit(), range);
+    EXPECT_NE(watch.Caption(c.mbs_cell), "");
+    EXPECT_GT(scores.*c.score, 0);
+    ASSERT_EQ(context.results.size(), 1u);
+    EXPECT_EQ(context.results[0].row.Description, c.description);
+    EXPECT_EQ(context.results[0].row.QD, c.queue_depth);
+    EXPECT_EQ(context.results[0].row.BlockSize, 4096);
+  }
+}
+
+TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
+  const struct {
+    const char* name;
+    std::string device;
+    int64_t size;
+    const char* status;
+  } cases[] = {
+      {"no disk below the volume (tmpfs)", "", -1, "No physical drive holds "},
+      {"a device that does not exist", "/dev/zv-no-such-disk", 1ll << 30, "/dev/zv-no-such-disk: No such file or directory"},
+  };
+  const std::string read_file = settings.ReadTestFileName;
+  const int64_t range = read_workbench->MaxRandom_Limit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost watch;
+    settings.PhysicalDriveName = c.device;
+    settings.PhysicalDriveSize = c.size;
+    bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
+    EXPECT_FALSE(bench::RunTest(context, *bench::FindBenchmarkTest("4k-qd4-phy")));
+    EXPECT_EQ(watch.Messages(), std::vector<std::string>(c.device.empty() ? 1 : 4, "Error!"));
+    ASSERT_FALSE(watch.Statuses().empty());
+    EXPECT_NE(watch.Statuses().back().find(c.status), std::string::npos) << watch.Statuses().back();
+    EXPECT_EQ(watch.Caption("AdvSmoothLabel37"), "");
+    EXPECT_EQ(scores._4KQD4_Points, 0);
+    EXPECT_TRUE(context.results.empty());
+    EXPECT_EQ(settings.ReadTestFileName, read_file);
+    EXPECT_EQ(read_workbench->MaxRandom_Limit(), range);
+  }
+}
+
+// A user without the rights to read the disk: every worker's "Error!", the
+// reason in the status line, and the target put back.
+TEST_F(EnterpriseBench, PhysicalDriveTestWithoutRightsSaysPermissionDenied) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer does not let a forked child start threads";
+#endif
+  ScratchMount disk = ScratchMount::LoopExt4(64ull << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  settings.PhysicalDriveName = disk.device();
+  settings.PhysicalDriveSize = 64ll << 20;
+  const std::string read_file = settings.ReadTestFileName;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0)
+      _exit(3);
+    bench::BenchContext context = Context();
+    const bool ran = bench::Random4KBWinThreadPHY(context, 1);
+    const bool reported = host.Messages() == std::vector<std::string>{"Error!"} && !host.Statuses().empty() &&
+                          host.Statuses().back() == disk.device() + ": Permission denied";
+    _exit(!ran && reported && settings.ReadTestFileName == read_file && scores._4K_Points == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "can't change to another user here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace zv::testing

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "shell/ui/gui_test_support.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/result_cell.h"
+
+namespace zv::testing {
+namespace {
+
+QAction* MenuAction(QWidget* window, const QString& text) {
+  for (QAction* action : window->findChildren<QAction*>())
+    if (action->text() == text) return action;
+  return nullptr;
+}
+
+TEST(EnterprisePage, DeveloperModeOffersThePageAndTheTrimFileItem) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool developer;
+  } cases[] = {{{}, false}, {{"A"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.developer ? "developer mode" : "plain");
+    GuiFixture f(c.arguments);
+    f.window->show();
+    QAction* page_item = MenuAction(f.window.get(), "SSD Enterprise Benchmark");
+    QAction* files_item = MenuAction(f.window.get(), "Create \"TRIM\" file 32GB");
+    QAction* trigger_item = MenuAction(f.window.get(), "Trigger \"TRIM\" (on free space)");
+    ASSERT_TRUE(page_item && files_item && trigger_item);
+    EXPECT_EQ(page_item->isVisible(), c.developer);
+    EXPECT_EQ(files_item->isVisible(), c.developer);
+    EXPECT_TRUE(trigger_item->isVisible());
+    page_item->trigger();
+    EXPECT_EQ(f.window->findChild<QTabWidget*>("cxPageControl1")->currentWidget()->objectName(), "cxTabSheet_Enterprise");
+    EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel70")->text(), "Enterprise SSD Benchmark");
+  }
+}
+
+TEST(EnterprisePage, StartEightKWithoutATestFileShowsErrorAndLeavesTheRow) {
+  GuiFixture f({"A"});
+  f.window->show();
+  f.window->findChild<QPushButton*>("cxButton_8K")->click();
+  EXPECT_EQ(f.boxes.texts, QStringList{"Error!"});
+  EXPECT_EQ(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel28")->caption(), "--");
+  EXPECT_EQ(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel7")->caption(), "-.-- ms");
+}
+
+TEST(EnterprisePage, The320TestButtonPressesTestSmart) {
+  GuiFixture f({"A"});
+  f.window->show();
+  f.window->findChild<QPushButton*>("cxButton_TestSmart")->click();
+  const QStringList direct = f.boxes.texts;
+  ASSERT_FALSE(direct.isEmpty());
+  f.boxes.texts.clear();
+  f.window->findChild<QPushButton*>("WmiButton_320Test")->click();
+  EXPECT_EQ(f.boxes.texts, direct);
+}
+
+}  // namespace
+}  // namespace zv::testing

@@ -1,0 +1,190 @@
+#include "testfiles/trim_trigger.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/free_space_trim.h"
+#include "platform/volumes.h"
+#include "support/recording_host.h"
+#include "support/scratch_mount.h"
+#include "sysinfo/drive_description.h"
+
+namespace zv {
+namespace {
+
+using testing::RecordingHost;
+using testing::ScratchMount;
+
+constexpr int64_t kMiB = 1 << 20;
+constexpr int64_t kFullTrimFileBlocks = kTrimFileBytes / 512;
+
+// All of the file's space is allocated; the file system may add a block or
+// two for its extent tree.
+void ExpectFullyAllocated(int64_t blocks) {
+  EXPECT_GE(blocks, kFullTrimFileBlocks);
+  EXPECT_LT(blocks, kFullTrimFileBlocks + 2048);
+}
+
+// Records, whenever the trigger lets messages through (before each new
+// file), how many 512-byte blocks the file made just before holds.
+class WatchingHost : public RecordingHost {
+ public:
+  explicit WatchingHost(RunSettings& settings) : settings_(settings) {}
+  void ProcessMessages() override {
+    RecordingHost::ProcessMessages();
+    struct stat st{};
+    const int32_t previous = settings_.TrimFileCounter - 1;
+    if (stat(TrimFilePath(settings_, previous).c_str(), &st) == 0) blocks_of[previous] = st.st_blocks;
+  }
+  std::map<int32_t, int64_t> blocks_of;
+
+ private:
+  RunSettings& settings_;
+};
+
+class TrimTrigger : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Sparse: the TRIM files are allocated, never written, so the image
+    // stays small on the disk below.
+    scratch_ = std::make_unique<ScratchMount>(ScratchMount::LoopExt4(11ull << 30));
+    if (!scratch_->ok()) GTEST_SKIP() << scratch_->skip_reason();
+    settings_.TestDrive = settings_.TestRoot = scratch_->path();
+  }
+
+  // Pads the volume with allocated space until it shows `mib` MiB free.
+  void LeaveFreeMiB(int64_t mib) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_->path()))
+      if (entry.path().filename().string().rfind("pad", 0) == 0) std::filesystem::remove(entry.path());
+    for (int i = 0; i < 8; ++i) {
+      const int64_t excess = QueryVolumeSpace(scratch_->path()).free_bytes - (mib * kMiB + 256 * 1024);
+      if (excess < 4096) break;
+      ASSERT_EQ(CreateAllocatedFile(scratch_->path() + "/pad" + std::to_string(i), excess / 4096 * 4096), 0);
+    }
+    ASSERT_EQ(DriveInfo(scratch_->path()).free, mib);
+  }
+
+  std::vector<std::string> TrimFilesLeft() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(BenchFolder(settings_)))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  std::unique_ptr<ScratchMount> scratch_;
+  RunSettings settings_;
+};
+
+TEST_F(TrimTrigger, FillsFreeSpaceWithAllocatedFilesAndDeletesExactlyThose) {
+  const struct {
+    const char* name;
+    int64_t free_mib;
+    int32_t first_number;
+    int files;
+  } cases[] = {
+      {"10.5 GiB free: ten files", 10752, 1, 10},
+      {"again: numbers go on from 11", 10752, 11, 10},
+      {"exactly 2.0 GiB free: one file", 2048, 21, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeaveFreeMiB(c.free_mib);
+    WatchingHost host(settings_);
+    ASSERT_EQ(settings_.TrimFileCounter, c.first_number);
+    EXPECT_TRUE(TriggerTrim(settings_, host));
+    EXPECT_EQ(settings_.TrimFileCounter, c.first_number + c.files);
+    // Each file seen before the next was made held its full size.
+    ASSERT_EQ(static_cast<int>(host.blocks_of.size()), c.files - 1);
+    for (const auto& [number, blocks] : host.blocks_of) {
+      EXPECT_GE(number, c.first_number);
+      SCOPED_TRACE("KVT_" + std::to_string(number));
+      ExpectFullyAllocated(blocks);
+    }
+    EXPECT_TRUE(TrimFilesLeft().empty());
+    ASSERT_EQ(host.Messages().size(), 1u);
+    const std::string message = host.Messages()[0];
+    EXPECT_EQ(message.rfind("Triggering TRIM completed on drive " + scratch_->path() + "\r\n\r\n" +
+                                "All drives do not respond to the \"TRIM\" command!\r\n",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("FITRIM on " + scratch_->path() + " trimmed "), std::string::npos) << message;
+    EXPECT_EQ(message.find("trimmed 0 bytes"), std::string::npos) << message;
+  }
+}
+
+TEST_F(TrimTrigger, OneGibibyteFreeOrANoIsRefusedAndChangesNothing) {
+  LeaveFreeMiB(1024);
+  RecordingHost host;
+  EXPECT_FALSE(TriggerTrim(settings_, host));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"There is not enough free space on drive " + scratch_->path() +
+                                                      "\r\nA minimum of 1GB is required for running the \"TRIM\" procedure!"});
+  EXPECT_EQ(settings_.TrimFileCounter, 1);
+
+  LeaveFreeMiB(4096);
+  RecordingHost no;
+  no.answer_yes = false;
+  EXPECT_FALSE(TriggerTrim(settings_, no));
+  EXPECT_TRUE(no.Messages().empty());
+  EXPECT_EQ(settings_.TrimFileCounter, 1);
+  EXPECT_FALSE(std::filesystem::exists(BenchFolder(settings_)));
+}
+
+// Deleting up to the counter inclusive would also take the number after the
+// last file made: a file the developer item of an earlier run left there.
+TEST_F(TrimTrigger, DeletesOnlyTheNumbersItUsed) {
+  LeaveFreeMiB(2048);
+  std::filesystem::create_directories(BenchFolder(settings_));
+  std::ofstream(TrimFilePath(settings_, 2)) << "left by an earlier run";
+  RecordingHost host;
+  EXPECT_TRUE(TriggerTrim(settings_, host));
+  EXPECT_EQ(settings_.TrimFileCounter, 2);
+  EXPECT_EQ(TrimFilesLeft(), std::vector<std::string>{"KVT_2.TRM"});
+}
+
+TEST_F(TrimTrigger, TheDeveloperItemLeavesItsFilesUntilSpaceRunsOut) {
+  LeaveFreeMiB(3584);
+  RecordingHost host;
+  EXPECT_FALSE(CreateTrimFiles(settings_, host));
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Out of disk space!"});
+  EXPECT_EQ(settings_.TrimFileCounter, 4);
+  for (int32_t n = 1; n <= 3; ++n) {
+    struct stat st{};
+    ASSERT_EQ(stat(TrimFilePath(settings_, n).c_str(), &st), 0) << n;
+    ExpectFullyAllocated(st.st_blocks);
+    EXPECT_EQ(st.st_size, kTrimFileBytes);
+  }
+}
+
+TEST(TrimTriggerFaults, AFileSystemThatCantAllocateEndsCleanly) {
+  ScratchMount ramfs = ScratchMount::Ramfs();
+  if (!ramfs.ok()) GTEST_SKIP() << ramfs.skip_reason();
+  InjectFreeSpace(ramfs.path(), 10ll << 30);
+  RunSettings settings;
+  settings.TestDrive = settings.TestRoot = ramfs.path();
+  RecordingHost host;
+  EXPECT_FALSE(TriggerTrim(settings, host));
+  InjectFreeSpace(ramfs.path(), -1);
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_NE(host.Messages()[0].find("can't allocate space without writing it"), std::string::npos) << host.Messages()[0];
+  EXPECT_TRUE(std::filesystem::is_empty(BenchFolder(settings)));
+}
+
+TEST(TrimTriggerFaults, AFolderThatCantBeMadeIsReportedAndNothingIsCounted) {
+  ScratchMount tmpfs = ScratchMount::Tmpfs(4ull << 30);
+  if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.skip_reason();
+  RunSettings settings;
+  settings.TestDrive = settings.TestRoot = tmpfs.path();
+  std::ofstream(BenchFolder(settings)) << "a file where the folder belongs";
+  RecordingHost host;
+  EXPECT_FALSE(TriggerTrim(settings, host));
+  EXPECT_EQ(host.Errors().size(), 1u);
+  EXPECT_EQ(settings.TrimFileCounter, 1);
+}
+
+}  // namespace
+}  // namespace zv
