@@ -120,10 +120,14 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   // Their clicks recompute the scores the action under way is filling.
   for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
     LockDuringActions(score);
-  // The developer pages' buttons query, time or write: none of it may run
-  // inside another action's pumping.
-  for (QWidget* page : {static_cast<QWidget*>(filesystem_), static_cast<QWidget*>(wmi_)})
-    for (QPushButton* button : page->findChildren<QPushButton*>()) LockDuringActions(button);
+  // The other pages' buttons query, time, write or open dialogs: none of it
+  // may run inside another action's pumping. Only their Stop stays usable.
+  for (int i = 0; i < cxPageControl1_->count(); ++i) {
+    QWidget* page = cxPageControl1_->widget(i);
+    if (page == benchmarks_ || page == settings_page_) continue;
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+      if (button->text() != "Stop") LockDuringActions(button);
+  }
   // The settings feed the run under way: they change only between runs.
   LockDuringActions(settings_page_);
   LockDuringActions(action_screenshot_);
@@ -301,6 +305,10 @@ void TMainForm::BindEnterprise() {
           [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
   connect(enterprise_->cxButton11, &QPushButton::clicked, this,
           [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+  for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
+    connect(enterprise_endurance_->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
+            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest(test)); }); });
+  }
   const auto test_smart = [this] {
     WmiTesting2(wmi_providers_, host_, app_.settings.DriveIndex, std::filesystem::current_path().string());
   };
@@ -407,10 +415,10 @@ void TMainForm::BuildPages() {
   AddPage(new IometerResultsPage(*this));
   auto* endurance = new EndurancePage(*this);
   AddPage(endurance);
-  auto* enterprise_endurance = new EnterpriseEndurancePage(*this, *endurance);
-  AddPage(enterprise_endurance);
+  enterprise_endurance_ = new EnterpriseEndurancePage(*this, *endurance);
+  AddPage(enterprise_endurance_);
   menu_benchmarks_->addAction("Endurance testing", this, [this] { ShowPage("cxTabSheet_Endurance"); });
-  menu_benchmarks_->addAction(enterprise_endurance->menuAction());
+  menu_benchmarks_->addAction(enterprise_endurance_->menuAction());
   enterprise_ = new EnterprisePage;
   AddPage(enterprise_);
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);

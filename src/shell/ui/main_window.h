@@ -33,6 +33,7 @@ namespace zv::ui {
 class BenchmarksPage;
 class FileDistributionPage;
 class EnterprisePage;
+class EnterpriseEndurancePage;
 class WorkbenchWindow;
 class FileSystemPage;
 class WmiPage;
@@ -173,6 +174,7 @@ class TMainForm : public QMainWindow {
   SettingsPage* settings_page_ = nullptr;
   FileDistributionPage* file_distribution_ = nullptr;
   EnterprisePage* enterprise_ = nullptr;
+  EnterpriseEndurancePage* enterprise_endurance_ = nullptr;
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
