@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/scores.h"
@@ -37,6 +38,11 @@ struct SettlingPauses {
 struct TestResult {
   store::BenchmarkDetailRow row;
   std::optional<workbench::LatencyPercentiles> latency;
+  // Empty when the test measured what it defines; else why it did not (its
+  // test-file step failed, it was stopped, fewer workers ran than its queue
+  // depth, it measured fewer bytes than it defines, its requests failed).
+  // Such a result holds no figures and is never stored.
+  std::string failure;
 };
 
 struct BenchContext {
