@@ -1,5 +1,7 @@
 #include "testfiles/test_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 #include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 #include "testfiles/bench_random.h"
 #include "testfiles/test_data.h"
 
@@ -18,13 +21,11 @@ constexpr int64_t kGiB = 1024 * kMiB;
 constexpr int64_t kBlock4M = 4 * kMiB;
 constexpr int64_t kBlock64K = 64 * 1024;
 
+// The folder is ours alone: made by us, or found as a real folder we own.
 void CreateFolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty() || DirectoryExists(folder.string())) return;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !DirectoryExists(folder.string()))
-    throw TestFolderError("Unable to create directory " + folder.string() + ": " + error.message());
+  if (folder.empty()) return;
+  if (std::string problem = EnsureOwnedFolder(folder.string()); !problem.empty()) throw TestFolderError(problem);
 }
 
 namespace tf = ThroughputFormulas;
@@ -53,10 +54,11 @@ void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_
   host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
 }
 
-void EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
-  if (FileExists(path) && !stale) return;
-  CreateTestFile1MB_Win(context, path);
+bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
+  if (!stale && HoldsTestSize(context.settings, path)) return true;
+  if (!CreateTestFile1MB_Win(context, path)) return false;
   stale = false;
+  return true;
 }
 
 }  // namespace
@@ -64,6 +66,7 @@ void EnsureTestFile(TestFileContext& context, const std::string& path, bool& sta
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
+  context.failure.clear();
   CreateFolderOf(path);
   host.SetStatus("Creating testfile...");
   host.ProcessMessages();
@@ -71,7 +74,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   TestFile file = OpenTestFile(path, TestOpenModes::CreateTestFile(settings.RandomIOFlags));
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
-    host.SetStatus(path + ": " + file.OpenErrorText());
+    context.failure = path + ": " + file.OpenErrorText();
+    host.SetStatus(context.failure);
     return false;
   }
   FillDataBuffer(settings.CompressionLevel, ProcessRandom());
@@ -83,7 +87,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   const uint32_t limit_ms = static_cast<uint32_t>(90'000 * settings.TestSizeGB);
   const uint32_t start = TickCount();
   int64_t total = 0;
-  bool write_failed = false;
+  int write_errno = -1;  // >= 0 once a write failed
+  bool stopped = false;
   for (;;) {
     const int64_t written = file.WriteAt(data, kBlock4M, total);
     total += written;
@@ -92,22 +97,39 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
     // A drive that refuses one write (a full disk) refuses the rest: waiting
     // out the time limit would only delay the error.
     if (written != kBlock4M) {
-      write_failed = true;
+      write_errno = file.LastError();
       break;
     }
-    if (host.StopRequested() || TickElapsedMs(start) >= limit_ms) break;
+    stopped = host.StopRequested();
+    if (stopped || TickElapsedMs(start) >= limit_ms) break;
   }
-  file.Flush();
+  const bool flushed = file.Flush();
+  if (!flushed && write_errno < 0 && total >= size) write_errno = errno;
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
   host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
 
-  const long double mb = tf::MB(total);
   const long double mbs = tf::MBs(total, ms);
-  context.seq_write_points = mbs;
+  const bool whole = total >= size && flushed;
+  if (whole) context.seq_write_points = mbs;
   ShowWriteRow(host, kSeq4MCells, total, ms, kBlock4M, mbs, mbs);
   host.SetFill(kSeq4MCells.mbs, kColorCellDone);
   host.Repaint(kSeq4MCells.mbs);
+  if (!whole) {
+    const std::string holds = path + " holds " + std::to_string(tf::MBTotal(total)) + " of " +
+                              std::to_string(tf::MBTotal(size)) + " MB.";
+    if (write_errno >= 0) {
+      context.failure = "Error writing testfile! " + holds;
+      host.ShowMessage(context.failure);
+      if (write_errno > 0) context.failure += std::string(" ") + std::strerror(write_errno);
+    } else {
+      context.failure = stopped ? "Stopped: " + holds : "Time limit reached: " + holds;
+    }
+    // Nothing measures a short file: a later test makes a new one.
+    DeleteFileIfExists(path);
+    SleepMs(250);
+    return false;
+  }
 
   store::BenchmarkDetailRow row;
   row.Description = "Full, 4MB Seq write";
@@ -120,12 +142,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   row.IOPS = static_cast<double>(tf::IOPS(total, kBlock4M, ms));
   row.MBs = static_cast<double>(mbs);
   if (context.record) context.record(row);
-  if (write_failed)
-    host.ShowMessage("Error writing testfile! " + path + " holds " + std::to_string(tf::MBTotal(total)) + " of " +
-                     std::to_string(tf::MBTotal(size)) + " MB.");
-
   SleepMs(250);
-  return mb >= settings.TestSizeGB * 1024;
+  return true;
 }
 
 void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
@@ -170,12 +188,16 @@ void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
   SleepMs(500);
 }
 
-void EnsureReadTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
+bool EnsureReadTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
 }
 
-void EnsureWriteTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+bool EnsureWriteTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+}
+
+bool HoldsTestSize(const RunSettings& settings, const std::string& path) {
+  return RegularFileSize(path) >= settings.TestSizeGB * kGiB;
 }
 
 }  // namespace zv

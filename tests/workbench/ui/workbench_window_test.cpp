@@ -140,6 +140,7 @@ TEST(WorkbenchWindow, RunDrivenFromCodeShowsTheWindowLockedAndFillsTheResults) {
 TEST(WorkbenchWindow, StartRunsTheWorkersAndUnlocksTheWindowWhenTheyEnd) {
   TempDir folder("zv-gui-workbench");
   RunSettings settings;
+  settings.TestRoot = folder.path();  // the run locks its benchmark folder
   settings.ReadTestFileName = folder.File("missing.tst");  // every worker fails to open it
   settings.def_bench_RR_ms = 200;
   PumpingHost host;
