@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -146,6 +147,30 @@ TEST(Files, ExistenceAndDeletion) {
   EXPECT_FALSE(DeleteFileIfExists(dir.path())) << "a folder is never deleted as a file";
   EXPECT_TRUE(DeleteFileIfExists(dir.File("a")));
   EXPECT_FALSE(FileExists(dir.File("a")));
+}
+
+// Unbuffered requests must be multiples of the device's logical block: the
+// alignment is known before any request is made, and a request below it
+// fails with its error kept.
+TEST(DirectIoAlignment, FollowsTheLogicalBlockOfTheDeviceBelowTheFile) {
+  for (const uint32_t sector : {512u, 4096u}) {
+    SCOPED_TRACE(sector);
+    testing::ScratchMount drive = testing::ScratchMount::LoopExt4(64ULL << 20, sector);
+    if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+    const std::string path = drive.path() + "/f.tst";
+    AlignedBuffer block(8192);
+    TestFile f = OpenTestFile(path, TestOpenModes::CreateTestFile(kRandomIoFlags));
+    ASSERT_TRUE(f.IsOpen()) << f.OpenErrorText();
+    ASSERT_EQ(f.WriteAt(block.data(), 8192, 0), 8192);
+    EXPECT_EQ(DirectIoAlignment(path), sector);
+    const int64_t small = f.ReadAt(block.data(), 1024, 1024);
+    if (sector == 4096) {
+      EXPECT_EQ(small, 0);
+      EXPECT_EQ(f.LastError(), EINVAL);
+    } else {
+      EXPECT_EQ(small, 1024);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
 #include "testfiles/bench_random.h"
@@ -349,6 +350,37 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
   WaitForWorkers(read, host);
   EXPECT_FALSE(settings.ActionRunning);
   EXPECT_TRUE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+}
+
+// 1K and 2K blocks on a device of 4096-byte sectors failed on every request
+// and showed 0.00 IOPS with no reason; such a start is refused, naming the
+// alignment, before any worker runs.
+TEST_F(WorkbenchRun, BlockSizesTheDeviceCannotDoAreRefusedBeforeTheWorkersStart) {
+  testing::ScratchMount drive = testing::ScratchMount::LoopExt4(128ULL << 20, 4096);
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+  settings.TestRoot = drive.path();
+  settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
+  MakeSparseFile(settings.ReadTestFileName, kGB);
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetQueueDepth(2);
+  read.SelectBlockSize(0);  // 1K
+  EXPECT_FALSE(read.Start(settings));
+  EXPECT_EQ(read.Refusal(), "Block size 1K can't be used on " + settings.ReadTestFileName +
+                                ": its unbuffered (O_DIRECT) requests need multiples of 4096 bytes");
+  EXPECT_EQ(read.Log().back(), read.Refusal());
+  EXPECT_FALSE(settings.ActionRunning);
+
+  const WorkbenchTotals coded = RunQueueDepth(read, settings, host, 4, 1024);
+  EXPECT_EQ(coded.Error, read.Refusal()) << "a start from code is refused alike";
+  EXPECT_EQ(coded.WorkersOpened, 0);
+
+  read.SetQueueDepth(2);
+  read.SelectBlockSize(1);  // 4K
+  ASSERT_TRUE(read.Start(settings));
+  WaitForWorkers(read, host);
+  EXPECT_EQ(read.Totals().WorkersOpened, 2);
+  EXPECT_EQ(read.Totals().WorkersFailed, 0) << read.Totals().Error;
+  EXPECT_GT(read.Totals().TimedRequests, 0);
 }
 
 TEST_F(WorkbenchRun, ClosingAWorkbenchStopsItsRun) {
