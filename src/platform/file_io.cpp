@@ -65,11 +65,13 @@ TestFile OpenTestFile(const std::string& path, const OpenMode& mode) {
   TestFile file;
   const PosixOpen how = TranslateOpenMode(mode);
   // Our own earlier file goes; a link planted there goes too, its target
-  // untouched. A folder at the path stays and makes the open fail.
-  if (how.unlink_first) ::unlink(path.c_str());
+  // untouched. A folder at the path stays and makes the open fail: its
+  // reason is the removal's ("Is a directory"), not "File exists".
+  int unlink_errno = 0;
+  if (how.unlink_first && ::unlink(path.c_str()) != 0 && errno != ENOENT) unlink_errno = errno;
   file.fd_ = ::open(path.c_str(), how.flags, 0644);
   if (file.fd_ < 0) {
-    file.open_errno_ = errno;
+    file.open_errno_ = errno == EEXIST && unlink_errno != 0 ? unlink_errno : errno;
     return file;
   }
   if (how.advice != POSIX_FADV_NORMAL) ::posix_fadvise(file.fd_, 0, 0, how.advice);

@@ -174,7 +174,7 @@ TEST_F(WriteTestsTest, AWriteFileThatCannotBeMadeStartsNoWorker) {
   EXPECT_EQ(scores._4KQD4_Write_Points, 0);
   ASSERT_EQ(context.results.size(), 1u);
   EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
-  EXPECT_EQ(context.results[0].failure, settings.WriteTestFileName + ": File exists");
+  EXPECT_EQ(context.results[0].failure, settings.WriteTestFileName + ": Is a directory");
   EXPECT_TRUE(write_workbench->Log().empty());
 }
 

@@ -145,7 +145,7 @@ TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowIncomplete) {
   EXPECT_EQ(scores._4K_Points, 0) << "the run starts its scores from nothing";
   ASSERT_EQ(context.results.size(), 1u);
   EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
-  EXPECT_EQ(context.results[0].failure, settings.ReadTestFileName + ": File exists");
+  EXPECT_EQ(context.results[0].failure, settings.ReadTestFileName + ": Is a directory");
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(settings.ActionRunning);
 }
