@@ -328,8 +328,12 @@ std::string Workbench::UnalignedBlockSize(const RunSettings& settings) const {
 
 bool Workbench::Start(RunSettings& settings) {
   if (Running()) return Refuse(std::string(kActionBusyMessage));
-  auto hold = std::make_unique<TestFileAction>(settings);
-  if (!hold->held()) return Refuse(hold->refusal());
+  return Start(std::make_unique<TestFileAction>(settings), settings);
+}
+
+bool Workbench::Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings) {
+  if (Running()) return Refuse(std::string(kActionBusyMessage));
+  if (!hold || !hold->held()) return Refuse(hold ? hold->refusal() : std::string(kActionBusyMessage));
   return Launch(settings, std::move(hold));
 }
 

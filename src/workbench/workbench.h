@@ -129,6 +129,10 @@ class Workbench {
   // folder, or when the block size is one the target's unbuffered access
   // can't do.
   bool Start(RunSettings& settings);
+  // The same start with a hold its caller took already, so the test files it
+  // made for the window (the menu item, the command line) and the run are
+  // one action that no other can come between. A hold not held refuses.
+  bool Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings);
   // The same start from code by an action that holds the test files itself
   // (the benchmark's queue-depth tests): only the block size can refuse it.
   bool StartHeld(const RunSettings& settings);

@@ -350,6 +350,15 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
   WaitForWorkers(read, host);
   EXPECT_FALSE(settings.ActionRunning);
   EXPECT_TRUE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+
+  // A caller that made the window's files under its own hold hands it on.
+  auto hold = std::make_unique<TestFileAction>(settings);
+  ASSERT_TRUE(hold->held());
+  ASSERT_TRUE(read.Start(std::move(hold), settings));
+  EXPECT_TRUE(settings.ActionRunning);
+  WaitForWorkers(read, host);
+  EXPECT_FALSE(settings.ActionRunning);
+  EXPECT_FALSE(read.Start(nullptr, settings));
 }
 
 // 1K and 2K blocks on a device of 4096-byte sectors failed on every request
