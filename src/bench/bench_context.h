@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/scores.h"
@@ -37,6 +38,11 @@ struct SettlingPauses {
 struct TestResult {
   store::BenchmarkDetailRow row;
   std::optional<workbench::LatencyPercentiles> latency;
+  // Empty when the test measured what it defines; else why it did not (its
+  // test-file step failed, it was stopped, fewer workers ran than its queue
+  // depth, it measured fewer bytes than it defines, its requests failed).
+  // Such a result holds no figures and is never stored.
+  std::string failure{};
 };
 
 struct BenchContext {
@@ -51,7 +57,8 @@ struct BenchContext {
   workbench::Workbench& write_workbench;
   SettlingPauses pauses{};
 
-  // Filled as the tests of this action finish, in order.
+  // Filled as the tests of this action finish, in order; a test that
+  // measured nothing leaves a result with its failure.
   std::vector<TestResult> results{};
   // Tests that could not run or ended in an error (their message was shown).
   int failures = 0;
@@ -63,23 +70,9 @@ struct BenchContext {
   }
   // Stores the row when a history row is open and keeps the result.
   void Record(const TestResult& result);
+  // A test that measured nothing: a result with its reason, never stored,
+  // counted as a failure.
+  void Fail(std::string description, std::string reason);
 };
-
-// Holds the benchmark for one test or run; a second start while one is in
-// progress is refused with a message.
-class BusyGuard {
- public:
-  explicit BusyGuard(BenchContext& context);
-  ~BusyGuard();
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-  bool acquired() const { return acquired_; }
-
- private:
-  BenchScores& scores_;
-  bool acquired_;
-};
-
-inline constexpr const char* kBusyMessage = "A test is already running. Wait until it has finished.";
 
 }  // namespace zv::bench

@@ -60,7 +60,7 @@ long double Show8KResult(Host& host, int64_t bytes, uint32_t ms) {
 }
 
 bool Random8KBWin(BenchContext& context) {
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, k8KCells);
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, k8KCells, "8KB random read");
   if (!measured) return false;
   const long double mbs = Show8KResult(context.host, measured->bytes, measured->ms);
   MarkDone(context.host, k8KCells);

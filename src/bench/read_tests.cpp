@@ -1,5 +1,8 @@
 #include "bench/read_tests.h"
 
+#include <cstring>
+#include <string>
+
 #include "bench/result_cells.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
@@ -27,17 +30,25 @@ constexpr ResultCells k128KCells{"AdvSmoothLabel9", "AdvSmoothLabel22", "AdvSmoo
 
 // A read that comes back short means the file ends before the test size:
 // its figures would count the missing part as a slow drive.
-bool ReportShortFile(BenchContext& context, const ResultCells& cells) {
+bool ReportShortFile(BenchContext& context, const ResultCells& cells, const char* description, int read_errno) {
   MarkDone(context.host, cells);
-  context.host.ShowMessage("Error reading testfile! " + context.settings.ReadTestFileName +
-                           " is shorter than the test size.");
-  ++context.failures;
+  std::string message = "Error reading testfile! " + context.settings.ReadTestFileName;
+  message += read_errno != 0 ? std::string(": ") + std::strerror(read_errno) : " is shorter than the test size.";
+  context.host.ShowMessage(message);
+  context.Fail(description, std::move(message));
+  return false;
+}
+
+// A stop ends a test early: what it measured so far is not its figure.
+bool ReportStopped(BenchContext& context, const ResultCells& cells, const char* description) {
+  MarkDone(context.host, cells);
+  context.Fail(description, "Stopped");
   return false;
 }
 
 bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& cells, const char* description,
                      const char* elapsed_unit) {
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, cells);
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, cells, description);
   if (!measured) return false;
   Host& host = context.host;
   const int64_t total = measured->bytes;
@@ -68,7 +79,8 @@ bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& ce
 
 }  // namespace
 
-std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells) {
+std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells,
+                                                       const char* description) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   BenchRandom& random = ProcessRandom();
@@ -80,7 +92,7 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   if (!file.IsOpen()) {
     host.ShowMessage("Error!");
     host.SetStatus(settings.ReadTestFileName + ": " + file.OpenErrorText());
-    ++context.failures;
+    context.Fail(description, settings.ReadTestFileName + ": " + file.OpenErrorText());
     return std::nullopt;
   }
   AlignedBuffer buffer(static_cast<size_t>(block));
@@ -89,7 +101,7 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   const uint32_t start = TickCount();
   int64_t count = 0;
   int64_t total = 0;
-  bool short_read = false;
+  bool short_read = false, stopped = false;
   for (;;) {
     const int64_t offset = draw32 ? random.RandomOffset32(static_cast<uint32_t>(range), 4096, true)
                                   : random.RandomOffset64(range, 4096);
@@ -102,15 +114,20 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
     }
     if (count % 100 == 0) {
       host.ProcessMessages();
-      if (host.StopRequested()) break;
+      if ((stopped = host.StopRequested())) break;
     }
     if (count == max_reads) break;
     if (TickElapsedMs(start) > settings.RandomReadRunMs) break;
   }
+  const int read_errno = file.LastError();
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
   if (short_read) {
-    ReportShortFile(context, cells);
+    ReportShortFile(context, cells, description, read_errno);
+    return std::nullopt;
+  }
+  if (stopped) {
+    ReportStopped(context, cells, description);
     return std::nullopt;
   }
   return RandomReadMeasurement{total, ms};
@@ -120,10 +137,11 @@ bool SequentialRead(BenchContext& context) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   const ResultCells& cells = kSeqCells;
+  constexpr const char* kDescription = "Full, 4MB Seq read";
   TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kSequentialRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error reading testfile!");
-    ++context.failures;
+    context.Fail(kDescription, settings.ReadTestFileName + ": " + file.OpenErrorText());
     return false;
   }
   MarkRunning(host, cells);
@@ -137,7 +155,7 @@ bool SequentialRead(BenchContext& context) {
   int64_t total = 0;
   int64_t pos = 0;
   int64_t wraps = 0;
-  bool short_read = false;
+  bool short_read = false, stopped = false;
   for (;;) {
     const int64_t n = file.ReadAt(buffer, kBlock4M, pos);
     total += n;
@@ -151,11 +169,13 @@ bool SequentialRead(BenchContext& context) {
       if (wraps < max_wraps) pos = 0;
     }
     if (total >= total_limit) break;
-    if (TickElapsedMs(start) >= limit_ms || host.StopRequested()) break;
+    if (TickElapsedMs(start) >= limit_ms || (stopped = host.StopRequested())) break;
   }
   const uint32_t ms = TickElapsedMs(start);
+  const int read_errno = file.LastError();
   file.Close();
-  if (short_read) return ReportShortFile(context, cells);
+  if (short_read) return ReportShortFile(context, cells, kDescription, read_errno);
+  if (stopped) return ReportStopped(context, cells, kDescription);
 
   const long double mb = tf::MB(total);
   const long double mbs = tf::MBs(total, ms);
@@ -175,7 +195,7 @@ bool SequentialRead(BenchContext& context) {
   MarkDone(host, cells);
 
   TestResult result;
-  result.row = {"Full, 4MB Seq read", "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
+  result.row = {kDescription, "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
                 static_cast<double>(mb), static_cast<double>(iops), static_cast<double>(mbs), std::nullopt, std::nullopt};
   context.Record(result);
   return true;

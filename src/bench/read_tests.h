@@ -29,11 +29,13 @@ bool Random128KBWin(BenchContext& context);
 // aligned offsets within 999 MiB per GiB of test size, until RandomReadRunMs
 // or 128,000 reads per GiB. The MB/s cell is red from the open on; the
 // caller fills the cells and marks them done. Nothing when the file could
-// not be opened or read in full ("Error!" or the short-file message shown).
+// not be opened or read in full ("Error!" or the short-file message shown)
+// or a stop ended it; the test's failure under `description` says which.
 struct RandomReadMeasurement {
   int64_t bytes = 0;
   uint32_t ms = 0;
 };
-std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells);
+std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells,
+                                                       const char* description);
 
 }  // namespace zv::bench

@@ -52,21 +52,44 @@ TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const work
   return result;
 }
 
+bool EnsureTestFileFor(BenchContext& context, Direction direction) {
+  TestFileContext files = context.TestFiles();
+  const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
+  if (!whole) context.Fail("Full, 4MB Seq write", files.failure);
+  return whole;
+}
+
+namespace {
+
+// Why a queue-depth run did not measure what its row defines; "" when it did.
+std::string QueueDepthFailure(const workbench::WorkbenchTotals& totals, int queue_depth, const std::string& target,
+                              bool stopped) {
+  if (stopped) return "Stopped";
+  if (totals.WorkersOpened < queue_depth)
+    return "Only " + std::to_string(totals.WorkersOpened) + " of " + std::to_string(queue_depth) +
+           " workers ran on " + target + (totals.Error.empty() ? "" : ": " + totals.Error);
+  if (totals.WorkersFailed > 0) return "Request errors: " + totals.Error;
+  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) return "No bytes measured on " + target;
+  return {};
+}
+
+}  // namespace
+
 bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
   const bool reads = direction == Direction::Read;
-  TestFileContext files = context.TestFiles();
-  if (reads)
-    EnsureReadTestFile(files);
-  else
-    EnsureWriteTestFile(files);
+  if (!EnsureTestFileFor(context, direction)) return false;
 
   MarkRunning(context.host, *test.cells);
+  workbench::Workbench& bench = reads ? context.read_workbench : context.write_workbench;
   const workbench::WorkbenchTotals totals =
-      workbench::RunQueueDepth(reads ? context.read_workbench : context.write_workbench, context.settings,
-                               context.host, queue_depth, 4096);
-  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
+      workbench::RunQueueDepth(bench, context.settings, context.host, queue_depth, 4096);
+  const std::string& target = reads ? context.settings.ReadTestFileName : context.settings.WriteTestFileName;
+  if (std::string failure = QueueDepthFailure(totals, queue_depth, target, context.host.StopRequested());
+      !failure.empty()) {
     MarkDone(context.host, *test.cells);
-    ++context.failures;
+    // A refused start has no worker to show why.
+    if (!bench.Refusal().empty()) context.host.ShowMessage(bench.Refusal());
+    context.Fail(test.description, std::move(failure));
     return false;
   }
   TestResult result = ShowQueueDepthResult(context.host, *test.cells, totals,

@@ -34,9 +34,15 @@ struct QueueDepthTest {
 };
 enum class Direction { Read, Write };
 
+// EnsureReadTestFile or EnsureWriteTestFile. A creation that did not make a
+// whole file is a failed "Full, 4MB Seq write" with the creation's reason,
+// and the test that needed the file does not run.
+bool EnsureTestFileFor(BenchContext& context, Direction direction);
+
 // Ensures the test file, runs the read or write workbench at the depth, and
-// fills the cells, the score field and the detail row. False when no worker
-// transferred anything (each has shown why); the results then stay as they were.
+// fills the cells, the score field and the detail row. False, with the
+// results as they were, unless every one of the queue depth's workers ran
+// its whole run without a failed request and no stop came.
 bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test);
 
 }  // namespace zv::bench

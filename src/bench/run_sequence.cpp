@@ -5,9 +5,10 @@
 
 #include "bench/enterprise_tests.h"
 #include "bench/read_tests.h"
-#include "core/action_guard.h"
-#include "core/text_format.h"
+#include "bench/result_cells.h"
 #include "bench/write_tests.h"
+#include "core/test_file_action.h"
+#include "core/text_format.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
@@ -21,15 +22,12 @@ void BenchContext::Record(const TestResult& result) {
   results.push_back(result);
 }
 
-BusyGuard::BusyGuard(BenchContext& context) : scores_(context.scores), acquired_(!context.scores.busy) {
-  if (acquired_)
-    scores_.busy = true;
-  else
-    context.host.ShowMessage(kBusyMessage);
-}
-
-BusyGuard::~BusyGuard() {
-  if (acquired_) scores_.busy = false;
+void BenchContext::Fail(std::string description, std::string reason) {
+  TestResult result;
+  result.row.Description = std::move(description);
+  result.failure = reason.empty() ? "Failed" : std::move(reason);
+  results.push_back(std::move(result));
+  ++failures;
 }
 
 namespace {
@@ -39,9 +37,7 @@ constexpr const char* kWriteScoreCell = "AdvSmoothLabel68";
 constexpr const char* kTotalScoreCell = "AdvSmoothLabel69";
 
 bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
-  TestFileContext files = context.TestFiles();
-  EnsureReadTestFile(files);
-  return test(context);
+  return EnsureTestFileFor(context, Direction::Read) && test(context);
 }
 
 constexpr std::array<NamedTest, 14> kTests{{
@@ -71,14 +67,18 @@ void ShowTotalIfBothScores(BenchContext& context) {
                             FormatFixed(context.scores.TotPointsRead + context.scores.TotPointsWrite, 2));
 }
 
-// Runs the steps in order, a failed one included, until a stop is
-// requested; `between` runs after every step but the last.
+enum class FirstStep { LikeTheRest, NeededByTheRest };
+
+// Runs the steps in order, a failed one included (unless it is a first step
+// the rest need), until a stop is requested; `between` runs after every step
+// but the last.
 template <size_t N>
 void RunSteps(BenchContext& context, const std::array<bool (*)(BenchContext&), N>& steps,
-              void (*between)(BenchContext&)) {
+              void (*between)(BenchContext&), FirstStep first = FirstStep::LikeTheRest) {
   for (size_t i = 0; i < N; ++i) {
     if (context.host.StopRequested()) return;
-    steps[i](context);
+    const bool done = steps[i](context);
+    if (i == 0 && !done && first == FirstStep::NeededByTheRest) return;
     if (i + 1 < N) between(context);
   }
 }
@@ -94,7 +94,7 @@ bool Succeeded(const BenchContext& context, int failures_before) {
 }
 
 bool ReadFileMustBeCreated(const RunSettings& settings) {
-  return !FileExists(settings.ReadTestFileName) || settings.ReadTestFileStale;
+  return settings.ReadTestFileStale || !HoldsTestSize(settings, settings.ReadTestFileName);
 }
 
 void PerformReadSequence(BenchContext& context) {
@@ -102,6 +102,7 @@ void PerformReadSequence(BenchContext& context) {
   Host& host = context.host;
   host.SetStatus("Preparing read tests");
   host.ProcessMessages();
+  ZeroReadScores(context.scores);
   auto finish = [&] {
     context.read_workbench.ClearLog();
     ShowReadScore(context);
@@ -110,7 +111,12 @@ void PerformReadSequence(BenchContext& context) {
   try {
     if (ReadFileMustBeCreated(settings)) {
       TestFileContext files = context.TestFiles();
-      if (!CreateTestFile1MB_Win(files, settings.ReadTestFileName)) ++context.failures;
+      if (!CreateTestFile1MB_Win(files, settings.ReadTestFileName)) {
+        // The read tests would measure a file that isn't there.
+        context.Fail("Full, 4MB Seq write", files.failure);
+        finish();
+        return;
+      }
       if (settings.ReadTestFileStale) {
         host.SetStatus("Starting read test...");
         host.ProcessMessages();
@@ -144,6 +150,7 @@ void PerformWriteSequence(BenchContext& context) {
   Host& host = context.host;
   host.SetStatus("Performing write tests");
   host.ProcessMessages();
+  ZeroWriteScores(context.scores);
   auto finish = [&] {
     context.write_workbench.ClearLog();
     ShowWriteScore(context);
@@ -156,10 +163,14 @@ void PerformWriteSequence(BenchContext& context) {
         [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); },
         [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); },
     };
-    RunSteps(context, steps, [](BenchContext& c) {
-      c.host.ProcessMessages();
-      SleepMs(c.pauses.between_write_tests);
-    });
+    // The random writes need the file the sequential write makes.
+    RunSteps(
+        context, steps,
+        [](BenchContext& c) {
+          c.host.ProcessMessages();
+          SleepMs(c.pauses.between_write_tests);
+        },
+        FirstStep::NeededByTheRest);
     host.ProcessMessages();
   } catch (...) {
     finish();
@@ -186,25 +197,111 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
   return row;
 }
 
-// One user action: refused while another runs; an error it raises is
-// reported and ends it. True when nothing failed and no stop was asked for.
+// One user action. It holds the test files (this process's one action
+// slot, the benchmark folder as ours, the folder's lock) or is refused at
+// once; an error it raises is reported and ends it. True when nothing failed
+// and no stop was asked for.
 template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
-  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
-  ActionGuard slot(context.settings);
-  if (!slot.acquired()) {
-    context.host.ShowMessage(kActionBusyMessage);
+  TestFileAction hold(context.settings);
+  if (!hold.held()) {
+    if (hold.busy())
+      context.host.ShowMessage(hold.refusal());
+    else
+      context.host.ShowError(hold.refusal());
     return false;
   }
   const int failures_before = context.failures;
   try {
-    action();
+    action(failures_before);
   } catch (const std::exception& error) {
     ReportError(context, error);
   }
   return Succeeded(context, failures_before);
+}
+
+// Files of ours that an earlier process left behind (it was killed, or the
+// machine went down) would count as space in use; the read file is about to
+// be made anew and the write file always is. Only our two names are touched,
+// and only while we hold the folder.
+void DeleteLeftoverTestFiles(const RunSettings& settings) {
+  DeleteFileIfExists(settings.ReadTestFileName);
+  DeleteFileIfExists(settings.WriteTestFileName);
+}
+
+void PerformFullRun(BenchContext& context, const RunDescription& description, int failures_before) {
+  RunSettings& settings = context.settings;
+  Host& host = context.host;
+
+  if (ReadFileMustBeCreated(settings)) {
+    DeleteLeftoverTestFiles(settings);
+    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+    const long double free_gib = space.ok ? space.free_bytes / static_cast<long double>(1LL << 30) : 0;
+    if (free_gib < settings.TestSizeGB) {
+      host.ShowMessage("You need to free some space on the drive!");
+      ++context.failures;
+      return;
+    }
+  }
+  if (context.history_db == nullptr) {
+    host.ShowError("The database is not available: the run cannot be stored.");
+    ++context.failures;
+    return;
+  }
+  host.ProcessMessages();
+  host.SetFill(kTotalScoreCell, kColorRed);
+  // Every score of the row comes from this run.
+  context.scores = BenchScores{};
+
+  try {
+    const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
+    context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
+  } catch (const std::exception& error) {
+    host.SetFill(kTotalScoreCell, kTotalScoreFill);
+    ReportError(context, error);
+    return;
+  }
+
+  try {
+    bool have_read_file = !ReadFileMustBeCreated(settings);
+    if (!have_read_file) {
+      TestFileContext files = context.TestFiles();
+      // A file left short (a full disk, a drive too slow for the time
+      // limit) would make every read test count its missing part as
+      // reads of nothing: the run goes on only with a complete file.
+      have_read_file = CreateTestFile1MB_Win(files, settings.ReadTestFileName);
+      if (have_read_file)
+        settings.ReadTestFileStale = false;
+      else
+        context.Fail("Full, 4MB Seq write", files.failure);
+    }
+    if (!have_read_file) {
+      if (!host.StopRequested()) host.ShowError("Test file was not created!");
+    } else {
+      PerformReadSequence(context);
+      if (!host.StopRequested()) PerformWriteSequence(context);
+    }
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+
+  const long double read = context.scores.TotPointsRead;
+  const long double write = context.scores.TotPointsWrite;
+  try {
+    store::CloseBenchmark(*context.history_db, context.Current_Bench_UID, static_cast<double>(read),
+                          static_cast<double>(write), static_cast<double>(read + write),
+                          Succeeded(context, failures_before));
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  context.Current_Bench_UID = -1;
+  host.SetFill(kTotalScoreCell, kTotalScoreFill);
+  if (settings.recreate_files_each_benchmark) {
+    settings.ReadTestFileStale = true;
+    settings.WriteTestFileStale = true;
+    DeleteFileIfExists(settings.ReadTestFileName);
+    DeleteFileIfExists(settings.WriteTestFileName);
+  }
 }
 
 }  // namespace
@@ -218,94 +315,26 @@ const NamedTest* FindBenchmarkTest(std::string_view name) {
 }
 
 bool RunTest(BenchContext& context, const NamedTest& test) {
-  return RunGuarded(context, [&] { test.run(context); });
+  return RunGuarded(context, [&](int) { test.run(context); });
 }
 
 bool RunReadSequence(BenchContext& context) {
-  return RunGuarded(context, [&] { PerformReadSequence(context); });
+  return RunGuarded(context, [&](int) { PerformReadSequence(context); });
 }
 
 bool RunWriteSequence(BenchContext& context) {
-  return RunGuarded(context, [&] { PerformWriteSequence(context); });
+  return RunGuarded(context, [&](int) { PerformWriteSequence(context); });
 }
 
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description) {
-  BusyGuard guard(context);
-  if (!guard.acquired()) return false;
-  // Actions outside the benchmark (TRIM, endurance, fills) hold the slot too.
-  ActionGuard slot(context.settings);
-  if (!slot.acquired()) {
-    context.host.ShowMessage(kActionBusyMessage);
-    return false;
-  }
-  RunSettings& settings = context.settings;
-  Host& host = context.host;
-  const int failures_before = context.failures;
+  return RunGuarded(context, [&](int failures_before) { PerformFullRun(context, description, failures_before); });
+}
 
-  if (ReadFileMustBeCreated(settings)) {
-    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
-    const long double free_gib = space.ok ? space.free_bytes / static_cast<long double>(1LL << 30) : 0;
-    if (free_gib < settings.TestSizeGB) {
-      host.ShowMessage("You need to free some space on the drive!");
-      ++context.failures;
-      return false;
-    }
-  }
-  if (context.history_db == nullptr) {
-    host.ShowError("The database is not available: the run cannot be stored.");
-    ++context.failures;
-    return false;
-  }
-  host.ProcessMessages();
-  host.SetFill(kTotalScoreCell, kColorRed);
-
-  try {
-    const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
-    context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
-  } catch (const std::exception& error) {
-    host.SetFill(kTotalScoreCell, kTotalScoreFill);
-    ReportError(context, error);
-    return false;
-  }
-
-  try {
-    bool have_read_file = !ReadFileMustBeCreated(settings);
-    if (!have_read_file) {
-      TestFileContext files = context.TestFiles();
-      // A file left short (a full disk, a drive too slow for the time
-      // limit) would make every read test count its missing part as
-      // reads of nothing: the run goes on only with a complete file.
-      have_read_file = CreateTestFile1MB_Win(files, settings.ReadTestFileName);
-      if (have_read_file) settings.ReadTestFileStale = false;
-    }
-    if (!have_read_file) {
-      if (!host.StopRequested()) host.ShowError("Test file was not created!");
-      ++context.failures;
-    } else {
-      PerformReadSequence(context);
-      if (!host.StopRequested()) PerformWriteSequence(context);
-    }
-  } catch (const std::exception& error) {
-    ReportError(context, error);
-  }
-
-  const long double read = context.scores.TotPointsRead;
-  const long double write = context.scores.TotPointsWrite;
-  try {
-    store::CloseBenchmark(*context.history_db, context.Current_Bench_UID, static_cast<double>(read),
-                          static_cast<double>(write), static_cast<double>(read + write));
-  } catch (const std::exception& error) {
-    ReportError(context, error);
-  }
-  context.Current_Bench_UID = -1;
-  host.SetFill(kTotalScoreCell, kTotalScoreFill);
-  if (settings.recreate_files_each_benchmark) {
-    settings.ReadTestFileStale = true;
-    settings.WriteTestFileStale = true;
-    DeleteFileIfExists(settings.ReadTestFileName);
-    DeleteFileIfExists(settings.WriteTestFileName);
-  }
-  return Succeeded(context, failures_before);
+bool EnsureWorkbenchFiles(BenchContext& context, bool read_file, bool write_file) {
+  return RunGuarded(context, [&](int) {
+    if (read_file) EnsureTestFileFor(context, Direction::Read);
+    if (write_file) EnsureTestFileFor(context, Direction::Write);
+  });
 }
 
 void ShowReadScore(BenchContext& context) {

@@ -1,9 +1,10 @@
 #pragma once
 // The benchmark's actions: one test by its button, "Run read", "Run write"
-// and the full "Run" that stores a history row. Each action holds the
-// benchmark while it runs (a second start is refused), reports every error
-// through the host, and returns true only when every test ran and no stop
-// was requested. A history row, once opened, is always closed.
+// and the full "Run" that stores a history row. Each action holds the test
+// files while it runs (TestFileAction: a second start here or in another
+// process is refused at once), reports every error through the host, and
+// returns true only when every test ran and no stop was requested. A history
+// row, once opened, is always closed.
 
 #include <span>
 #include <string>
@@ -38,8 +39,12 @@ bool RunTest(BenchContext& context, const NamedTest& test);
 bool RunReadSequence(BenchContext& context);
 // "Run write" (cxButton_StartWriteAllClick).
 bool RunWriteSequence(BenchContext& context);
-// "Run" (cxButton_RunAllClick).
+// "Run" (cxButton_RunAllClick). Its history row is marked complete only when
+// every test measured what it defines and no stop came.
 bool RunFullBenchmark(BenchContext& context, const RunDescription& description);
+// The workbench menu items: the test files their window needs, made under
+// the same hold as a test, before the window shows.
+bool EnsureWorkbenchFiles(BenchContext& context, bool read_file, bool write_file);
 
 // Score label clicks: recompute and show the read or the write score.
 void ShowReadScore(BenchContext& context);

@@ -21,10 +21,12 @@ struct BenchScores {
 
   long double TotPointsRead = 0;
   long double TotPointsWrite = 0;
-
-  // A test or a run owns the benchmark: a second start is refused.
-  bool busy = false;
 };
+
+// A sequence starts its side from nothing, so a test that fails or never
+// runs scores 0 instead of a figure of an earlier run (maybe of another drive).
+void ZeroReadScores(BenchScores& s);
+void ZeroWriteScores(BenchScores& s);
 
 long double WeightedReadScore(const BenchScores& s);
 long double WeightedWriteScore(const BenchScores& s);

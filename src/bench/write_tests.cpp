@@ -1,9 +1,6 @@
 #include "bench/write_tests.h"
 
 #include <array>
-#include <cerrno>
-#include <fstream>
-#include <system_error>
 
 #include "bench/result_cells.h"
 #include "platform/file_io.h"
@@ -30,9 +27,12 @@ bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
 bool SequentialWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
   const bool created = CreateTestFile1MB_Win(files, context.settings.WriteTestFileName);
+  if (!created) {
+    context.Fail("Full, 4MB Seq write", files.failure);
+    return false;
+  }
   context.settings.WriteTestFileStale = false;
-  if (!created) ++context.failures;
-  return created;
+  return true;
 }
 
 void Random4KB_Write(BenchContext& context) {
@@ -43,10 +43,7 @@ void Random4KB_Write(BenchContext& context) {
   FillBlock4KFixed(block, Level2Row::Block4K, context.settings.CompressionLevel, random);
   const std::string& path = context.settings.ReadTestFileName;
   if (FileExists(path)) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
-  if (out) out.close();
-  if (!out) throw std::system_error(errno ? errno : EIO, std::generic_category(), "Cannot write " + path);
+  WriteNewFile(path, block.data(), block.size());
 }
 
 }  // namespace zv::bench

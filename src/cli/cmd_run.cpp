@@ -304,6 +304,7 @@ void PrintHistory(CliContext& context, const std::string& drive) {
         item["READ_PTS"] = optional(run.READ_PTS);
         item["WRITE_PTS"] = optional(run.WRITE_PTS);
         item["TOTAL_PTS"] = optional(run.TOTAL_PTS);
+        item["Completed"] = run.Completed;
         nlohmann::ordered_json details = nlohmann::ordered_json::array();
         for (const store::BenchmarkDetailRow& d : run.details) details.push_back(ResultJson({d, std::nullopt}));
         item["MyBenchmarksData"] = details;
@@ -315,7 +316,8 @@ void PrintHistory(CliContext& context, const std::string& drive) {
         const store::BenchmarkRow& r = run.row;
         std::cout << "#" << run.UID << "  " << run.TS << "  " << r.DRIVE << " " << r.FW << "  " << r.TESTSIZE_GB
                   << "GB, compression " << r.COMPRESSION << "  Read " << points(run.READ_PTS) << " Write "
-                  << points(run.WRITE_PTS) << " Total " << points(run.TOTAL_PTS) << '\n';
+                  << points(run.WRITE_PTS) << " Total " << points(run.TOTAL_PTS)
+                  << (run.Completed ? "" : "  (incomplete)") << '\n';
         for (const store::BenchmarkDetailRow& d : run.details)
           std::cout << "    " << d.Description << "  QD" << d.QD << "  " << FormatFixed(d.RespTime, 4) << "ms  "
                     << FormatFixed(d.MB_read, 1) << "MB  " << FormatFixed(d.IOPS, 2) << " IOPS  "

@@ -17,12 +17,15 @@ class ActionGuard {
   explicit ActionGuard(RunSettings& settings) : settings_(settings), acquired_(!settings.ActionRunning) {
     if (acquired_) settings_.ActionRunning = true;
   }
-  ~ActionGuard() {
-    if (acquired_) settings_.ActionRunning = false;
-  }
+  ~ActionGuard() { Release(); }
   ActionGuard(const ActionGuard&) = delete;
   ActionGuard& operator=(const ActionGuard&) = delete;
   bool acquired() const { return acquired_; }
+  // Gives the slot back before the guard ends (an action refused after all).
+  void Release() {
+    if (acquired_) settings_.ActionRunning = false;
+    acquired_ = false;
+  }
 
  private:
   RunSettings& settings_;

@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace zv {
@@ -34,14 +38,18 @@ int64_t WriteBudgetFor(const std::string& path) {
 }  // namespace
 
 PosixOpen TranslateOpenMode(const OpenMode& mode) {
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  bool unlink_first = false;
   switch (mode.access) {
     case Access::Read: flags |= O_RDONLY; break;
     case Access::Write: flags |= O_WRONLY; break;
     case Access::ReadWrite: flags |= O_RDWR; break;
   }
   switch (mode.disposition) {
-    case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case Disposition::CreateAlways:
+      flags |= O_CREAT | O_EXCL;
+      unlink_first = true;
+      break;
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
     case Disposition::OpenExisting: break;
   }
@@ -50,16 +58,22 @@ PosixOpen TranslateOpenMode(const OpenMode& mode) {
   int advice = POSIX_FADV_NORMAL;
   if (mode.flags & kFlagSequentialScan) advice = POSIX_FADV_SEQUENTIAL;
   if (mode.flags & kFlagRandomAccess) advice = POSIX_FADV_RANDOM;
-  return {flags, advice};
+  return {flags, advice, unlink_first};
 }
 
 TestFile OpenTestFile(const std::string& path, const OpenMode& mode) {
   TestFile file;
   PosixOpen how = TranslateOpenMode(mode);
-  if (IsBlockDevice(path)) how.flags = kDeviceOpenFlags;
+  // A whole disk is only ever read, and never removed to be made anew.
+  if (IsBlockDevice(path)) how = {kDeviceOpenFlags, how.advice, false};
+  // Our own earlier file goes; a link planted there goes too, its target
+  // untouched. A folder at the path stays and makes the open fail: its
+  // reason is the removal's ("Is a directory"), not "File exists".
+  int unlink_errno = 0;
+  if (how.unlink_first && ::unlink(path.c_str()) != 0 && errno != ENOENT) unlink_errno = errno;
   file.fd_ = ::open(path.c_str(), how.flags, 0644);
   if (file.fd_ < 0) {
-    file.open_errno_ = errno;
+    file.open_errno_ = errno == EEXIST && unlink_errno != 0 ? unlink_errno : errno;
     return file;
   }
   // The path may have become a device between the check and the open.
@@ -81,13 +95,17 @@ bool IsBlockDevice(const std::string& path) {
 TestFile::~TestFile() { Close(); }
 
 TestFile::TestFile(TestFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), open_errno_(other.open_errno_), write_budget_(other.write_budget_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      open_errno_(other.open_errno_),
+      last_errno_(other.last_errno_),
+      write_budget_(other.write_budget_) {}
 
 TestFile& TestFile::operator=(TestFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     open_errno_ = other.open_errno_;
+    last_errno_ = other.last_errno_;
     write_budget_ = other.write_budget_;
   }
   return *this;
@@ -100,15 +118,20 @@ std::string TestFile::OpenErrorText() const {
 
 int64_t TestFile::ReadAt(void* buffer, size_t length, int64_t offset) {
   const ssize_t n = ::pread(fd_, buffer, length, offset);
+  last_errno_ = n < 0 ? errno : 0;
   return n < 0 ? 0 : n;
 }
 
 int64_t TestFile::WriteAt(const void* buffer, size_t length, int64_t offset) {
   if (write_budget_ >= 0) {
-    if (write_budget_ < static_cast<int64_t>(length)) return 0;
+    if (write_budget_ < static_cast<int64_t>(length)) {
+      last_errno_ = ENOSPC;
+      return 0;
+    }
     write_budget_ -= static_cast<int64_t>(length);
   }
   const ssize_t n = ::pwrite(fd_, buffer, length, offset);
+  last_errno_ = n < 0 ? errno : 0;
   return n < 0 ? 0 : n;
 }
 
@@ -152,14 +175,54 @@ void InjectWriteFailureAfter(const std::string& path_suffix, int64_t bytes) {
   rule.bytes = bytes;
 }
 
+namespace {
+
+// Logical block size of the block device `device` (a partition's is that of
+// its disk); 0 when sysfs has none.
+uint32_t LogicalBlockSize(dev_t device) {
+  const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (const char* queue : {"/queue/logical_block_size", "/../queue/logical_block_size"}) {
+    std::ifstream in(base + queue);
+    uint32_t size = 0;
+    if (in >> size && size > 0) return size;
+  }
+  return 0;
+}
+
+}  // namespace
+
+uint32_t DirectIoAlignment(const std::string& path) {
+#ifdef STATX_DIOALIGN
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_DIOALIGN, &info) == 0 && (info.stx_mask & STATX_DIOALIGN) &&
+      info.stx_dio_offset_align > 0)
+    return std::max(info.stx_dio_offset_align, info.stx_dio_mem_align);
+#endif
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || major(st.st_dev) == 0) return 0;
+  return LogicalBlockSize(st.st_dev);
+}
+
+void WriteNewFile(const std::string& path, const void* data, size_t length) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "Cannot write " + path);
+  const ssize_t n = ::write(fd, data, length);
+  const int write_errno = n < 0 ? errno : EIO;
+  const bool closed = ::close(fd) == 0;
+  if (n != static_cast<ssize_t>(length) || !closed)
+    throw std::system_error(closed ? write_errno : errno, std::generic_category(), "Cannot write " + path);
+}
+
 bool DirectoryExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path) { return RegularFileSize(path) >= 0; }
+
+int64_t RegularFileSize(const std::string& path) {
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
 }
 
 bool DeleteFileIfExists(const std::string& path) {

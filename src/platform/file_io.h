@@ -4,6 +4,10 @@
 // flag values such as 0x30000080); TranslateOpenMode maps them to open(2)
 // flags in this one place. Every transfer is one pread/pwrite at an explicit
 // offset: the caller tracks the position.
+//
+// Test files live in folders other users may write to, so no open follows a
+// symbolic link, and a file made fresh is made by this open (O_EXCL): a link
+// or file planted at the path can never redirect our writes.
 
 #include <fcntl.h>
 
@@ -56,10 +60,12 @@ inline constexpr OpenMode kEnduranceFile{Access::ReadWrite, Share::ReadWrite, Di
 inline constexpr OpenMode kEnduranceRandomWrite{Access::ReadWrite, Share::ReadWrite, Disposition::OpenExisting, kRandomIoFlags};
 }  // namespace TestOpenModes
 
-// open(2) flags and the fadvise hint for a mode.
+// open(2) flags and the fadvise hint for a mode. CREATE_ALWAYS becomes
+// "remove what is there, then create exclusively" (unlink_first).
 struct PosixOpen {
   int flags;
   int advice;  // POSIX_FADV_*
+  bool unlink_first = false;
 };
 PosixOpen TranslateOpenMode(const OpenMode& mode);
 
@@ -78,9 +84,12 @@ class TestFile {
   int OpenError() const { return open_errno_; }
   std::string OpenErrorText() const;
 
-  // One pread/pwrite. Returns the bytes transferred; an error reports 0.
+  // One pread/pwrite. Returns the bytes transferred; an error reports 0 and
+  // keeps its errno for LastError (0 after a transfer that worked, also a
+  // short one).
   int64_t ReadAt(void* buffer, size_t length, int64_t offset);
   int64_t WriteAt(const void* buffer, size_t length, int64_t offset);
+  int LastError() const { return last_errno_; }
   bool Flush();
   void Close();
   // Reserve space without writing (fallocate, ftruncate where unsupported).
@@ -94,6 +103,7 @@ class TestFile {
  private:
   int fd_ = -1;
   int open_errno_ = 0;
+  int last_errno_ = 0;
   int64_t write_budget_ = -1;  // fault injection: bytes writable before writes fail; -1 unlimited
 };
 
@@ -123,13 +133,28 @@ class AlignedBuffer {
   size_t size_ = 0;
 };
 
+// The alignment unbuffered requests on a file need (offsets and lengths in
+// multiples of it): statx's direct-I/O alignment where the kernel reports it,
+// else the logical block size of the block device holding the file. 0 when
+// neither is known (no block device below, as on tmpfs): nothing to refuse.
+uint32_t DirectIoAlignment(const std::string& path);
+
+// Writes `length` bytes into a new file at `path` through the ordinary
+// (cached) file interface; the file must not exist yet, nor a link there.
+// Throws std::system_error naming the path.
+void WriteNewFile(const std::string& path, const void* data, size_t length);
+
 // Fault injection for tests: files opened afterwards whose path ends with
-// `path_suffix` accept `bytes` bytes of writes, then every write fails.
+// `path_suffix` accept `bytes` bytes of writes, then every write fails
+// with ENOSPC.
 // An empty suffix clears the rule.
 void InjectWriteFailureAfter(const std::string& path_suffix, int64_t bytes);
 
 bool DirectoryExists(const std::string& path);
+// A regular file; a symbolic link, whatever it points to, is not one.
 bool FileExists(const std::string& path);
+// Size of the regular file at `path`; -1 when there is none (or a link).
+int64_t RegularFileSize(const std::string& path);
 // Delete a regular file; true when it no longer exists.
 bool DeleteFileIfExists(const std::string& path);
 

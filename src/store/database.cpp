@@ -102,6 +102,12 @@ const std::vector<StartupStatement>& StartupStatements() {
        "ALTER TABLE MyBenchmarksData ADD COLUMN RespTime_Min_ms REAL"},
       {When::ColumnMissing, "MyBenchmarksData", "RespTime_Max_ms",
        "ALTER TABLE MyBenchmarksData ADD COLUMN RespTime_Max_ms REAL"},
+      // Whether a run finished with every test measured. Rows stored before
+      // the mark existed count as complete when they hold a positive total:
+      // a run that never closed has none, and one that measured nothing 0.
+      {When::ColumnMissing, "MyBenchmarks", "Completed",
+       "ALTER TABLE MyBenchmarks ADD COLUMN Completed INTEGER DEFAULT 0;"
+       "UPDATE MyBenchmarks SET Completed = 1 WHERE TOTAL_PTS > 0"},
   };
   return statements;
 }

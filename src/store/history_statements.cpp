@@ -26,8 +26,8 @@ void HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
   SQLite::Statement insert(db,
                            "INSERT INTO MyBenchmarks (COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, "
-                           "CAPACITY_GB, GB_FREE_GB, DRIVER, NOTES) VALUES (:COMPRESSION, :TESTSIZE_GB, :DRIVE, :FW, "
-                           ":MB, :CPU, :BENCHTYPE, :CAPACITY_GB, :GB_FREE_GB, :DRIVER, :NOTES)");
+                           "CAPACITY_GB, GB_FREE_GB, DRIVER, NOTES, Completed) VALUES (:COMPRESSION, :TESTSIZE_GB, "
+                           ":DRIVE, :FW, :MB, :CPU, :BENCHTYPE, :CAPACITY_GB, :GB_FREE_GB, :DRIVER, :NOTES, 0)");
   insert.bind(":COMPRESSION", row.COMPRESSION);
   insert.bind(":TESTSIZE_GB", row.TESTSIZE_GB);
   insert.bind(":DRIVE", FitColumn(row.DRIVE, 50));
@@ -64,13 +64,15 @@ void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const Benchmark
   insert.exec();
 }
 
-void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts) {
+void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts,
+                    bool completed) {
   SQLite::Statement update(db,
                            "UPDATE MyBenchmarks SET READ_PTS = :READ_PTS, WRITE_PTS = :WRITE_PTS, "
-                           "TOTAL_PTS = :TOTAL_PTS WHERE UID = :UID");
+                           "TOTAL_PTS = :TOTAL_PTS, Completed = :Completed WHERE UID = :UID");
   update.bind(":READ_PTS", read_pts);
   update.bind(":WRITE_PTS", write_pts);
   update.bind(":TOTAL_PTS", total_pts);
+  update.bind(":Completed", completed ? 1 : 0);
   update.bind(":UID", uid);
   update.exec();
 }
@@ -79,7 +81,8 @@ std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db) {
   std::vector<StoredBenchmark> runs;
   SQLite::Statement select(db,
                            "SELECT UID, TS, COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, CAPACITY_GB, "
-                           "GB_FREE_GB, DRIVER, NOTES, READ_PTS, WRITE_PTS, TOTAL_PTS FROM MyBenchmarks ORDER BY UID");
+                           "GB_FREE_GB, DRIVER, NOTES, READ_PTS, WRITE_PTS, TOTAL_PTS, Completed FROM MyBenchmarks "
+                           "ORDER BY UID");
   while (select.executeStep()) {
     StoredBenchmark run;
     run.UID = select.getColumn(0).getInt64();
@@ -99,6 +102,7 @@ std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db) {
     run.READ_PTS = OptionalReal(select.getColumn(13));
     run.WRITE_PTS = OptionalReal(select.getColumn(14));
     run.TOTAL_PTS = OptionalReal(select.getColumn(15));
+    run.Completed = select.getColumn(16).getInt64() == 1;
     runs.push_back(std::move(run));
   }
 

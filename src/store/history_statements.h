@@ -52,6 +52,9 @@ struct StoredBenchmark {
   std::optional<double> READ_PTS;
   std::optional<double> WRITE_PTS;
   std::optional<double> TOTAL_PTS;
+  // The run finished with every test measured. A run that was stopped,
+  // failed a test, or never closed (its process was killed) is not.
+  bool Completed = false;
   std::vector<BenchmarkDetailRow> details;  // in insertion order
 };
 
@@ -69,11 +72,14 @@ class HistoryRecorder {
   const int64_t* uid_ = nullptr;
 };
 
-// Appends the history row of a starting run; returns its UID.
+// Appends the history row of a starting run, marked incomplete until it is
+// closed as complete; returns its UID.
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row);
 void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail);
-// Writes the three scores into the row opened by InsertBenchmark.
-void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts);
+// Writes the three scores and the completeness mark into the row opened by
+// InsertBenchmark.
+void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts,
+                    bool completed);
 // All stored runs, oldest first, each with its detail rows.
 std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db);
 

@@ -1,5 +1,7 @@
 #include "testfiles/test_files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +9,7 @@
 #include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 #include "testfiles/bench_random.h"
 #include "testfiles/test_data.h"
 
@@ -18,13 +21,11 @@ constexpr int64_t kGiB = 1024 * kMiB;
 constexpr int64_t kBlock4M = 4 * kMiB;
 constexpr int64_t kBlock64K = 64 * 1024;
 
+// The folder is ours alone: made by us, or found as a real folder we own.
 void CreateFolderOf(const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty() || DirectoryExists(folder.string())) return;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !DirectoryExists(folder.string()))
-    throw TestFolderError("Unable to create directory " + folder.string() + ": " + error.message());
+  if (folder.empty()) return;
+  if (std::string problem = EnsureOwnedFolder(folder.string()); !problem.empty()) throw TestFolderError(problem);
 }
 
 namespace tf = ThroughputFormulas;
@@ -53,16 +54,21 @@ void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_
   host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
 }
 
-// A drive that refused a write: the file holds less than the test size.
-void ShowWriteFailure(Host& host, const std::string& path, int64_t written, int64_t size) {
-  host.ShowMessage("Error writing testfile! " + path + " holds " + std::to_string(tf::MBTotal(written)) + " of " +
-                   std::to_string(tf::MBTotal(size)) + " MB.");
+// What a creation that stopped short left: "<path> holds 64 of 1024 MB."
+std::string HoldsText(const std::string& path, int64_t written, int64_t size) {
+  return path + " holds " + std::to_string(tf::MBTotal(written)) + " of " + std::to_string(tf::MBTotal(size)) + " MB.";
 }
 
-void EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
-  if (FileExists(path) && !stale) return;
-  CreateTestFile1MB_Win(context, path);
+// A drive that refused a write: the file holds less than the test size.
+void ShowWriteFailure(Host& host, const std::string& path, int64_t written, int64_t size) {
+  host.ShowMessage("Error writing testfile! " + HoldsText(path, written, size));
+}
+
+bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
+  if (!stale && HoldsTestSize(context.settings, path)) return true;
+  if (!CreateTestFile1MB_Win(context, path)) return false;
   stale = false;
+  return true;
 }
 
 }  // namespace
@@ -78,6 +84,7 @@ void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
+  context.failure.clear();
   CreateFolderOf(path);
   host.SetStatus("Creating testfile...");
   host.ProcessMessages();
@@ -85,7 +92,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   TestFile file = OpenTestFile(path, TestOpenModes::CreateTestFile(settings.RandomIOFlags));
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
-    host.SetStatus(path + ": " + file.OpenErrorText());
+    context.failure = path + ": " + file.OpenErrorText();
+    host.SetStatus(context.failure);
     return false;
   }
   FillDataBuffer(settings.CompressionLevel, ProcessRandom());
@@ -97,7 +105,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   const uint32_t limit_ms = static_cast<uint32_t>(90'000 * settings.TestSizeGB);
   const uint32_t start = TickCount();
   int64_t total = 0;
-  bool write_failed = false;
+  int write_errno = -1;  // >= 0 once a write failed
+  bool stopped = false;
   for (;;) {
     const int64_t written = file.WriteAt(data, kBlock4M, total);
     total += written;
@@ -106,18 +115,34 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
     // A drive that refuses one write (a full disk) refuses the rest: waiting
     // out the time limit would only delay the error.
     if (written != kBlock4M) {
-      write_failed = true;
+      write_errno = file.LastError();
       break;
     }
-    if (host.StopRequested() || TickElapsedMs(start) >= limit_ms) break;
+    stopped = host.StopRequested();
+    if (stopped || TickElapsedMs(start) >= limit_ms) break;
   }
-  file.Flush();
+  const bool flushed = file.Flush();
+  if (!flushed && write_errno < 0 && total >= size) write_errno = errno;
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
-  const long double mb = tf::MB(total);
   const long double mbs = tf::MBs(total, ms);
-  context.seq_write_points = mbs;
+  const bool whole = total >= size && flushed;
+  if (whole) context.seq_write_points = mbs;
   ShowSeq4MWriteRow(host, total, ms);
+  if (!whole) {
+    const std::string holds = HoldsText(path, total, size);
+    if (write_errno >= 0) {
+      context.failure = "Error writing testfile! " + holds;
+      host.ShowMessage(context.failure);
+      if (write_errno > 0) context.failure += std::string(" ") + std::strerror(write_errno);
+    } else {
+      context.failure = stopped ? "Stopped: " + holds : "Time limit reached: " + holds;
+    }
+    // Nothing measures a short file: a later test makes a new one.
+    DeleteFileIfExists(path);
+    SleepMs(250);
+    return false;
+  }
 
   store::BenchmarkDetailRow row;
   row.Description = "Full, 4MB Seq write";
@@ -130,10 +155,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   row.IOPS = static_cast<double>(tf::IOPS(total, kBlock4M, ms));
   row.MBs = static_cast<double>(mbs);
   if (context.record) context.record(row);
-  if (write_failed) ShowWriteFailure(host, path, total, size);
-
   SleepMs(250);
-  return mb >= settings.TestSizeGB * 1024;
+  return true;
 }
 
 bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
@@ -188,12 +211,16 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
   return complete;
 }
 
-void EnsureReadTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
+bool EnsureReadTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
 }
 
-void EnsureWriteTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+bool EnsureWriteTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+}
+
+bool HoldsTestSize(const RunSettings& settings, const std::string& path) {
+  return RegularFileSize(path) >= settings.TestSizeGB * kGiB;
 }
 
 }  // namespace zv

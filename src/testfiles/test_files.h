@@ -19,9 +19,12 @@ struct TestFileContext {
   Host& host;
   long double& seq_write_points;    // _Seq_Write_Points
   long double& seq_write64_points;  // _Seq_Write64KB_Points
-  // Receives the sequential-write figures of every 4 MiB creation; stores
-  // them as a detail row while a history row is open.
+  // Receives the sequential-write figures of every 4 MiB creation that
+  // wrote the whole file; stores them as a detail row while a history row
+  // is open.
   std::function<void(const store::BenchmarkDetailRow&)> record;
+  // Why the last creation did not make a whole file; empty after one that did.
+  std::string failure{};
 };
 
 // The folder of a test file could not be created: ends the action that
@@ -33,7 +36,9 @@ class TestFolderError : public std::runtime_error {
 
 // Sequential 4 MiB unbuffered writes of one prepared buffer until the test
 // size is written or 90 s per GiB have passed. True when the whole size was
-// written.
+// written. A creation that failed, timed out or was stopped shows what it
+// achieved but stores no row and sets no score, deletes its partial file so
+// nothing ever measures it, and says why in context.failure.
 bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
 // The status and the "Seq 4MB" write row after `total` bytes in `ms`, with
 // the MB/s cell's fill back to normal.
@@ -41,9 +46,12 @@ void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
 // 64 KiB write-through writes from three prepared buffers; stores no row.
 // True when the whole size was written.
 bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
-// Create the file when it is missing or stale, then clear the stale flag
-// (also when the creation failed).
-void EnsureReadTestFile(TestFileContext& context);
-void EnsureWriteTestFile(TestFileContext& context);
+// Create the file when it is missing, stale or shorter than the test size.
+// True when a whole file is there; the stale flag is cleared only then, so a
+// failed creation is retried rather than its leftovers measured.
+bool EnsureReadTestFile(TestFileContext& context);
+bool EnsureWriteTestFile(TestFileContext& context);
+// The file holds the test size (a regular file, not a link).
+bool HoldsTestSize(const RunSettings& settings, const std::string& path);
 
 }  // namespace zv

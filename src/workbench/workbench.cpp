@@ -8,6 +8,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <latch>
 #include <limits>
@@ -67,6 +68,7 @@ struct WorkerPlan {
 struct Handover {
   bool opened = false;
   std::string log_line;  // or the reason of the failure, for the status line
+  std::string error;     // an opened worker's failed request, for the log and status line
 };
 
 void RaiseThreadPriority() {
@@ -94,11 +96,16 @@ struct Workbench::Run {
   // Set when the user stops (Ctrl-C, closing the window); workers end their
   // run after the request in flight.
   std::atomic<bool> stop_requested{false};
+  // A user's start holds the test files until the run ends; a start from
+  // code runs under its caller's hold.
+  std::unique_ptr<TestFileAction> hold;
 
-  void HandOver(Handover handover) {
+  // A worker that could not run: its reason also becomes the run's error.
+  void HandOverFailure(std::string reason) {
     {
       std::lock_guard guard(lock);
-      handovers.push_back(std::move(handover));
+      if (totals.Error.empty()) totals.Error = reason;
+      handovers.push_back({false, std::move(reason), {}});
     }
     handed_over.notify_all();
   }
@@ -113,8 +120,8 @@ class Workbench::Worker {
   void Execute(Workbench::Run& run) noexcept {
     try {
       Measure(run);
-    } catch (...) {
-      run.HandOver({});
+    } catch (const std::exception& error) {
+      run.HandOverFailure(plan_.path + ": " + error.what());
     }
   }
 
@@ -131,7 +138,7 @@ class Workbench::Worker {
 
     TestFile file = OpenTestFile(plan_.path, plan_.mode);
     if (!file.IsOpen()) {
-      run.HandOver({false, plan_.path + ": " + file.OpenErrorText()});
+      run.HandOverFailure(plan_.path + ": " + file.OpenErrorText());
       return;
     }
     run.all_started.wait();
@@ -147,6 +154,10 @@ class Workbench::Worker {
     int64_t teller = 0, bytes = 0, timed = 0;
     int64_t min_ticks = std::numeric_limits<int64_t>::max(), max_ticks = 0;
     LatencyHistogram& latency = *latency_;
+    // A request that fails fails again (a block size the device refuses, a
+    // full disk, a file cut short): the worker ends on the first one and
+    // says why, rather than spinning out its run on nothing.
+    int64_t failed_offset = -1, failed_done = 0;
 
     const int64_t start = QpcNow();
     int64_t now;
@@ -156,17 +167,21 @@ class Workbench::Worker {
                                       : random_.RandomOffset64(range, static_cast<int64_t>(io_size));
       const int64_t done = writer ? file.WriteAt(data, io_size, offset) : file.ReadAt(data, io_size, offset);
       now = QpcNow();
-      if (done > 0) {
-        const int64_t dt = now - t0;
-        if (dt < min_ticks) min_ticks = dt;
-        if (dt > max_ticks) max_ticks = dt;
-        bytes += done;
-        ++timed;
-        latency.Record(dt);  // counter ticks are nanoseconds
-      }
       ++teller;
+      if (done != static_cast<int64_t>(io_size)) {
+        failed_offset = offset;
+        failed_done = done;
+        break;
+      }
+      const int64_t dt = now - t0;
+      if (dt < min_ticks) min_ticks = dt;
+      if (dt > max_ticks) max_ticks = dt;
+      bytes += done;
+      ++timed;
+      latency.Record(dt);  // counter ticks are nanoseconds
       if (static_cast<double>(bytes) >= cap_bytes) break;
     } while (now - start < run_ticks && !run.stop_requested.load(std::memory_order_relaxed));
+    const int request_errno = file.LastError();
 
     int64_t end = QpcNow();
     if (writer) file.Flush();
@@ -178,10 +193,23 @@ class Workbench::Worker {
     const long double mbs = ThroughputFormulas::MBs(bytes, ms);
     const long double iops = ThroughputFormulas::IOPS(bytes, plan_.io_size, ms);
     std::string line = std::string(plan_.log_prefix) + std::to_string(teller) + "\t" + FormatFixed(iops, 2);
+    std::string error;
+    if (failed_offset >= 0) {
+      error = plan_.path + ": " + (writer ? "write" : "read") + " of " + std::to_string(io_size) + " bytes at offset " +
+              std::to_string(failed_offset) +
+              (request_errno != 0 ? " failed: " + std::string(std::strerror(request_errno))
+                                  : " returned " + std::to_string(failed_done) +
+                                        " bytes: the file ends before the test range");
+    }
 
     {
       std::lock_guard guard(run.lock);
       WorkbenchTotals& t = run.totals;
+      ++t.WorkersOpened;
+      if (!error.empty()) {
+        ++t.WorkersFailed;
+        if (t.Error.empty()) t.Error = error;
+      }
       t.t_IOPS += iops;
       t.t_MBRead += mb;
       t.t_MBSRead += mbs;
@@ -195,7 +223,7 @@ class Workbench::Worker {
         t.TimedRequests += timed;
         t.Latency.Merge(latency);
       }
-      run.handovers.push_back({true, std::move(line)});
+      run.handovers.push_back({true, std::move(line), std::move(error)});
     }
     run.handed_over.notify_all();
   }
@@ -216,8 +244,9 @@ Workbench::Workbench(WorkbenchKind kind, const RunSettings& settings)
 }
 
 Workbench::~Workbench() {
-  if (run_)
-    for (std::thread& thread : run_->threads) thread.join();
+  if (!run_) return;
+  RequestStop();
+  for (std::thread& thread : run_->threads) thread.join();
 }
 
 std::string_view Workbench::Caption() const {
@@ -277,8 +306,45 @@ void Workbench::ClearLog() {
   if (view_) view_->LogCleared();
 }
 
-bool Workbench::Start(const RunSettings& settings) {
-  if (Running()) return false;
+bool Workbench::Refuse(std::string reason) {
+  refusal_ = std::move(reason);
+  AppendLog(refusal_);
+  return false;
+}
+
+std::string Workbench::UnalignedBlockSize(const RunSettings& settings) const {
+  std::vector<std::string> targets;
+  if (kind_ != WorkbenchKind::Write) targets.push_back(settings.ReadTestFileName);
+  if (kind_ != WorkbenchKind::Read) targets.push_back(settings.WriteTestFileName);
+  for (const std::string& target : targets) {
+    const uint32_t alignment = DirectIoAlignment(target);
+    if (alignment > 0 && t_IO_Size_ % alignment != 0)
+      return "Block size " + std::string(kBlockSizeItems[static_cast<size_t>(block_item_)]) + " can't be used on " +
+             target + ": its unbuffered (O_DIRECT) requests need multiples of " + std::to_string(alignment) +
+             " bytes";
+  }
+  return {};
+}
+
+bool Workbench::Start(RunSettings& settings) {
+  if (Running()) return Refuse(std::string(kActionBusyMessage));
+  return Start(std::make_unique<TestFileAction>(settings), settings);
+}
+
+bool Workbench::Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings) {
+  if (Running()) return Refuse(std::string(kActionBusyMessage));
+  if (!hold || !hold->held()) return Refuse(hold ? hold->refusal() : std::string(kActionBusyMessage));
+  return Launch(settings, std::move(hold));
+}
+
+bool Workbench::StartHeld(const RunSettings& settings) {
+  if (Running()) return Refuse(std::string(kActionBusyMessage));
+  return Launch(settings, nullptr);
+}
+
+bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold) {
+  if (std::string unaligned = UnalignedBlockSize(settings); !unaligned.empty()) return Refuse(std::move(unaligned));
+  refusal_.clear();
   if (view_) view_->ControlsEnabled(false);
   totals_ = WorkbenchTotals{};
   const int n = slider_position_;
@@ -328,6 +394,7 @@ bool Workbench::Start(const RunSettings& settings) {
   }
 
   run_ = std::make_unique<Run>();
+  run_->hold = std::move(hold);
   run_->totals.NumThreads = n;
   run_->totals.BlockSize = t_IO_Size_;
   run_->workers = std::move(workers);
@@ -336,8 +403,9 @@ bool Workbench::Start(const RunSettings& settings) {
   for (auto& worker : run_->workers) {
     try {
       run_->threads.emplace_back([w = worker.get(), run = run_.get()] { w->Execute(*run); });
-    } catch (const std::system_error&) {
-      run_->HandOver({});  // no thread for it: it reports like a worker that could not open
+    } catch (const std::system_error& error) {
+      // No thread for it: it reports like a worker that could not open.
+      run_->HandOverFailure(std::string("no thread for a worker: ") + error.what());
     }
   }
   run_->all_started.count_down();
@@ -355,6 +423,10 @@ int Workbench::ProcessCompletions(Host& host) {
     }
     if (handover.opened) {
       AppendLog(std::move(handover.log_line));
+      if (!handover.error.empty()) {
+        host.SetStatus(handover.error);
+        AppendLog(std::move(handover.error));
+      }
     } else {
       host.ShowMessage("Error!");
       if (!handover.log_line.empty()) host.SetStatus(handover.log_line);
@@ -368,7 +440,7 @@ int Workbench::ProcessCompletions(Host& host) {
 void Workbench::FinishRun() {
   for (std::thread& thread : run_->threads) thread.join();
   totals_ = run_->totals;
-  run_.reset();
+  run_.reset();  // and with it a user's hold on the test files
   if (view_) view_->ControlsEnabled(true);
   Update();
 }
@@ -433,7 +505,13 @@ WorkbenchTotals RunQueueDepth(Workbench& workbench, const RunSettings& settings,
   workbench.SetNumThreads(workbench.SliderPosition());
   const auto item = std::find(kBlockSizes.begin(), kBlockSizes.end(), block_size);
   workbench.SelectBlockSize(item == kBlockSizes.end() ? 1 : static_cast<int>(item - kBlockSizes.begin()));
-  workbench.Start(settings);
+  if (!workbench.StartHeld(settings)) {
+    WorkbenchTotals refused;
+    refused.NumThreads = queue_depth;
+    refused.BlockSize = block_size;
+    refused.Error = workbench.Refusal();
+    return refused;
+  }
   WaitForWorkers(workbench, host);
   return workbench.Totals();
 }

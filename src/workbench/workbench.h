@@ -24,6 +24,7 @@
 
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "core/test_file_action.h"
 #include "workbench/latency_histogram.h"
 
 namespace zv::workbench {
@@ -50,6 +51,13 @@ struct WorkbenchTotals {
   // hold measured times only when this is above 0.
   int64_t TimedRequests = 0;
   LatencyHistogram Latency;
+  // Workers that opened their target, and those of them that ended early on
+  // a request that failed or came back short. A run measured what it
+  // defines only when every one of NumThreads workers opened and none failed.
+  int32_t WorkersOpened = 0;
+  int32_t WorkersFailed = 0;
+  // The first failure's text (a worker's open or request), or a refused start.
+  std::string Error;
 };
 
 // What a window does with the workbench's changes; every call arrives on the
@@ -71,7 +79,8 @@ class Workbench {
   // MaxRandom_Limit from TestSizeGB now; the mixed window's slider maximum
   // is MaxQD.
   Workbench(WorkbenchKind kind, const RunSettings& settings);
-  // Waits for the workers of a run still going: they write into this object.
+  // Asks the workers of a run still going to stop, and waits for them: they
+  // write into this object.
   ~Workbench();
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
@@ -111,11 +120,24 @@ class Workbench {
   int64_t MaxRandom_Limit() const { return MaxRandom_Limit_; }
   void SetMaxRandom_Limit(int64_t limit) { MaxRandom_Limit_ = limit; }
 
-  // cxButton_StartClick: zeroes the totals, writes the four start lines into
-  // the log and starts N = slider position workers, which take what they
-  // need from `settings` now. False (and nothing happens) while a run is
-  // still going.
-  bool Start(const RunSettings& settings);
+  // cxButton_StartClick by the user (a window's button, the command line):
+  // the run holds the test files (TestFileAction) until it ends. Then, as
+  // StartHeld, zeroes the totals, writes the four start lines into the log
+  // and starts N = slider position workers, which take what they need from
+  // `settings` now. False, with Refusal() also appended to the log, while a
+  // run or another action is going, when another process uses the benchmark
+  // folder, or when the block size is one the target's unbuffered access
+  // can't do.
+  bool Start(RunSettings& settings);
+  // The same start with a hold its caller took already, so the test files it
+  // made for the window (the menu item, the command line) and the run are
+  // one action that no other can come between. A hold not held refuses.
+  bool Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings);
+  // The same start from code by an action that holds the test files itself
+  // (the benchmark's queue-depth tests): only the block size can refuse it.
+  bool StartHeld(const RunSettings& settings);
+  // Why the last start was refused; empty after a start that went ahead.
+  const std::string& Refusal() const { return refusal_; }
   int ThreadsRunning() const { return ThreadsRunning_; }
   bool Running() const { return ThreadsRunning_ > 0; }
   // Owner thread: takes the hand-overs that arrived, in order: the worker's
@@ -147,6 +169,10 @@ class Workbench {
   struct Run;
   class Worker;
   void AppendLog(std::string line);
+  bool Refuse(std::string reason);
+  // The block-size rule of the targets' direct-I/O alignment: "" or why not.
+  std::string UnalignedBlockSize(const RunSettings& settings) const;
+  bool Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold);
   void FinishRun();
 
   const WorkbenchKind kind_;
@@ -163,6 +189,7 @@ class Workbench {
   double gauge_maximum_ = 5000;
   double gauge_value_ = 0;
   std::string mb_label_, mbs_label_, label2_;
+  std::string refusal_;
   std::unique_ptr<Run> run_;
 };
 
@@ -175,8 +202,9 @@ double GaugeMaximumFor(long double iops);
 // stop the host reports ends the workers early.
 void WaitForWorkers(Workbench& workbench, Host& host);
 
-// The benchmark's run from code: queue depth and block size set, Start
-// pressed, waited for, totals returned. A run already going is waited for
+// The benchmark's run from code, by an action holding the test files: queue
+// depth and block size set, Start pressed, waited for, totals returned (with
+// Error set when the start was refused). A run already going is waited for
 // first, so two runs never mix their totals.
 WorkbenchTotals RunQueueDepth(Workbench& workbench, const RunSettings& settings, Host& host, int queue_depth,
                               int32_t block_size = 4096);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <algorithm>
+#include <vector>
 
 #include "bench/bench_fixture.h"
 #include "bench/read_tests.h"
@@ -119,7 +125,9 @@ TEST_F(ReadTestsTest, MissingOrShortFileLeavesTheResultsAlone) {
     EXPECT_FALSE(c.test(context));
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_TRUE(StartsWith(host.Messages()[0], c.message_start)) << host.Messages()[0];
-    EXPECT_TRUE(context.results.empty());
+    ASSERT_EQ(context.results.size(), 1u);
+    EXPECT_FALSE(context.results[0].failure.empty()) << "the result says why it holds no figures";
+    EXPECT_EQ(context.results[0].row.MBs, 0);
     EXPECT_EQ(context.failures, 1);
     EXPECT_EQ(scores._Seq_Points + scores._32K_Points + scores._128K_Points, 0);
   }
@@ -155,17 +163,88 @@ TEST_F(WriteTestsTest, StaleWriteFileIsRecreatedOnceThenQueueDepthRunsUseIt) {
   EXPECT_EQ(host.Hint("AdvSmoothLabel61"), "");
 }
 
-TEST_F(WriteTestsTest, NoWorkerCanOpenTheFile) {
-  // A folder in place of the write test file: the creation and every
-  // worker's open fail.
+TEST_F(WriteTestsTest, AWriteFileThatCannotBeMadeStartsNoWorker) {
+  // A folder in place of the write test file: the creation fails, and the
+  // workers would only fail to open it.
   std::filesystem::create_directories(settings.WriteTestFileName);
   BenchContext context = Context();
   EXPECT_FALSE(RandomWrite4KBWinThread(context, 4));
-  const std::vector<std::string> expected{"Error creating testfile!", "Error!", "Error!", "Error!", "Error!"};
-  EXPECT_EQ(host.Messages(), expected);
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
   EXPECT_EQ(host.Caption("AdvSmoothLabel62"), "");
   EXPECT_EQ(scores._4KQD4_Write_Points, 0);
-  EXPECT_TRUE(context.results.empty());
+  ASSERT_EQ(context.results.size(), 1u);
+  EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
+  EXPECT_EQ(context.results[0].failure, settings.WriteTestFileName + ": Is a directory");
+  EXPECT_TRUE(write_workbench->Log().empty());
+}
+
+// A queue-depth row is what Q workers did together. Fewer workers, or
+// workers whose requests failed, measured another test: none is stored as it.
+TEST_F(WriteTestsTest, AQueueDepthRunIsMeasuredOnlyWithAllItsWorkers) {
+  MakeReadFile(settings.WriteTestFileName, kGiB);
+  settings.WriteTestFileStale = false;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange, undo;
+    const char* failure_start;
+  };
+  rlimit files{};
+  ::getrlimit(RLIMIT_NOFILE, &files);
+  std::vector<int> fillers;
+  const Case cases[] = {
+      {"two of four workers open",
+       [&] {
+         // Room for two more descriptors: two workers open, two get EMFILE.
+         int highest = 0;
+         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+           highest = std::max(highest, std::stoi(entry.path().filename().string()));
+         for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {  // fill the gaps below it
+           if (fd > highest) {
+             ::close(fd);
+             break;
+           }
+           fillers.push_back(fd);
+         }
+         rlimit tight = files;
+         tight.rlim_cur = static_cast<rlim_t>(highest) + 3;
+         ::setrlimit(RLIMIT_NOFILE, &tight);
+       },
+       [&] {
+         ::setrlimit(RLIMIT_NOFILE, &files);
+         for (int fd : fillers) ::close(fd);
+       },
+       "Only 2 of 4 workers ran on "},
+      {"requests fail", [] { InjectWriteFailureAfter("fileW.tst", 0); }, [] { InjectWriteFailureAfter("", -1); },
+       "Request errors: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.calls.clear();
+    scores._4KQD4_Write_Points = 0;
+    BenchContext context = Context();
+    c.arrange();
+    const bool measured = RandomWrite4KBWinThread(context, 4);
+    c.undo();
+    EXPECT_FALSE(measured);
+    ASSERT_EQ(context.results.size(), 1u);
+    EXPECT_EQ(context.results[0].row.Description, "Full, 4KB random write QD4");
+    EXPECT_TRUE(StartsWith(context.results[0].failure, c.failure_start)) << context.results[0].failure;
+    EXPECT_EQ(scores._4KQD4_Write_Points, 0);
+    EXPECT_EQ(host.Caption("AdvSmoothLabel62"), "");
+  }
+}
+
+TEST_F(ReadTestsTest, AQueueDepthRunNeverReadsAShortFile) {
+  // A creation that timed out or a file cut short: reads past its end would
+  // count as reads of nothing. It is made again before the workers start.
+  std::filesystem::resize_file(settings.ReadTestFileName, 64LL << 20);
+  BenchContext context = Context();
+  ASSERT_TRUE(Random4KBWinThread(context, 4));
+  EXPECT_EQ(std::filesystem::file_size(settings.ReadTestFileName), static_cast<uintmax_t>(kGiB));
+  ASSERT_EQ(context.results.size(), 2u);
+  EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
+  EXPECT_TRUE(context.results[1].failure.empty());
+  EXPECT_EQ(read_workbench->Totals().WorkersFailed, 0);
 }
 
 TEST_F(WriteTestsTest, Write4KTestfileMakesOneBlockOnlyWhenNoneExists) {
@@ -180,6 +259,12 @@ TEST_F(WriteTestsTest, Write4KTestfileMakesOneBlockOnlyWhenNoneExists) {
 
   settings.ReadTestFileName = dir.File("no-such-folder/file.tst");
   EXPECT_THROW(Random4KB_Write(context), std::system_error);
+
+  // A link planted in its place is neither followed nor counted as a file.
+  settings.ReadTestFileName = dir.File("_KVT_BENCH/linked.tst");
+  std::filesystem::create_symlink(dir.File("victim"), settings.ReadTestFileName);
+  EXPECT_THROW(Random4KB_Write(context), std::system_error);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("victim")));
 }
 
 }  // namespace

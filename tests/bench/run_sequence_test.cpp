@@ -6,14 +6,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "bench/bench_fixture.h"
 #include "core/text_format.h"
+#include "core/run_settings.h"
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 #include "platform/volumes.h"
 #include "store/database.h"
 #include "store/history_statements.h"
+#include "support/scratch_mount.h"
+#include "workbench/workbench.h"
 
 namespace zv::bench {
 namespace {
@@ -84,6 +89,7 @@ TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   EXPECT_NEAR(*run.WRITE_PTS, write, 1e-6 * write);
   EXPECT_NEAR(*run.TOTAL_PTS, read + write, 1e-6 * (read + write));
 
+  EXPECT_TRUE(run.Completed);
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(FileExists(settings.ReadTestFileName));
   EXPECT_FALSE(FileExists(settings.WriteTestFileName));
@@ -124,8 +130,8 @@ TEST_F(RunSequenceTest, TooLittleFreeSpaceRefusesTheRunOnlyWhenTheReadFileMustBe
   EXPECT_EQ(Stored().size(), 1u);
 }
 
-TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowWithTheScoresAsTheyStand) {
-  scores._4K_Points = 10;  // from an earlier test
+TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowIncomplete) {
+  scores._4K_Points = 10;  // from an earlier run, maybe of another drive
   std::filesystem::create_directories(settings.ReadTestFileName);  // a folder where the file goes
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
@@ -134,24 +140,72 @@ TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowWithTheScoresAsTheyS
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].details.empty());
   ASSERT_TRUE(runs[0].TOTAL_PTS.has_value());
-  EXPECT_EQ(*runs[0].TOTAL_PTS, 0);  // the scores were not recomputed
+  EXPECT_EQ(*runs[0].TOTAL_PTS, 0);
+  EXPECT_FALSE(runs[0].Completed);
+  EXPECT_EQ(scores._4K_Points, 0) << "the run starts its scores from nothing";
+  ASSERT_EQ(context.results.size(), 1u);
+  EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");
+  EXPECT_EQ(context.results[0].failure, settings.ReadTestFileName + ": Is a directory");
   EXPECT_EQ(Current_Bench_UID, -1);
-  EXPECT_FALSE(scores.busy);
+  EXPECT_FALSE(settings.ActionRunning);
 }
 
 TEST_F(RunSequenceTest, AnErrorInsideTheRunStillClosesTheRowAndFreesTheBenchmark) {
-  // The benchmark folder cannot be made: the creation raises.
-  std::ofstream(dir.File("_KVT_BENCH")) << "not a folder";
+  // The read test file's folder cannot be made: the creation raises.
+  std::ofstream(dir.File("plain-file")) << "not a folder";
+  settings.ReadTestFileName = dir.File("plain-file/Bench_test.fileR.tst");
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
   ASSERT_EQ(host.Errors().size(), 1u);
-  EXPECT_EQ(host.Errors()[0].rfind("Unable to create directory ", 0), 0u);
+  EXPECT_EQ(host.Errors()[0], dir.File("plain-file") + " is not a folder");
   const std::vector<store::StoredBenchmark> runs = Stored();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].READ_PTS.has_value());
+  EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(Current_Bench_UID, -1);
-  EXPECT_FALSE(scores.busy);
-  EXPECT_TRUE(FileExists(dir.File("_KVT_BENCH")));  // not ours: left alone
+  EXPECT_FALSE(settings.ActionRunning);
+  EXPECT_TRUE(FileExists(dir.File("plain-file")));  // not ours: left alone
+}
+
+// The benchmark folder must be ours, and no other process may be using it:
+// either way the action is refused at once, naming the folder, and nothing
+// is stored.
+TEST_F(RunSequenceTest, AFolderThatIsNotOursOrInUseRefusesEveryAction) {
+  const std::string bench = BenchFolder(settings);
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string error;
+  } cases[] = {
+      {"a file in its place", [&] { std::ofstream(bench) << "x"; }, bench + " is not a folder"},
+      {"a link", [&] { std::filesystem::create_directory_symlink(data.path(), bench); },
+       "The folder " + bench + " is a symbolic link; it is not used"},
+      {"another process runs", [] {}, "Another run is using " + bench},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bench);
+    c.prepare();
+    FolderLock other_process;
+    if (c.error.starts_with("Another")) {
+      ASSERT_EQ(EnsureOwnedFolder(bench), "");
+      other_process = FolderLock::TryAcquire(bench);
+      ASSERT_TRUE(other_process.held());
+    }
+    for (bool (*action)(BenchContext&) : {+[](BenchContext& b) { return RunFullBenchmark(b, {}); },
+                                          +[](BenchContext& b) { return RunReadSequence(b); },
+                                          +[](BenchContext& b) { return RunTest(b, *FindBenchmarkTest("4k-write")); },
+                                          +[](BenchContext& b) { return EnsureWorkbenchFiles(b, true, true); }}) {
+      host.calls.clear();
+      BenchContext context = Context();
+      EXPECT_FALSE(action(context));
+      EXPECT_EQ(host.Errors(), std::vector<std::string>{c.error});
+      EXPECT_TRUE(context.results.empty());
+    }
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_FALSE(settings.ActionRunning);
+  }
+  std::filesystem::remove_all(bench);
 }
 
 // A host on which a click arrives while the first action pumps messages.
@@ -175,12 +229,27 @@ TEST_F(RunSequenceTest, NothingElseStartsWhileATestRuns) {
   clicking.on_first_pump = [&] { second_started = RunFullBenchmark(context, description); };
   EXPECT_TRUE(RunTest(context, *FindBenchmarkTest("seq-read")));
   EXPECT_FALSE(second_started);
-  EXPECT_EQ(clicking.Messages(), std::vector<std::string>{kBusyMessage});
+  EXPECT_EQ(clicking.Messages(), std::vector<std::string>{"A test is running"});
   EXPECT_TRUE(Stored().empty());
-  EXPECT_FALSE(scores.busy);
+  EXPECT_FALSE(settings.ActionRunning);
 }
 
-TEST_F(RunSequenceTest, StopEndsTheRunBetweenTestsAndClosesTheRow) {
+TEST_F(RunSequenceTest, NoTestStartsWhileAWorkbenchWindowRuns) {
+  MakeReadFile(settings.ReadTestFileName, 1LL << 30);
+  settings.ReadTestFileStale = false;
+  settings.def_bench_RR_ms = 3'600'000;
+  workbench::Workbench window(workbench::WorkbenchKind::Read, settings);
+  ASSERT_TRUE(window.Start(settings));  // "Start" pressed in the window
+  BenchContext context = Context();
+  EXPECT_FALSE(RunFullBenchmark(context, description));
+  EXPECT_FALSE(RunTest(context, *FindBenchmarkTest("seq-write")));
+  EXPECT_EQ(host.Messages(), (std::vector<std::string>{"A test is running", "A test is running"}));
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_TRUE(FileExists(settings.ReadTestFileName));
+  EXPECT_FALSE(FileExists(settings.WriteTestFileName)) << "nothing was written beside the window's run";
+}
+
+TEST_F(RunSequenceTest, StopEndsTheRunBetweenTestsAndClosesTheRowIncomplete) {
   host.stop_after_pumps = 400;  // during the read tests
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
@@ -188,8 +257,55 @@ TEST_F(RunSequenceTest, StopEndsTheRunBetweenTestsAndClosesTheRow) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_LT(runs[0].details.size(), kRowsAfterReadFileCreation.size());
   EXPECT_TRUE(runs[0].TOTAL_PTS.has_value());
+  EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(FileExists(settings.ReadTestFileName));
+}
+
+// A write sequence whose file step fails: the random writes never run on a
+// missing file, the row is incomplete, and its write score holds no figure
+// of an earlier run.
+TEST_F(RunSequenceTest, AFailedWriteFileEndsTheWriteSideAndTheRunIsIncomplete) {
+  scores._4K_Write_Points = 999;  // an earlier run's, maybe of another drive
+  InjectWriteFailureAfter("Bench_test.fileW.tst", 40LL << 20);
+  BenchContext context = Context();
+  EXPECT_FALSE(RunFullBenchmark(context, description));
+  InjectWriteFailureAfter("", -1);
+  const std::vector<store::StoredBenchmark> runs = Stored();
+  ASSERT_EQ(runs.size(), 1u);
+  const std::vector<std::string> read_side(kRowsAfterReadFileCreation.begin(), kRowsAfterReadFileCreation.begin() + 7);
+  EXPECT_EQ(Descriptions(runs[0]), read_side);
+  EXPECT_FALSE(runs[0].Completed);
+  EXPECT_EQ(runs[0].WRITE_PTS, 0);
+  ASSERT_FALSE(context.results.empty());
+  EXPECT_EQ(context.results.back().row.Description, "Full, 4MB Seq write");
+  EXPECT_TRUE(context.results.back().failure.starts_with("Error writing testfile! ")) << context.results.back().failure;
+}
+
+// The next start after a killed run finds our own two files in the folder.
+// They are deleted before the free-space rule, so on a drive with room for
+// one set of test files the run goes ahead; nothing else there is touched.
+TEST_F(RunSequenceTest, LeftoversOfAKilledRunDoNotCountAsSpaceInUse) {
+  testing::ScratchMount drive = testing::ScratchMount::Tmpfs((2LL << 30) + (256LL << 20));
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+  SetTestFolder(settings, drive.path());
+  const std::string bench = BenchFolder(settings);
+  std::filesystem::create_directory(bench);
+  for (const std::string& leftover : {settings.ReadTestFileName, settings.WriteTestFileName}) {
+    TestFile file = OpenTestFile(leftover, TestOpenModes::CreateTestFile(kRandomIoFlags));
+    ASSERT_TRUE(file.IsOpen());
+    ASSERT_TRUE(file.Allocate(1LL << 30));
+  }
+  std::ofstream(bench + "/notes.txt") << "the user's";
+  std::ofstream(bench + "/Bench_test.fileX.tst") << "not one of our names";
+  settings.ReadTestFileStale = true;  // as at every start
+
+  BenchContext context = Context();
+  EXPECT_TRUE(RunFullBenchmark(context, description)) << ::testing::PrintToString(host.Messages());
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_TRUE(Stored()[0].Completed);
+  EXPECT_TRUE(FileExists(bench + "/notes.txt"));
+  EXPECT_TRUE(FileExists(bench + "/Bench_test.fileX.tst"));
 }
 
 TEST_F(RunSequenceTest, ReadSequenceAloneStoresNothingAndLeavesTheTotalUntilBothScoresExist) {

@@ -159,7 +159,7 @@ TEST_F(RunCliTest, DrivesThatCannotHoldTheRunEndWithTheirMessage) {
   const Case cases[] = {
       {"missing drive", nullptr, 2, "no such folder", 0},
       {"too little space", "size=64m", 1, "You need to free some space on the drive!", 0},
-      {"read-only drive", "size=2g,ro", 1, "Unable to create directory ", 1},
+      {"read-only drive", "size=2g,ro", 1, "Can't create the folder ", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

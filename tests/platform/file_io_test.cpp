@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "platform/file_io.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -18,9 +23,10 @@ TEST(OpenModes, TranslateToOpenFlags) {
     int must_not_have;
     int advice;
   } cases[] = {
-      {"create test file", TestOpenModes::CreateTestFile(kRandomIoFlags), O_RDWR | O_CREAT | O_TRUNC | O_DIRECT, O_DSYNC | O_EXCL, POSIX_FADV_RANDOM},
-      {"create with write-through", TestOpenModes::CreateTestFile(kRandomIoFlagsWriteThrough), O_RDWR | O_CREAT | O_DIRECT | O_DSYNC, O_EXCL, POSIX_FADV_RANDOM},
-      {"64K creation", TestOpenModes::kCreate64K, O_RDWR | O_CREAT | O_TRUNC | O_DIRECT | O_DSYNC, O_EXCL, POSIX_FADV_SEQUENTIAL},
+      // CREATE_ALWAYS removes what is there and creates exclusively.
+      {"create test file", TestOpenModes::CreateTestFile(kRandomIoFlags), O_RDWR | O_CREAT | O_EXCL | O_DIRECT, O_DSYNC | O_TRUNC, POSIX_FADV_RANDOM},
+      {"create with write-through", TestOpenModes::CreateTestFile(kRandomIoFlagsWriteThrough), O_RDWR | O_CREAT | O_EXCL | O_DIRECT | O_DSYNC, O_TRUNC, POSIX_FADV_RANDOM},
+      {"64K creation", TestOpenModes::kCreate64K, O_RDWR | O_CREAT | O_EXCL | O_DIRECT | O_DSYNC, O_TRUNC, POSIX_FADV_SEQUENTIAL},
       {"sequential read", TestOpenModes::kSequentialRead, O_RDWR | O_DIRECT, O_CREAT, POSIX_FADV_SEQUENTIAL},
       {"read worker", TestOpenModes::ReadWorker(false), O_DIRECT, O_CREAT | O_WRONLY | O_RDWR, POSIX_FADV_RANDOM},
       {"write worker", TestOpenModes::WriteWorker(kRandomIoFlags), O_WRONLY | O_DIRECT, O_CREAT | O_DSYNC, POSIX_FADV_RANDOM},
@@ -29,10 +35,67 @@ TEST(OpenModes, TranslateToOpenFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PosixOpen p = TranslateOpenMode(c.mode);
-    EXPECT_EQ(p.flags & c.must_have, c.must_have);
+    EXPECT_EQ(p.flags & (c.must_have | O_NOFOLLOW), c.must_have | O_NOFOLLOW) << "no open follows a link";
     EXPECT_EQ(p.flags & c.must_not_have, 0);
     EXPECT_EQ(p.advice, c.advice);
+    EXPECT_EQ(p.unlink_first, c.mode.disposition == Disposition::CreateAlways);
   }
+}
+
+// Another user plants a link where a test file goes, hoping our writes land
+// in a file of theirs choosing. No open follows it: creations replace the
+// link itself, every other open refuses it, and the target keeps its bytes.
+TEST(TestFile, PlantedLinkIsNeverFollowed) {
+  testing::TempDir dir;
+  const std::string victim = dir.File("victim");
+  const std::string planted = dir.File("Bench_test.fileR.tst");
+  const auto plant = [&] {
+    std::remove(planted.c_str());
+    std::FILE* f = std::fopen(victim.c_str(), "w");
+    std::fputs("precious", f);
+    std::fclose(f);
+    ASSERT_EQ(::symlink(victim.c_str(), planted.c_str()), 0);
+  };
+  struct Case {
+    const char* name;
+    OpenMode mode;
+    bool opens;  // creates a file of its own in the link's place
+  } cases[] = {
+      {"create", TestOpenModes::CreateTestFile(kRandomIoFlags), true},
+      {"64K create", TestOpenModes::kCreate64K, true},
+      {"sequential read", TestOpenModes::kSequentialRead, false},
+      {"write worker", TestOpenModes::WriteWorker(kRandomIoFlags), false},
+      {"endurance file", TestOpenModes::kEnduranceFile, false},
+  };
+  AlignedBuffer block(4096);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plant();
+    TestFile f = OpenTestFile(planted, c.mode);
+    EXPECT_EQ(f.IsOpen(), c.opens);
+    if (f.IsOpen()) {
+      EXPECT_EQ(f.WriteAt(block.data(), 4096, 0), 4096);
+      EXPECT_TRUE(FileExists(planted)) << "a file of ours, not the link";
+    }
+    EXPECT_FALSE(FileExists(planted) && !c.opens) << "a link is not a test file";
+    EXPECT_EQ(RegularFileSize(victim), 8);
+  }
+  plant();
+  EXPECT_THROW(WriteNewFile(planted, "x", 1), std::system_error);
+  EXPECT_EQ(RegularFileSize(victim), 8);
+}
+
+TEST(TestFile, FailedTransfersKeepTheirError) {
+  testing::TempDir dir;
+  AlignedBuffer b(8192);
+  TestFile f = OpenTestFile(dir.File("e.tst"), TestOpenModes::CreateTestFile(kRandomIoFlags));
+  ASSERT_TRUE(f.IsOpen());
+  EXPECT_EQ(f.WriteAt(b.data(), 4096, 0), 4096);
+  EXPECT_EQ(f.LastError(), 0);
+  EXPECT_EQ(f.ReadAt(b.data(), 4096, -4096), 0);
+  EXPECT_EQ(f.LastError(), EINVAL);
+  EXPECT_EQ(f.ReadAt(b.data(), 4096, 1 << 20), 0) << "past the end";
+  EXPECT_EQ(f.LastError(), 0) << "the end of a file is no error";
 }
 
 TEST(TestFile, UnbufferedWriteAndReadBackOnTmpfs) {
@@ -71,6 +134,7 @@ TEST(TestFile, InjectedWriteFailureStopsWritesAfterTheBudget) {
   EXPECT_EQ(f.WriteAt(b.data(), 4096, 0), 4096);
   EXPECT_EQ(f.WriteAt(b.data(), 4096, 4096), 4096);
   EXPECT_EQ(f.WriteAt(b.data(), 4096, 8192), 0);
+  EXPECT_EQ(f.LastError(), ENOSPC);
 }
 
 TEST(Files, ExistenceAndDeletion) {
@@ -83,6 +147,30 @@ TEST(Files, ExistenceAndDeletion) {
   EXPECT_FALSE(DeleteFileIfExists(dir.path())) << "a folder is never deleted as a file";
   EXPECT_TRUE(DeleteFileIfExists(dir.File("a")));
   EXPECT_FALSE(FileExists(dir.File("a")));
+}
+
+// Unbuffered requests must be multiples of the device's logical block: the
+// alignment is known before any request is made, and a request below it
+// fails with its error kept.
+TEST(DirectIoAlignment, FollowsTheLogicalBlockOfTheDeviceBelowTheFile) {
+  for (const uint32_t sector : {512u, 4096u}) {
+    SCOPED_TRACE(sector);
+    testing::ScratchMount drive = testing::ScratchMount::LoopExt4(64ULL << 20, sector);
+    if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+    const std::string path = drive.path() + "/f.tst";
+    AlignedBuffer block(8192);
+    TestFile f = OpenTestFile(path, TestOpenModes::CreateTestFile(kRandomIoFlags));
+    ASSERT_TRUE(f.IsOpen()) << f.OpenErrorText();
+    ASSERT_EQ(f.WriteAt(block.data(), 8192, 0), 8192);
+    EXPECT_EQ(DirectIoAlignment(path), sector);
+    const int64_t small = f.ReadAt(block.data(), 1024, 1024);
+    if (sector == 4096) {
+      EXPECT_EQ(small, 0);
+      EXPECT_EQ(f.LastError(), EINVAL);
+    } else {
+      EXPECT_EQ(small, 1024);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <utility>
+#include <vector>
+
 #include "store/database.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
@@ -40,7 +43,7 @@ TEST_F(HistoryStatementsTest, RunRoundTripsWithItsDetailsAndScores) {
   open_row.Append(without);
   const int64_t none = -1;
   HistoryRecorder({&database->Sql(), none}).Append(without);  // no open row: nothing stored
-  CloseBenchmark(database->Sql(), uid, 1.5, 2.5, 4.0);
+  CloseBenchmark(database->Sql(), uid, 1.5, 2.5, 4.0, true);
 
   const std::vector<StoredBenchmark> runs = ListBenchmarks(database->Sql());
   ASSERT_EQ(runs.size(), 1u);
@@ -48,6 +51,7 @@ TEST_F(HistoryStatementsTest, RunRoundTripsWithItsDetailsAndScores) {
   EXPECT_EQ(runs[0].row.CAPACITY_GB, 244140);
   EXPECT_EQ(runs[0].row.BENCHTYPE, "NORMAL");
   EXPECT_EQ(runs[0].TOTAL_PTS, 4.0);
+  EXPECT_TRUE(runs[0].Completed);
   ASSERT_EQ(runs[0].details.size(), 2u);
   EXPECT_EQ(runs[0].details[0].RespTime_Max_ms, 3.5);
   EXPECT_FALSE(runs[0].details[1].RespTime_Min_ms.has_value());
@@ -62,6 +66,30 @@ TEST_F(HistoryStatementsTest, TextsAreCutToTheirColumnsWithoutSplittingACharacte
   EXPECT_EQ(stored.row.CPU, "Intel(R) Core(TM) i7-8700K CPU");
   EXPECT_EQ(stored.row.FW, "Firmware-Ünïcødé-123");
   EXPECT_FALSE(stored.TOTAL_PTS.has_value());  // still open
+  EXPECT_FALSE(stored.Completed) << "a run counts as incomplete until it closes as complete";
+}
+
+// A database from before the completeness mark: its closed runs with a
+// positive total count as complete, a run never closed (no total) or one
+// that measured nothing (0) does not.
+TEST(HistoryMigration, EarlierRunsAreCompleteWhenTheyHoldAPositiveTotal) {
+  testing::TempDir dir{"zv-history-old"};
+  testing::RecordingHost host;
+  {
+    SQLite::Database old(dir.File(kDatabaseFileName), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec("CREATE TABLE MyBenchmarks (UID INTEGER PRIMARY KEY AUTOINCREMENT, TS TEXT, COMPRESSION INTEGER, "
+             "TESTSIZE_GB INTEGER, DRIVE TEXT, FW TEXT, MB TEXT, CPU TEXT, OC TEXT, DRIVER TEXT, CONTROLLER TEXT, "
+             "BENCHTYPE TEXT, READ_PTS REAL, WRITE_PTS REAL, TOTAL_PTS REAL, GB_FREE_GB REAL, CAPACITY_GB REAL, "
+             "VOLUME TEXT, NOTES TEXT);"
+             "INSERT INTO MyBenchmarks (DRIVE, TOTAL_PTS) VALUES ('closed', 1234.5), ('killed', NULL), ('empty', 0)");
+  }
+  std::unique_ptr<Database> database = Database::Open(host, dir.path());
+  ASSERT_TRUE(database && database->CreateDataFiles(host));
+  std::vector<std::pair<std::string, bool>> marks;
+  for (const StoredBenchmark& run : ListBenchmarks(database->Sql())) marks.emplace_back(run.row.DRIVE, run.Completed);
+  EXPECT_EQ(marks, (std::vector<std::pair<std::string, bool>>{{"closed", true}, {"killed", false}, {"empty", false}}));
+  ASSERT_TRUE(database->CreateDataFiles(host)) << "a second start leaves the mark alone";
+  EXPECT_TRUE(ListBenchmarks(database->Sql()).at(0).Completed);
 }
 
 }  // namespace

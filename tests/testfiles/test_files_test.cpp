@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/file_io.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -103,14 +106,26 @@ TEST_F(TestFilesTest, UncreatableFolderEndsTheAction) {
   EXPECT_THROW(CreateTestFile1MB_Win(context, path), TestFolderError);
 }
 
-TEST_F(TestFilesTest, FailingWritesEndTheCreationWithAShortFile) {
+TEST_F(TestFilesTest, FailingWritesEndTheCreationAndLeaveNoShortFile) {
   InjectWriteFailureAfter("Bench_test.fileW.tst", 40LL << 20);
   TestFileContext context = Context();
   EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.WriteTestFileName));
-  EXPECT_EQ(SizeOf(settings.WriteTestFileName), 40LL << 20);
+  EXPECT_FALSE(FileExists(settings.WriteTestFileName)) << "a short file would be measured as a slow drive";
   ASSERT_EQ(host.Messages().size(), 1u);
-  EXPECT_EQ(host.Messages()[0].rfind("Error writing testfile! ", 0), 0u);
-  EXPECT_EQ(host.Caption("AdvSmoothLabel45"), "40.0");
+  EXPECT_EQ(host.Messages()[0], "Error writing testfile! " + settings.WriteTestFileName + " holds 40 of 1024 MB.");
+  EXPECT_EQ(context.failure, host.Messages()[0] + " No space left on device");
+  EXPECT_EQ(host.Caption("AdvSmoothLabel45"), "40.0");  // what it achieved is shown...
+  EXPECT_TRUE(rows.empty());                             // ...but neither stored
+  EXPECT_EQ(seq_write_points, 0);                        // nor scored
+}
+
+TEST_F(TestFilesTest, AStoppedCreationLeavesNoFileAndSaysSo) {
+  host.stop_after_pumps = 20;
+  TestFileContext context = Context();
+  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+  EXPECT_FALSE(FileExists(settings.ReadTestFileName));
+  EXPECT_TRUE(host.Messages().empty());
+  EXPECT_EQ(context.failure.rfind("Stopped: " + settings.ReadTestFileName + " holds ", 0), 0u) << context.failure;
 }
 
 TEST_F(TestFilesTest, DiskThatFillsUpEndsTheCreation) {
@@ -121,35 +136,98 @@ TEST_F(TestFilesTest, DiskThatFillsUpEndsTheCreation) {
   const std::string path = mount_point + "/_KVT_BENCH/Bench_test.fileR.tst";
   TestFileContext context = Context();
   const bool created = CreateTestFile1MB_Win(context, path);
-  const int64_t size = SizeOf(path);
+  const bool left = FileExists(path);
   ::umount(mount_point.c_str());
   EXPECT_FALSE(created);
-  EXPECT_LE(size, 64LL << 20);
+  EXPECT_FALSE(left) << "the partial file gives its space back";
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(host.Messages()[0].rfind("Error writing testfile! ", 0), 0u);
 }
 
-TEST_F(TestFilesTest, EnsureCreatesOnlyMissingOrStaleFilesAndClearsTheFlag) {
+TEST_F(TestFilesTest, EnsureCreatesMissingStaleOrShortFilesAndClearsTheFlagOnlyOnSuccess) {
   TestFileContext context = Context();
   settings.ReadTestFileStale = false;
-  EnsureReadTestFile(context);  // missing
+  EXPECT_TRUE(EnsureReadTestFile(context));  // missing
   EXPECT_EQ(rows.size(), 1u);
   EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
 
-  EnsureReadTestFile(context);  // present and current
+  EXPECT_TRUE(EnsureReadTestFile(context));  // present and current
   EXPECT_EQ(rows.size(), 1u);
 
   settings.ReadTestFileStale = true;
-  EnsureReadTestFile(context);
+  EXPECT_TRUE(EnsureReadTestFile(context));
   EXPECT_EQ(rows.size(), 2u);
   EXPECT_FALSE(settings.ReadTestFileStale);
 
-  // A failed creation clears the flag all the same.
-  std::filesystem::create_directories(settings.WriteTestFileName);
+  // Cut short behind our back: never measured, made again.
+  std::filesystem::resize_file(settings.ReadTestFileName, 64LL << 20);
+  EXPECT_TRUE(EnsureReadTestFile(context));
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
+
+  // A failed creation keeps the flag: the next test tries again rather
+  // than measuring what is left.
+  InjectWriteFailureAfter("Bench_test.fileW.tst", 8LL << 20);
   settings.WriteTestFileStale = true;
-  EnsureWriteTestFile(context);
+  EXPECT_FALSE(EnsureWriteTestFile(context));
+  EXPECT_TRUE(settings.WriteTestFileStale);
+  EXPECT_FALSE(FileExists(settings.WriteTestFileName));
+  InjectWriteFailureAfter("", -1);
+  EXPECT_TRUE(EnsureWriteTestFile(context));
   EXPECT_FALSE(settings.WriteTestFileStale);
-  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
+}
+
+// The benchmark folder sits on drives other users may write to (/dev/shm and
+// other world-writable mounts): a folder that is a link or belongs to someone
+// else is refused by name, and a link planted for a test file is replaced,
+// never followed.
+TEST_F(TestFilesTest, OnlyAFolderOfOursHoldsTestFiles) {
+  testing::ScratchMount drive = testing::ScratchMount::Tmpfs(1536LL << 20);
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+  const std::string bench = drive.path() + "/_KVT_BENCH";
+  const std::string victim = drive.path() + "/victim";
+  const std::string path = bench + "/Bench_test.fileR.tst";
+  std::ofstream(victim) << "precious";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string refusal;  // "" when the creation goes ahead
+  } cases[] = {
+      {"folder is a link", [&] { std::filesystem::create_directory_symlink(drive.path(), bench); },
+       "The folder " + bench + " is a symbolic link; it is not used"},
+      {"folder of another user", [&] {
+         std::filesystem::create_directory(bench);
+         ASSERT_EQ(::chown(bench.c_str(), 65534, 65534), 0);
+       },
+       "The folder " + bench + " belongs to another user; it is not used"},
+      {"test file is a link", [&] {
+         std::filesystem::create_directory(bench);
+         std::filesystem::create_symlink(victim, path);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bench);
+    c.plant();
+    TestFileContext context = Context();
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(CreateTestFile1MB_Win(context, path));
+      EXPECT_EQ(SizeOf(path), kGiB);
+    } else {
+      try {
+        CreateTestFile1MB_Win(context, path);
+        ADD_FAILURE() << "not refused";
+      } catch (const TestFolderError& e) {
+        EXPECT_EQ(e.what(), c.refusal);
+      }
+    }
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "precious");
+  }
+  std::filesystem::remove_all(bench);
 }
 
 TEST_F(TestFilesTest, SixtyFourKibFileIsMeasuredWithoutARow) {

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/action_guard.h"
+#include "core/run_settings.h"
 #include "core/text_format.h"
 #include "platform/file_io.h"
-#include "core/run_settings.h"
+#include "platform/owned_folder.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
 #include "testfiles/bench_random.h"
@@ -62,6 +65,7 @@ class RecordingView : public WorkbenchView {
 class WorkbenchRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    settings.TestRoot = dir.path();  // a user's start locks dir/_KVT_BENCH
     settings.ReadTestFileName = dir.File("Bench_test.fileR.tst");
     settings.WriteTestFileName = dir.File("Bench_test.fileW.tst");
     settings.def_bench_RR_ms = 300;
@@ -281,7 +285,10 @@ TEST_F(WorkbenchRun, EveryWorkerFailingToOpenLeavesZeroTotals) {
   EXPECT_EQ(read.Log().back(), "Max acc. -.-----ms");
 }
 
-TEST_F(WorkbenchRun, FailedWritesCountAsRequestsOnly) {
+TEST_F(WorkbenchRun, AFailedRequestEndsItsWorkerWithTheReason) {
+  // A worker that spun out its run on failing requests showed 0.00 IOPS and
+  // no reason; now it ends on the first and says why.
+  settings.def_bench_RW_ms = 600'000;
   InjectWriteFailureAfter("fileW.tst", 0);
   Workbench write(WorkbenchKind::Write, settings);
   const WorkbenchTotals t = RunQueueDepth(write, settings, host, 2);
@@ -289,14 +296,109 @@ TEST_F(WorkbenchRun, FailedWritesCountAsRequestsOnly) {
   const std::vector<WorkerLine> workers = WorkerLines(write);
   ASSERT_EQ(workers.size(), 2u);
   for (const WorkerLine& w : workers) {
-    EXPECT_GT(w.teller, 0);
+    EXPECT_EQ(w.teller, 1) << "the failed request counts, and is the last";
     EXPECT_EQ(w.iops, "0.00");
   }
+  EXPECT_EQ(t.WorkersOpened, 2);
+  EXPECT_EQ(t.WorkersFailed, 2);
+  EXPECT_TRUE(t.Error.starts_with(settings.WriteTestFileName + ": write of 4096 bytes at offset ")) << t.Error;
+  EXPECT_TRUE(t.Error.ends_with(" failed: No space left on device")) << t.Error;
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), t.Error), statuses.end());
+  EXPECT_EQ(std::count(write.Log().begin(), write.Log().end(), t.Error), 1) << "each worker logs its own offset";
   EXPECT_EQ(t.t_ReadBytes, 0);
   EXPECT_EQ(t.TimedRequests, 0);
   EXPECT_EQ(t.maxAccTime, 0);
-  EXPECT_GE(t.t_ReadTime, 2 * 300);  // the run still lasted its run length
   EXPECT_EQ(write.Label2(), "Avg.access time (response time) -.--- ms");
+}
+
+TEST_F(WorkbenchRun, AShortFileEndsItsReadersWithTheReason) {
+  MakeSparseFile(settings.ReadTestFileName, 4096);  // cut short under the workbench
+  Workbench read(WorkbenchKind::Read, settings);
+  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 2);
+  EXPECT_EQ(t.WorkersFailed, 2);
+  EXPECT_TRUE(t.Error.ends_with(" returned 0 bytes: the file ends before the test range")) << t.Error;
+}
+
+// The program's one action slot and the benchmark folder's lock: a user's
+// Start takes both for its run and is refused while someone else has them;
+// the benchmark's own start from code runs under the hold its action took.
+TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetQueueDepth(1);
+  {
+    ActionGuard other_action(settings);
+    EXPECT_FALSE(read.Start(settings));
+    EXPECT_EQ(read.Refusal(), "A test is running");
+    EXPECT_EQ(read.Log().back(), "A test is running");
+    EXPECT_EQ(read.ThreadsRunning(), 0);
+    const WorkbenchTotals coded = RunQueueDepth(read, settings, host, 1);
+    EXPECT_EQ(coded.WorkersOpened, 1) << "a start from code is not refused by its own action";
+    EXPECT_TRUE(read.Refusal().empty());
+  }
+  {
+    ASSERT_EQ(EnsureOwnedFolder(BenchFolder(settings)), "");
+    FolderLock another_process = FolderLock::TryAcquire(BenchFolder(settings));
+    ASSERT_TRUE(another_process.held());
+    EXPECT_FALSE(read.Start(settings));
+    EXPECT_EQ(read.Refusal(), "Another run is using " + BenchFolder(settings));
+    EXPECT_FALSE(settings.ActionRunning) << "a refused start gives the slot back";
+  }
+  ASSERT_TRUE(read.Start(settings));
+  EXPECT_TRUE(settings.ActionRunning);
+  EXPECT_FALSE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+  WaitForWorkers(read, host);
+  EXPECT_FALSE(settings.ActionRunning);
+  EXPECT_TRUE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+
+  // A caller that made the window's files under its own hold hands it on.
+  auto hold = std::make_unique<TestFileAction>(settings);
+  ASSERT_TRUE(hold->held());
+  ASSERT_TRUE(read.Start(std::move(hold), settings));
+  EXPECT_TRUE(settings.ActionRunning);
+  WaitForWorkers(read, host);
+  EXPECT_FALSE(settings.ActionRunning);
+  EXPECT_FALSE(read.Start(nullptr, settings));
+}
+
+// 1K and 2K blocks on a device of 4096-byte sectors failed on every request
+// and showed 0.00 IOPS with no reason; such a start is refused, naming the
+// alignment, before any worker runs.
+TEST_F(WorkbenchRun, BlockSizesTheDeviceCannotDoAreRefusedBeforeTheWorkersStart) {
+  testing::ScratchMount drive = testing::ScratchMount::LoopExt4(128ULL << 20, 4096);
+  if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+  settings.TestRoot = drive.path();
+  settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
+  MakeSparseFile(settings.ReadTestFileName, kGB);
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetQueueDepth(2);
+  read.SelectBlockSize(0);  // 1K
+  EXPECT_FALSE(read.Start(settings));
+  EXPECT_EQ(read.Refusal(), "Block size 1K can't be used on " + settings.ReadTestFileName +
+                                ": its unbuffered (O_DIRECT) requests need multiples of 4096 bytes");
+  EXPECT_EQ(read.Log().back(), read.Refusal());
+  EXPECT_FALSE(settings.ActionRunning);
+
+  const WorkbenchTotals coded = RunQueueDepth(read, settings, host, 4, 1024);
+  EXPECT_EQ(coded.Error, read.Refusal()) << "a start from code is refused alike";
+  EXPECT_EQ(coded.WorkersOpened, 0);
+
+  read.SetQueueDepth(2);
+  read.SelectBlockSize(1);  // 4K
+  ASSERT_TRUE(read.Start(settings));
+  WaitForWorkers(read, host);
+  EXPECT_EQ(read.Totals().WorkersOpened, 2);
+  EXPECT_EQ(read.Totals().WorkersFailed, 0) << read.Totals().Error;
+  EXPECT_GT(read.Totals().TimedRequests, 0);
+}
+
+TEST_F(WorkbenchRun, ClosingAWorkbenchStopsItsRun) {
+  settings.def_bench_RR_ms = 3'600'000;  // without the stop the test would hang for an hour
+  {
+    Workbench read(WorkbenchKind::Read, settings);
+    ASSERT_TRUE(read.Start(settings));
+  }
+  EXPECT_FALSE(settings.ActionRunning);
 }
 
 }  // namespace

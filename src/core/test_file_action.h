@@ -1,0 +1,36 @@
+#pragma once
+// What an action that uses the benchmark folder's files holds while it runs:
+// the program's one action slot (nothing else in this process starts), the
+// benchmark folder made or found as a real folder of this user, and the
+// folder's lock (no other process uses its files meanwhile).
+
+#include <string>
+
+#include "core/action_guard.h"
+#include "core/run_settings.h"
+#include "platform/owned_folder.h"
+
+namespace zv {
+
+class TestFileAction {
+ public:
+  // Takes all three or none: a refusal releases what was taken.
+  explicit TestFileAction(RunSettings& settings);
+  TestFileAction(const TestFileAction&) = delete;
+  TestFileAction& operator=(const TestFileAction&) = delete;
+
+  bool held() const { return refusal_.empty(); }
+  // kActionBusyMessage while another action runs here; else why the folder
+  // can't be used ("Another run is using <folder>", a folder of another user).
+  const std::string& refusal() const { return refusal_; }
+  // The action slot was taken by someone else (a message, not an error).
+  bool busy() const { return busy_; }
+
+ private:
+  ActionGuard guard_;
+  FolderLock lock_;
+  std::string refusal_;
+  bool busy_ = false;
+};
+
+}  // namespace zv
