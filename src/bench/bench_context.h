@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/scores.h"
@@ -37,6 +38,8 @@ struct SettlingPauses {
 struct TestResult {
   store::BenchmarkDetailRow row;
   std::optional<workbench::LatencyPercentiles> latency;
+  // Empty when the test measured what it defines; else the reason.
+  std::string failure;
 };
 
 struct BenchContext {
