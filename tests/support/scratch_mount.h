@@ -1,0 +1,48 @@
+#pragma once
+// A file system that a test mounts for itself: a size-limited tmpfs, a ramfs
+// (no O_DIRECT), or ext4 on a loop device with a chosen sector size. Tests
+// that need a drive use one of these, never a mount point they did not make.
+// Mounting needs root; where it can't be done, ok() is false and
+// skip_reason() says why, for GTEST_SKIP().
+
+#include <cstdint>
+#include <string>
+
+namespace zv::testing {
+
+class ScratchMount {
+ public:
+  static ScratchMount Tmpfs(uint64_t bytes);
+  static ScratchMount Ramfs();
+  // An image file of `bytes` (sparse) on a loop device with `sector_size`
+  // logical sectors, formatted ext4 with 4 KiB blocks.
+  static ScratchMount LoopExt4(uint64_t bytes, uint32_t sector_size = 512);
+
+  ScratchMount(ScratchMount&& other) noexcept;
+  ScratchMount& operator=(ScratchMount&&) = delete;
+  ScratchMount(const ScratchMount&) = delete;
+  ScratchMount& operator=(const ScratchMount&) = delete;
+  ~ScratchMount();
+
+  bool ok() const { return mounted_; }
+  const std::string& skip_reason() const { return skip_reason_; }
+  // The mount point.
+  const std::string& path() const { return path_; }
+  // The loop device ("/dev/loop3"); empty for tmpfs and ramfs.
+  const std::string& device() const { return device_; }
+  // The device's name below /sys/block ("loop3").
+  std::string device_name() const;
+
+ private:
+  ScratchMount() = default;
+  bool MakeMountPoint();
+  void Release();
+
+  bool mounted_ = false;
+  std::string skip_reason_;
+  std::string path_;
+  std::string device_;
+  std::string image_;
+};
+
+}  // namespace zv::testing
