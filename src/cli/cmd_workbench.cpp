@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/session.h"
+#include "core/action_guard.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
-#include "cli/session.h"
+#include "platform/owned_folder.h"
+#include "store/settings_table.h"
 #include "testfiles/test_files.h"
 #include "workbench/workbench.h"
 
@@ -32,11 +35,22 @@ const std::map<std::string, WorkbenchKind> kKinds{
     {"write", WorkbenchKind::Write}, {"read", WorkbenchKind::Read}, {"mixed", WorkbenchKind::Mixed}};
 
 // The menu items make the test files the window needs before showing it.
-void EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
+// False when a file came out short.
+bool EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
   long double seq_write_points = 0, seq_write64_points = 0;
   TestFileContext files{settings, host, seq_write_points, seq_write64_points, {}};
-  if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
-  if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+  if (kind != WorkbenchKind::Write && !EnsureReadTestFile(files)) return false;
+  return kind == WorkbenchKind::Read || EnsureWriteTestFile(files);
+}
+
+// The setting whose run length --ms overrides for one run, with its range.
+const store::Setting& RunLengthSetting(WorkbenchKind kind) {
+  switch (kind) {
+    case WorkbenchKind::Write: return *store::FindSetting("def_bench_RW_ms");
+    case WorkbenchKind::Read: return *store::FindSetting("def_bench_RR_ms");
+    case WorkbenchKind::Mixed: break;
+  }
+  return *store::FindSetting("def_bench_MixedIO_ms");
 }
 
 void SetRunLength(WorkbenchKind kind, RunSettings& settings, int64_t ms) {
@@ -80,40 +94,82 @@ nlohmann::json TotalsJson(const Workbench& bench) {
     out["RespTime_Max_ms"] = nullptr;
   }
   out["Log"] = bench.Log();
+  out["complete"] = true;
   return out;
 }
 
-void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
+// Every request of a run transfers its whole block: less means a test file
+// shorter than the range (truncated under the run) or refused requests.
+std::string Shortfall(const WorkbenchTotals& t) {
+  const int64_t asked = t.Requests * t.BlockSize;
+  if (t.t_ReadBytes >= asked) return {};
+  const auto mb = [](int64_t bytes) { return FormatFixed(bytes / static_cast<long double>(1 << 20), 1); };
+  return "The requests transferred " + mb(t.t_ReadBytes) + " of " + mb(asked) +
+         " MB: a test file is shorter than the test size, or the drive refused requests.";
+}
+
+bool UsableQueueDepth(CliContext& context, const WorkbenchOptions& options, Workbench& bench) {
+  if (!options.queue_depth) return true;
+  if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
+    context.host.ShowError("--qd " + std::to_string(*options.queue_depth) + ": the " + options.kind +
+                           " workbench runs " + std::to_string(bench.SliderMinimum()) + " to " +
+                           std::to_string(bench.SliderMaximum()) + " workers");
+    context.exit_code = kExitUsage;
+    return false;
+  }
+  bench.SetQueueDepth(*options.queue_depth);
+  return true;
+}
+
+void PrintTotals(CliContext& context, const Workbench& bench) {
+  if (context.options.json) {
+    PrintJson(TotalsJson(bench));
+    return;
+  }
+  for (const std::string& line : bench.Log()) std::cout << line << '\n';
+  std::cout << bench.MBLabel() << '\n'
+            << bench.Label2() << '\n'
+            << bench.MBsLabel() << '\n'
+            << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+}
+
+// The run itself, on a session whose options were accepted; the lock on the
+// benchmark folder is handed out so that it outlives the files' deletion.
+void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Application& application, FolderLock& lock) {
   const WorkbenchKind kind = kKinds.at(options.kind);
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  RunSettings& settings = application->settings;
+  RunSettings& settings = application.settings;
+  if (!CheckTestFolder(context, settings)) return;
   if (options.run_ms) SetRunLength(kind, settings, *options.run_ms);
 
   // The windows are made at start-up, before the settings are loaded: the
   // read window's range is that of the start-up test size.
   Workbench bench(kind, RunSettings{});
   bench.PrepareToShow(settings);
-  if (options.queue_depth) {
-    if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
-      context.host.ShowError("--qd " + std::to_string(*options.queue_depth) + ": the " + options.kind +
-                             " workbench runs " + std::to_string(bench.SliderMinimum()) + " to " +
-                             std::to_string(bench.SliderMaximum()) + " workers");
-      context.exit_code = kExitUsage;
-      EndSession(context, std::move(application));
-      return;
-    }
-    bench.SetQueueDepth(*options.queue_depth);
-  }
+  if (!UsableQueueDepth(context, options, bench)) return;
   bench.SelectBlockSize(*Workbench::BlockSizeItemOf(options.block));
 
+  ActionGuard guard(settings);
+  const std::string folder = BenchFolder(settings);
+  if (const std::string fault = EnsureOwnedFolder(folder); !fault.empty()) return ReportIncomplete(context, fault);
+  lock = FolderLock::TryAcquire(folder);
+  if (!lock.held()) return ReportIncomplete(context, lock.error());
+
+  const size_t shown_before = context.host.shown.size();
+  const auto first_shown = [&](const char* otherwise) {
+    const std::vector<std::string>& shown = context.host.shown;
+    return shown.size() > shown_before ? shown[shown_before] : std::string(otherwise);
+  };
+  const auto stopped = [&] {
+    context.host.ShowMessage("Stopped.");
+    ReportIncomplete(context, "Stopped.");
+  };
   try {
-    EnsureTestFiles(kind, settings, context.host);
+    if (!EnsureTestFiles(kind, settings, context.host)) {
+      if (context.host.StopRequested()) return stopped();
+      return ReportIncomplete(context, first_shown("The test file was not created."));
+    }
   } catch (const TestFolderError& e) {
-    context.host.ShowError(e.what());
-    context.exit_code = kExitFailed;
-    EndSession(context, std::move(application));
-    return;
+    return ReportIncomplete(context, e.what());
   }
 
   context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
@@ -121,16 +177,26 @@ void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
   workbench::WaitForWorkers(bench, context.host);
   context.host.EndProgress();
 
-  if (bench.Totals().TimedRequests == 0) context.exit_code = kExitFailed;
-  if (context.options.json) {
-    PrintJson(TotalsJson(bench));
-  } else {
-    for (const std::string& line : bench.Log()) std::cout << line << '\n';
-    std::cout << bench.MBLabel() << '\n'
-              << bench.Label2() << '\n'
-              << bench.MBsLabel() << '\n'
-              << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+  const WorkbenchTotals& totals = bench.Totals();
+  if (context.host.StopRequested()) return stopped();
+  if (totals.TimedRequests == 0) return ReportIncomplete(context, first_shown("No request transferred data."));
+  if (const std::string shortfall = Shortfall(totals); !shortfall.empty()) return ReportIncomplete(context, shortfall);
+  PrintTotals(context, bench);
+}
+
+void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
+  const store::Setting& run_length = RunLengthSetting(kKinds.at(options.kind));
+  if (options.run_ms && (*options.run_ms < run_length.min || *options.run_ms > run_length.max)) {
+    context.host.ShowError("--ms " + std::to_string(*options.run_ms) + ": the run length takes " +
+                           std::to_string(run_length.min) + " to " + std::to_string(run_length.max) + " ms, as " +
+                           std::string(run_length.column) + " does");
+    context.exit_code = kExitUsage;
+    return;
   }
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  FolderLock lock;
+  RunOnDrive(context, options, *application, lock);
   EndSession(context, std::move(application));
 }
 
@@ -141,8 +207,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   command->add_option("--qd", options->queue_depth, "Queue depth: worker threads (default: the window's start value)");
   command->add_option("--block", options->block, "Block size: 1K, 4K, 8K, 16K, 32K, 64K, 128K, 256K or 512K")
       ->check(CLI::IsMember(std::vector<std::string>(Workbench::BlockSizeItems().begin(), Workbench::BlockSizeItems().end())));
-  command->add_option("--ms", options->run_ms, "Run length of each worker in ms (default: the settings')")
-      ->check(CLI::PositiveNumber);
+  command->add_option("--ms", options->run_ms, "Run length of each worker in ms, 1000..60000 (default: the settings')");
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] { RunWorkbenchCommand(context, *options); });
 });

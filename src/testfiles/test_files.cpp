@@ -53,10 +53,11 @@ void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_
   host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
 }
 
-void EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
-  if (FileExists(path) && !stale) return;
-  CreateTestFile1MB_Win(context, path);
+bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
+  if (FileExists(path) && !stale) return true;
+  const bool whole = CreateTestFile1MB_Win(context, path);
   stale = false;
+  return whole;
 }
 
 }  // namespace
@@ -170,12 +171,12 @@ void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
   SleepMs(500);
 }
 
-void EnsureReadTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
+bool EnsureReadTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
 }
 
-void EnsureWriteTestFile(TestFileContext& context) {
-  EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+bool EnsureWriteTestFile(TestFileContext& context) {
+  return EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
 }
 
 }  // namespace zv
