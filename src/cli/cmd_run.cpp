@@ -225,8 +225,7 @@ std::string Shortfall(const CliContext& context, const bench::BenchContext& benc
   for (const bench::TestResult& result : bench.results)
     if (!result.failure.empty()) return result.failure;
   if (ok) return {};
-  const std::vector<std::string>& shown = context.host.shown;
-  return shown.size() > shown_before ? shown[shown_before] : "The action did not finish.";
+  return context.host.FirstShownAfter(shown_before, "The action did not finish.");
 }
 
 void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {

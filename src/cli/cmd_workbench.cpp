@@ -1,6 +1,7 @@
 // zavodaz-cli workbench read|write|mixed: one run of a threaded queue-depth
 // workbench window on the test files of the drive, as its menu item opens it.
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -9,10 +10,8 @@
 #include <vector>
 
 #include "cli/session.h"
-#include "core/action_guard.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
-#include "platform/owned_folder.h"
 #include "store/settings_table.h"
 #include "testfiles/test_files.h"
 #include "workbench/workbench.h"
@@ -35,12 +34,30 @@ const std::map<std::string, WorkbenchKind> kKinds{
     {"write", WorkbenchKind::Write}, {"read", WorkbenchKind::Read}, {"mixed", WorkbenchKind::Mixed}};
 
 // The menu items make the test files the window needs before showing it.
-// False when a file came out short.
-bool EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
+void EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
   long double seq_write_points = 0, seq_write64_points = 0;
   TestFileContext files{settings, host, seq_write_points, seq_write64_points, {}};
-  if (kind != WorkbenchKind::Write && !EnsureReadTestFile(files)) return false;
-  return kind == WorkbenchKind::Read || EnsureWriteTestFile(files);
+  if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
+  if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+}
+
+// A test file the run uses that does not hold the test size, never made
+// whole or cut short under the run: its requests past the end transfer
+// nothing, and the figures would count them as a slow drive. "" when both
+// hold it.
+std::string ShortTestFile(WorkbenchKind kind, const RunSettings& settings) {
+  const int64_t size = settings.TestSizeGB << 30;
+  std::vector<std::string> paths;
+  if (kind != WorkbenchKind::Write) paths.push_back(settings.ReadTestFileName);
+  if (kind != WorkbenchKind::Read) paths.push_back(settings.WriteTestFileName);
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    const auto held = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+    if (ec || held < size)
+      return "The test file " + path + " holds " + std::to_string(ec ? 0 : held >> 20) + " of " +
+             std::to_string(size >> 20) + " MB: the run measured less than it defines.";
+  }
+  return {};
 }
 
 // The setting whose run length --ms overrides for one run, with its range.
@@ -98,16 +115,6 @@ nlohmann::json TotalsJson(const Workbench& bench) {
   return out;
 }
 
-// Every request of a run transfers its whole block: less means a test file
-// shorter than the range (truncated under the run) or refused requests.
-std::string Shortfall(const WorkbenchTotals& t) {
-  const int64_t asked = t.Requests * t.BlockSize;
-  if (t.t_ReadBytes >= asked) return {};
-  const auto mb = [](int64_t bytes) { return FormatFixed(bytes / static_cast<long double>(1 << 20), 1); };
-  return "The requests transferred " + mb(t.t_ReadBytes) + " of " + mb(asked) +
-         " MB: a test file is shorter than the test size, or the drive refused requests.";
-}
-
 bool UsableQueueDepth(CliContext& context, const WorkbenchOptions& options, Workbench& bench) {
   if (!options.queue_depth) return true;
   if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
@@ -133,9 +140,8 @@ void PrintTotals(CliContext& context, const Workbench& bench) {
             << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
 }
 
-// The run itself, on a session whose options were accepted; the lock on the
-// benchmark folder is handed out so that it outlives the files' deletion.
-void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Application& application, FolderLock& lock) {
+// The run itself, on a session whose options were accepted.
+void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Application& application) {
   const WorkbenchKind kind = kKinds.at(options.kind);
   RunSettings& settings = application.settings;
   if (!CheckTestFolder(context, settings)) return;
@@ -148,39 +154,34 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   if (!UsableQueueDepth(context, options, bench)) return;
   bench.SelectBlockSize(*Workbench::BlockSizeItemOf(options.block));
 
-  ActionGuard guard(settings);
-  const std::string folder = BenchFolder(settings);
-  if (const std::string fault = EnsureOwnedFolder(folder); !fault.empty()) return ReportIncomplete(context, fault);
-  lock = FolderLock::TryAcquire(folder);
-  if (!lock.held()) return ReportIncomplete(context, lock.error());
-
   const size_t shown_before = context.host.shown.size();
-  const auto first_shown = [&](const char* otherwise) {
-    const std::vector<std::string>& shown = context.host.shown;
-    return shown.size() > shown_before ? shown[shown_before] : std::string(otherwise);
-  };
   const auto stopped = [&] {
     context.host.ShowMessage("Stopped.");
     ReportIncomplete(context, "Stopped.");
   };
   try {
-    if (!EnsureTestFiles(kind, settings, context.host)) {
-      if (context.host.StopRequested()) return stopped();
-      return ReportIncomplete(context, first_shown("The test file was not created."));
-    }
+    EnsureTestFiles(kind, settings, context.host);
   } catch (const TestFolderError& e) {
     return ReportIncomplete(context, e.what());
   }
+  if (context.host.StopRequested()) return stopped();
+  if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) {
+    // The creation has said why its file came out short.
+    return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, fault));
+  }
 
   context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
-  bench.Start(settings);
+  if (!bench.Start(settings)) {
+    // A refused start says why as the last line of its log.
+    return ReportIncomplete(context, bench.Log().empty() ? "The workbench did not start." : bench.Log().back());
+  }
   workbench::WaitForWorkers(bench, context.host);
   context.host.EndProgress();
 
-  const WorkbenchTotals& totals = bench.Totals();
   if (context.host.StopRequested()) return stopped();
-  if (totals.TimedRequests == 0) return ReportIncomplete(context, first_shown("No request transferred data."));
-  if (const std::string shortfall = Shortfall(totals); !shortfall.empty()) return ReportIncomplete(context, shortfall);
+  if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) return ReportIncomplete(context, fault);
+  if (bench.Totals().TimedRequests == 0)
+    return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "No request transferred data."));
   PrintTotals(context, bench);
 }
 
@@ -195,8 +196,7 @@ void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
   }
   std::unique_ptr<Application> application = StartSession(context);
   if (!application) return;
-  FolderLock lock;
-  RunOnDrive(context, options, *application, lock);
+  RunOnDrive(context, options, *application);
   EndSession(context, std::move(application));
 }
 

@@ -49,8 +49,8 @@ bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   StartupOptions start;
   start.data_dir = o.data_dir;
   const std::string data_home = ResolveDataHome(start);
-  if (use == DataFolderUse::ReadsOnly && NamesDataHome(start) && !DirectoryExists(data_home + "/DATA")) {
-    return Refuse(context, "no data folder in " + data_home +
+  if (use == DataFolderUse::ReadsOnly && NamesDataHome(start) && !DirectoryExists(data_home)) {
+    return Refuse(context, "no such data folder " + data_home +
                                ": only commands that store something (run, settings set) create one");
   }
   for (const std::string& folder : {data_home + "/DATA", data_home}) {

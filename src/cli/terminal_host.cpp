@@ -64,6 +64,10 @@ bool TerminalHost::Shown(std::string_view text) const {
   return std::find(shown.begin(), shown.end(), text) != shown.end();
 }
 
+std::string TerminalHost::FirstShownAfter(size_t count, std::string_view otherwise) const {
+  return shown.size() > count ? shown[count] : std::string(otherwise);
+}
+
 void TerminalHost::ProcessMessages() {}
 
 bool TerminalHost::StopRequested() { return interrupted.load(); }

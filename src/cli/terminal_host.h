@@ -35,6 +35,9 @@ class TerminalHost : public Host {
   // why without saying it twice.
   std::vector<std::string> shown;
   bool Shown(std::string_view text) const;
+  // The first text shown after the first `count`, else `otherwise`: what a
+  // failed action said first.
+  std::string FirstShownAfter(size_t count, std::string_view otherwise) const;
 
  private:
   bool terminal_;

@@ -53,11 +53,10 @@ void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_
   host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
 }
 
-bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
-  if (FileExists(path) && !stale) return true;
-  const bool whole = CreateTestFile1MB_Win(context, path);
+void EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
+  if (FileExists(path) && !stale) return;
+  CreateTestFile1MB_Win(context, path);
   stale = false;
-  return whole;
 }
 
 }  // namespace
@@ -171,12 +170,12 @@ void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
   SleepMs(500);
 }
 
-bool EnsureReadTestFile(TestFileContext& context) {
-  return EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
+void EnsureReadTestFile(TestFileContext& context) {
+  EnsureTestFile(context, context.settings.ReadTestFileName, context.settings.ReadTestFileStale);
 }
 
-bool EnsureWriteTestFile(TestFileContext& context) {
-  return EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
+void EnsureWriteTestFile(TestFileContext& context) {
+  EnsureTestFile(context, context.settings.WriteTestFileName, context.settings.WriteTestFileStale);
 }
 
 }  // namespace zv

@@ -38,8 +38,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
 // 64 KiB write-through writes from three prepared buffers; stores no row.
 void CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
 // Create the file when it is missing or stale, then clear the stale flag
-// (also when the creation failed). False when a creation left the file short.
-bool EnsureReadTestFile(TestFileContext& context);
-bool EnsureWriteTestFile(TestFileContext& context);
+// (also when the creation failed).
+void EnsureReadTestFile(TestFileContext& context);
+void EnsureWriteTestFile(TestFileContext& context);
 
 }  // namespace zv

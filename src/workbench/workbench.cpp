@@ -187,7 +187,6 @@ class Workbench::Worker {
       t.t_MBSRead += mbs;
       t.t_ReadTime += ms;
       t.t_ReadBytes += bytes;
-      t.Requests += teller;
       if (timed > 0) {
         // The first measured worker replaces the start values, which are
         // placeholders, not times: a run of slow requests keeps its minimum.

@@ -49,10 +49,6 @@ struct WorkbenchTotals {
   // Successful requests, each timed into Latency. minAccTime and maxAccTime
   // hold measured times only when this is above 0.
   int64_t TimedRequests = 0;
-  // Every request issued, whatever it transferred: a run whose t_ReadBytes
-  // falls short of Requests * BlockSize met a file shorter than its range or
-  // a drive that refused requests.
-  int64_t Requests = 0;
   LatencyHistogram Latency;
 };
 

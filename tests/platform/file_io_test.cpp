@@ -3,8 +3,10 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/file_io.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -83,6 +85,23 @@ TEST(Files, ExistenceAndDeletion) {
   EXPECT_FALSE(DeleteFileIfExists(dir.path())) << "a folder is never deleted as a file";
   EXPECT_TRUE(DeleteFileIfExists(dir.File("a")));
   EXPECT_FALSE(FileExists(dir.File("a")));
+}
+
+// The probe answers for the file system, leaves nothing behind, and blames
+// O_DIRECT only when that is what was refused.
+TEST(UnbufferedAccess, RefusedOnlyWhereTheFileSystemRefusesODirect) {
+  testing::ScratchMount ramfs = testing::ScratchMount::Ramfs();
+  if (!ramfs.ok()) GTEST_SKIP() << ramfs.skip_reason();
+  testing::TempDir tmpfs;
+  const struct {
+    std::string folder;
+    bool refused;
+  } cases[] = {{ramfs.path(), true}, {tmpfs.path(), false}, {tmpfs.File("missing"), false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusesUnbufferedAccess(c.folder), c.refused) << c.folder;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(ramfs.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(tmpfs.path()));
 }
 
 }  // namespace
