@@ -53,6 +53,15 @@ bool RemoveTestFiles(Host& host, const RunSettings& settings) {
   return false;
 }
 
+// A program installed by a package lives in the system's folders. Those are
+// the package manager's, even for root, so its data goes per user.
+bool InSystemFolders(const std::string& folder) {
+  for (const std::string_view prefix : {"/usr", "/bin", "/sbin"}) {
+    if (folder == prefix || folder.starts_with(std::string(prefix) + "/")) return true;
+  }
+  return false;
+}
+
 std::string Trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const size_t first = text.find_first_not_of(kBlanks);
@@ -70,7 +79,7 @@ std::string ResolveDataHome(const StartupOptions& options) {
   if (const char* home = std::getenv("ZAVODAZ_HOME"); home != nullptr && *home != '\0') return home;
   const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
   const std::string beside = ParentFolder(executable);
-  if (FolderWritable(beside) || FolderWritable(beside + "/DATA")) return beside;
+  if (!InSystemFolders(beside) && (FolderWritable(beside) || FolderWritable(beside + "/DATA"))) return beside;
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/zavodaz";
   const char* user_home = std::getenv("HOME");

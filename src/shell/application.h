@@ -22,7 +22,8 @@ namespace zv {
 
 struct StartupOptions {
   // Folder that holds DATA and TEST; empty: ZAVODAZ_HOME when set, else
-  // beside the executable when that folder is writable, else
+  // beside the executable when that folder is writable and not one of the
+  // system's program folders (/usr, /bin, /sbin), else
   // $XDG_DATA_HOME/zavodaz (~/.local/share/zavodaz).
   std::string data_dir;
   // Path of the running executable (its mount point is the initial drive);

@@ -135,6 +135,14 @@ TEST_F(DataHome, ChosenByOptionEnvironmentExecutableFolderThenXdg) {
   EXPECT_EQ(ResolveDataHome(given), dir.File("given"));
 }
 
+// Root may write to /usr/bin, but an installed program's data is per user.
+TEST_F(DataHome, AProgramInTheSystemsFoldersKeepsItsDataPerUser) {
+  setenv("XDG_DATA_HOME", "/xdg", 1);
+  for (const char* program : {"/usr/bin/zavodaz-cli", "/usr/local/bin/zavodaz", "/bin/zavodaz-cli"}) {
+    EXPECT_EQ(ResolveDataHome({"", program, {}}), "/xdg/zavodaz") << program;
+  }
+}
+
 TEST_F(StartedApplication, FormCloseDeletesBothTestFilesAndTheEmptyFolder) {
   MakeTestFiles();
   app_.FormClose(host_);
