@@ -66,7 +66,7 @@ struct BenchContext {
   store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
   TestFileContext TestFiles() {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
-            [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt}); }};
+            [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt, {}}); }};
   }
   // Stores the row when a history row is open and keeps the result.
   void Record(const TestResult& result);

@@ -56,7 +56,7 @@ void PrintVolume(const nlohmann::ordered_json& v) {
 }
 
 void RunDrivesCommand(CliContext& context) {
-  std::unique_ptr<Application> application = StartSession(context);
+  std::unique_ptr<Application> application = StartSession(context, DataFolderUse::ReadsOnly);
   if (!application) return;
   SQLite::Database& db = application->database()->Sql();
   RunSettings& settings = application->settings;

@@ -199,12 +199,13 @@ struct ActionOptions {
   std::string test_name;
 };
 
-void PrintOutcome(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
+void PrintResults(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
                   const std::string& clipboard) {
   const bench::BenchScores& s = bench.scores;
   const bool total_shown = bench::TotalScoreShown(s);
   if (context.options.json) {
     nlohmann::ordered_json out;
+    out["complete"] = true;
     nlohmann::ordered_json results = nlohmann::ordered_json::array();
     for (const bench::TestResult& result : bench.results) results.push_back(ResultJson(result));
     out["results"] = results;
@@ -230,13 +231,27 @@ void PrintOutcome(CliContext& context, const bench::BenchContext& bench, const P
   std::cout << '\n' << clipboard << '\n';
 }
 
+// Why an action did not measure all it defines; empty when it did. A stop
+// comes first, then what a test says of itself, then the first message the
+// action showed.
+std::string Shortfall(const CliContext& context, const bench::BenchContext& bench, bool ok, size_t shown_before) {
+  if (bench.host.StopRequested()) return "Stopped.";
+  for (const bench::TestResult& result : bench.results)
+    if (!result.failure.empty()) return result.failure;
+  if (ok) return {};
+  return context.host.FirstShownAfter(shown_before, "The action did not finish.");
+}
+
 void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
   std::unique_ptr<Application> application = StartSession(context);
   if (!application) return;
   RunSettings& settings = application->settings;
+  if (!CheckTestFolder(context, settings)) {
+    EndSession(context, std::move(application));
+    return;
+  }
   ProgressHost host(context.host, settings);
   SQLite::Database* db = application->database() ? &application->database()->Sql() : nullptr;
-  bool ok = false;
   try {
     if (db != nullptr) {
       CollectWMIInfo(*db, settings, host);
@@ -248,6 +263,8 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
     workbench::Workbench write_workbench(workbench::WorkbenchKind::Write, RunSettings{});
     bench::BenchContext bench{settings, host, application->scores, db, application->Current_Bench_UID,
                               read_workbench, write_workbench};
+    const size_t shown_before = context.host.shown.size();
+    bool ok = false;
     switch (options.action) {
       case Action::Run: {
         const bench::RunDescription description{Trimmed(TCProcessorInformation().ProcName()),
@@ -260,21 +277,24 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
       case Action::Test: ok = bench::RunTest(bench, *bench::FindBenchmarkTest(options.test_name)); break;
     }
     context.host.EndProgress();
-    if (host.StopRequested()) context.host.ShowMessage("Stopped.");
-    PrintOutcome(context, bench, host,
-                 ClipboardLine(application->settings_values.Nickname, application->scores.TotPointsRead,
-                               application->scores.TotPointsWrite, settings));
+    const std::string shortfall = Shortfall(context, bench, ok, shown_before);
+    if (shortfall.empty()) {
+      PrintResults(context, bench, host,
+                   ClipboardLine(application->settings_values.Nickname, application->scores.TotPointsRead,
+                                 application->scores.TotPointsWrite, settings));
+    } else {
+      if (shortfall == "Stopped.") context.host.ShowMessage(shortfall);
+      ReportIncomplete(context, shortfall);
+    }
   } catch (const std::exception& error) {
-    context.host.ShowError(error.what());
-    ok = false;
+    ReportIncomplete(context, error.what());
   }
-  if (!ok) context.exit_code = kExitFailed;
   EndSession(context, std::move(application));
 }
 
 // `drive` empty: every run; else only the runs of that drive.
 void PrintHistory(CliContext& context, const std::string& drive) {
-  std::unique_ptr<Application> application = StartSession(context);
+  std::unique_ptr<Application> application = StartSession(context, DataFolderUse::ReadsOnly);
   if (!application) return;
   try {
     if (application->database() == nullptr) throw std::runtime_error("The database is not available.");
@@ -306,7 +326,7 @@ void PrintHistory(CliContext& context, const std::string& drive) {
         item["TOTAL_PTS"] = optional(run.TOTAL_PTS);
         item["Completed"] = run.Completed;
         nlohmann::ordered_json details = nlohmann::ordered_json::array();
-        for (const store::BenchmarkDetailRow& d : run.details) details.push_back(ResultJson({d, std::nullopt}));
+        for (const store::BenchmarkDetailRow& d : run.details) details.push_back(ResultJson({d, std::nullopt, {}}));
         item["MyBenchmarksData"] = details;
         out.push_back(item);
       }

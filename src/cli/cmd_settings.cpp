@@ -33,13 +33,22 @@ struct Assignment {
   int64_t number = 0;   // everything else, already clamped
 };
 
-std::optional<int64_t> Integer(std::string_view text) {
+// A whole number, or why the text is none: not a number at all, or one that
+// no setting's range comes near.
+struct ParsedInteger {
+  std::optional<int64_t> value;
+  bool out_of_range = false;
+};
+
+ParsedInteger Integer(std::string_view text) {
   int64_t value = 0;
   const char* first = text.data() + (!text.empty() && text.front() == '+' ? 1 : 0);
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(first, end, value);
-  if (first == end || error != std::errc() || stop != end) return std::nullopt;
-  return value;
+  if (first == end || stop != end) return {};
+  if (error == std::errc::result_out_of_range) return {std::nullopt, true};
+  if (error != std::errc()) return {};
+  return {value};
 }
 
 // KEY=VALUE into an assignment; the message says what is wrong otherwise.
@@ -70,9 +79,12 @@ std::optional<std::string> ParseAssignment(const std::string& argument, Assignme
     out.number = 0;
     return std::nullopt;
   }
-  const std::optional<int64_t> number = Integer(value);
-  if (!number) return key + ": \"" + value + "\" is not a number";
-  out.number = store::Clamp(setting, *number);
+  const ParsedInteger number = Integer(value);
+  if (number.out_of_range)
+    return key + ": \"" + value + "\" is out of range (" + std::to_string(setting.min) + ".." +
+           std::to_string(setting.max) + ")";
+  if (!number.value) return key + ": \"" + value + "\" is not a number";
+  out.number = store::Clamp(setting, *number.value);
   return std::nullopt;
 }
 
@@ -135,8 +147,8 @@ std::string KeysHelp() {
 // Runs `action` on the Settings row of a started session; engine errors end
 // the command as a failure.
 template <typename Action>
-void WithSettingsRow(CliContext& context, Action action) {
-  std::unique_ptr<Application> application = StartSession(context);
+void WithSettingsRow(CliContext& context, DataFolderUse use, Action action) {
+  std::unique_ptr<Application> application = StartSession(context, use);
   if (!application) return;
   try {
     action(application->database()->Sql());
@@ -148,7 +160,7 @@ void WithSettingsRow(CliContext& context, Action action) {
 }
 
 void RunShow(CliContext& context) {
-  WithSettingsRow(context, [&context](SQLite::Database& db) {
+  WithSettingsRow(context, DataFolderUse::ReadsOnly, [&context](SQLite::Database& db) {
     RunSettings run;
     store::SettingsValues values;
     store::LoadSettings(db, run, values);
@@ -165,7 +177,7 @@ void RunSet(CliContext& context, const std::vector<std::string>& arguments) {
       return;
     }
   }
-  WithSettingsRow(context, [&](SQLite::Database& db) {
+  WithSettingsRow(context, DataFolderUse::Stores, [&](SQLite::Database& db) {
     // The stored row, not this invocation's --compression and the like:
     // options never reach the saved settings.
     RunSettings run;

@@ -28,7 +28,7 @@ std::string WithoutCarriageReturns(std::string text) {
 }
 
 void RunSysinfoCommand(CliContext& context) {
-  std::unique_ptr<Application> application = StartSession(context);
+  std::unique_ptr<Application> application = StartSession(context, DataFolderUse::ReadsOnly);
   if (!application) return;
   const RunSettings& settings = application->settings;
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_context.h"
+#include "cli/session.h"
 #include "platform/wmi_providers.h"
 #include "sysinfo/wmi_page.h"
 
@@ -35,6 +36,7 @@ void PrintGrid(const WmiGrid& grid) {
 }
 
 void RunWmiCommand(CliContext& context, const WmiOptions& options) {
+  if (!CheckCommonOptions(context, DataFolderUse::ReadsOnly)) return;
   const WmiAnswer answer = WmiQuery(LinuxWmiProviders(), options.name_space, options.statement);
   if (context.options.json) {
     nlohmann::ordered_json out;

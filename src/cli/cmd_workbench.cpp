@@ -1,6 +1,7 @@
 // zavodaz-cli workbench read|write|mixed: one run of a threaded queue-depth
 // workbench window on the test files of the drive, as its menu item opens it.
 
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -8,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/session.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
-#include "cli/session.h"
+#include "store/settings_table.h"
 #include "testfiles/test_files.h"
 #include "workbench/workbench.h"
 
@@ -37,6 +39,35 @@ void EnsureTestFiles(WorkbenchKind kind, RunSettings& settings, Host& host) {
   TestFileContext files{settings, host, seq_write_points, seq_write64_points, {}};
   if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
   if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+}
+
+// A test file the run uses that does not hold the test size, never made
+// whole or cut short under the run: its requests past the end transfer
+// nothing, and the figures would count them as a slow drive. "" when both
+// hold it.
+std::string ShortTestFile(WorkbenchKind kind, const RunSettings& settings) {
+  const int64_t size = settings.TestSizeGB << 30;
+  std::vector<std::string> paths;
+  if (kind != WorkbenchKind::Write) paths.push_back(settings.ReadTestFileName);
+  if (kind != WorkbenchKind::Read) paths.push_back(settings.WriteTestFileName);
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    const auto held = static_cast<int64_t>(std::filesystem::file_size(path, ec));
+    if (ec || held < size)
+      return "The test file " + path + " holds " + std::to_string(ec ? 0 : held >> 20) + " of " +
+             std::to_string(size >> 20) + " MB: the run measured less than it defines.";
+  }
+  return {};
+}
+
+// The setting whose run length --ms overrides for one run, with its range.
+const store::Setting& RunLengthSetting(WorkbenchKind kind) {
+  switch (kind) {
+    case WorkbenchKind::Write: return *store::FindSetting("def_bench_RW_ms");
+    case WorkbenchKind::Read: return *store::FindSetting("def_bench_RR_ms");
+    case WorkbenchKind::Mixed: break;
+  }
+  return *store::FindSetting("def_bench_MixedIO_ms");
 }
 
 void SetRunLength(WorkbenchKind kind, RunSettings& settings, int64_t ms) {
@@ -80,57 +111,92 @@ nlohmann::json TotalsJson(const Workbench& bench) {
     out["RespTime_Max_ms"] = nullptr;
   }
   out["Log"] = bench.Log();
+  out["complete"] = true;
   return out;
 }
 
-void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
+bool UsableQueueDepth(CliContext& context, const WorkbenchOptions& options, Workbench& bench) {
+  if (!options.queue_depth) return true;
+  if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
+    context.host.ShowError("--qd " + std::to_string(*options.queue_depth) + ": the " + options.kind +
+                           " workbench runs " + std::to_string(bench.SliderMinimum()) + " to " +
+                           std::to_string(bench.SliderMaximum()) + " workers");
+    context.exit_code = kExitUsage;
+    return false;
+  }
+  bench.SetQueueDepth(*options.queue_depth);
+  return true;
+}
+
+void PrintTotals(CliContext& context, const Workbench& bench) {
+  if (context.options.json) {
+    PrintJson(TotalsJson(bench));
+    return;
+  }
+  for (const std::string& line : bench.Log()) std::cout << line << '\n';
+  std::cout << bench.MBLabel() << '\n'
+            << bench.Label2() << '\n'
+            << bench.MBsLabel() << '\n'
+            << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+}
+
+// The run itself, on a session whose options were accepted.
+void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Application& application) {
   const WorkbenchKind kind = kKinds.at(options.kind);
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  RunSettings& settings = application->settings;
+  RunSettings& settings = application.settings;
+  if (!CheckTestFolder(context, settings)) return;
   if (options.run_ms) SetRunLength(kind, settings, *options.run_ms);
 
   // The windows are made at start-up, before the settings are loaded: the
   // read window's range is that of the start-up test size.
   Workbench bench(kind, RunSettings{});
   bench.PrepareToShow(settings);
-  if (options.queue_depth) {
-    if (*options.queue_depth < bench.SliderMinimum() || *options.queue_depth > bench.SliderMaximum()) {
-      context.host.ShowError("--qd " + std::to_string(*options.queue_depth) + ": the " + options.kind +
-                             " workbench runs " + std::to_string(bench.SliderMinimum()) + " to " +
-                             std::to_string(bench.SliderMaximum()) + " workers");
-      context.exit_code = kExitUsage;
-      EndSession(context, std::move(application));
-      return;
-    }
-    bench.SetQueueDepth(*options.queue_depth);
-  }
+  if (!UsableQueueDepth(context, options, bench)) return;
   bench.SelectBlockSize(*Workbench::BlockSizeItemOf(options.block));
 
+  const size_t shown_before = context.host.shown.size();
+  const auto stopped = [&] {
+    context.host.ShowMessage("Stopped.");
+    ReportIncomplete(context, "Stopped.");
+  };
   try {
     EnsureTestFiles(kind, settings, context.host);
   } catch (const TestFolderError& e) {
-    context.host.ShowError(e.what());
-    context.exit_code = kExitFailed;
-    EndSession(context, std::move(application));
-    return;
+    return ReportIncomplete(context, e.what());
+  }
+  if (context.host.StopRequested()) return stopped();
+  if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) {
+    // The creation has said why its file came out short.
+    return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, fault));
   }
 
   context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
-  bench.Start(settings);
+  if (!bench.Start(settings)) {
+    // A refused start says why as the last line of its log.
+    return ReportIncomplete(context, bench.Log().empty() ? "The workbench did not start." : bench.Log().back());
+  }
   workbench::WaitForWorkers(bench, context.host);
   context.host.EndProgress();
 
-  if (bench.Totals().TimedRequests == 0) context.exit_code = kExitFailed;
-  if (context.options.json) {
-    PrintJson(TotalsJson(bench));
-  } else {
-    for (const std::string& line : bench.Log()) std::cout << line << '\n';
-    std::cout << bench.MBLabel() << '\n'
-              << bench.Label2() << '\n'
-              << bench.MBsLabel() << '\n'
-              << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+  if (context.host.StopRequested()) return stopped();
+  if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) return ReportIncomplete(context, fault);
+  if (bench.Totals().TimedRequests == 0)
+    return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "No request transferred data."));
+  PrintTotals(context, bench);
+}
+
+void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
+  const store::Setting& run_length = RunLengthSetting(kKinds.at(options.kind));
+  if (options.run_ms && (*options.run_ms < run_length.min || *options.run_ms > run_length.max)) {
+    context.host.ShowError("--ms " + std::to_string(*options.run_ms) + ": the run length takes " +
+                           std::to_string(run_length.min) + " to " + std::to_string(run_length.max) + " ms, as " +
+                           std::string(run_length.column) + " does");
+    context.exit_code = kExitUsage;
+    return;
   }
+  std::unique_ptr<Application> application = StartSession(context);
+  if (!application) return;
+  RunOnDrive(context, options, *application);
   EndSession(context, std::move(application));
 }
 
@@ -141,8 +207,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   command->add_option("--qd", options->queue_depth, "Queue depth: worker threads (default: the window's start value)");
   command->add_option("--block", options->block, "Block size: 1K, 4K, 8K, 16K, 32K, 64K, 128K, 256K or 512K")
       ->check(CLI::IsMember(std::vector<std::string>(Workbench::BlockSizeItems().begin(), Workbench::BlockSizeItems().end())));
-  command->add_option("--ms", options->run_ms, "Run length of each worker in ms (default: the settings')")
-      ->check(CLI::PositiveNumber);
+  command->add_option("--ms", options->run_ms, "Run length of each worker in ms, 1000..60000 (default: the settings')");
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] { RunWorkbenchCommand(context, *options); });
 });

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -21,21 +22,9 @@ bool Refuse(CliContext& context, const std::string& message) {
   return false;
 }
 
-// Options that cannot work are usage errors, found before anything is made.
-bool CheckOptions(CliContext& context, const StartupOptions& start) {
-  const CliOptions& o = context.options;
-  if (!o.drive.empty() && !DirectoryExists(o.drive)) {
-    return Refuse(context, "--drive " + o.drive + ": no such folder");
-  }
-  const std::string data_home = ResolveDataHome(start);
-  for (const std::string& folder : {data_home + "/DATA", data_home}) {
-    if (!DirectoryExists(folder)) continue;
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-      return Refuse(context, "data folder " + folder + " cannot be written: " + std::strerror(errno));
-    }
-    break;
-  }
-  return true;
+bool NamesDataHome(const StartupOptions& start) {
+  const char* home = std::getenv("ZAVODAZ_HOME");
+  return !start.data_dir.empty() || (home != nullptr && *home != '\0');
 }
 
 void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
@@ -51,10 +40,33 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
 
 }  // namespace
 
-std::unique_ptr<Application> StartSession(CliContext& context) {
+bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
+  const CliOptions& o = context.options;
+  if (!o.drive.empty() && !DirectoryExists(o.drive)) {
+    std::error_code ec;
+    return Refuse(context, "--drive " + o.drive + (std::filesystem::exists(o.drive, ec) ? ": not a folder" : ": no such folder"));
+  }
+  StartupOptions start;
+  start.data_dir = o.data_dir;
+  const std::string data_home = ResolveDataHome(start);
+  if (use == DataFolderUse::ReadsOnly && NamesDataHome(start) && !DirectoryExists(data_home)) {
+    return Refuse(context, "no such data folder " + data_home +
+                               ": only commands that store something (run, settings set) create one");
+  }
+  for (const std::string& folder : {data_home + "/DATA", data_home}) {
+    if (!DirectoryExists(folder)) continue;
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+      return Refuse(context, "data folder " + folder + " cannot be written: " + std::strerror(errno));
+    }
+    break;
+  }
+  return true;
+}
+
+std::unique_ptr<Application> StartSession(CliContext& context, DataFolderUse use) {
+  if (!CheckCommonOptions(context, use)) return nullptr;
   StartupOptions start;
   start.data_dir = context.options.data_dir;
-  if (!CheckOptions(context, start)) return nullptr;
 
   auto application = std::make_unique<Application>();
   if (!application->FormCreate(context.host, start)) {
@@ -76,6 +88,19 @@ void EndSession(CliContext& context, std::unique_ptr<Application> application) {
   if (!application) return;
   application->FormClose(context.host);
   context.host.EndProgress();
+}
+
+bool CheckTestFolder(CliContext& context, const RunSettings& settings) {
+  if (!RefusesUnbufferedAccess(settings.TestRoot)) return true;
+  ReportIncomplete(context, settings.TestRoot + ": " + kNoUnbufferedAccess);
+  return false;
+}
+
+void ReportIncomplete(CliContext& context, const std::string& reason) {
+  context.host.EndProgress();
+  if (!context.host.Shown(reason)) context.host.ShowError(reason);
+  if (context.options.json) PrintJson({{"complete", false}, {"reason", reason}});
+  context.exit_code = kExitFailed;
 }
 
 void PrintJson(const nlohmann::json& value) { std::cout << value.dump(2) << '\n'; }

@@ -12,12 +12,33 @@
 
 namespace zv::cli {
 
+// Whether a command may make the data folder. Commands that only read
+// refuse a named one (--data-dir, ZAVODAZ_HOME) that does not exist: a
+// mistyped name would otherwise show an empty store and succeed.
+enum class DataFolderUse { Stores, ReadsOnly };
+
+// The common options checked before anything is made. False: the message is
+// printed and context.exit_code is kExitUsage.
+bool CheckCommonOptions(CliContext& context, DataFolderUse use);
+
 // FormCreate with --data-dir and the executable's path, the settings loaded
 // from the Settings row, then --drive, --size and --compression applied (not
 // saved). On failure prints the message, sets context.exit_code (kExitUsage
-// for an option that cannot be used, such as an unwritable --data-dir or a
-// --drive that does not exist; kExitFailed otherwise) and returns null.
-std::unique_ptr<Application> StartSession(CliContext& context);
+// for an option that cannot be used, such as an unwritable or missing
+// --data-dir or a --drive that is not a folder; kExitFailed otherwise) and
+// returns null.
+std::unique_ptr<Application> StartSession(CliContext& context, DataFolderUse use = DataFolderUse::Stores);
+
+// The test folder of the session's drive can hold the test files: false,
+// reported as ReportIncomplete does, when its file system refuses unbuffered
+// access, which every test needs. Checked before any other rule of the drive
+// (free space) so that the message names the real cause.
+bool CheckTestFolder(CliContext& context, const RunSettings& settings);
+
+// An action that did not measure everything it defines: the reason goes to
+// stderr unless the action has shown it already, --json prints
+// {"complete": false, "reason": ...} and no figures, and the exit status is 1.
+void ReportIncomplete(CliContext& context, const std::string& reason);
 
 // The shutdown steps: deletes the test files this session may have made and
 // the empty benchmark folder. Safe to call with null.

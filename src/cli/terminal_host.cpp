@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 
@@ -19,8 +20,8 @@ void InstallInterruptHandler() {
   struct sigaction action{};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 TerminalHost::TerminalHost() : terminal_(isatty(STDERR_FILENO) == 1) {}
@@ -36,13 +37,13 @@ void TerminalHost::SetTextColor(std::string_view, uint32_t) {}
 
 void TerminalHost::ShowMessage(std::string_view text) {
   EndProgress();
-  last_message = text;
+  shown.emplace_back(text);
   std::cerr << text << '\n';
 }
 
 void TerminalHost::ShowError(std::string_view text) {
   EndProgress();
-  last_message = text;
+  shown.emplace_back(text);
   std::cerr << "error: " << text << '\n';
 }
 
@@ -57,6 +58,14 @@ bool TerminalHost::AskYesNo(std::string_view title, std::string_view question) {
   std::string answer;
   std::getline(std::cin, answer);
   return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+bool TerminalHost::Shown(std::string_view text) const {
+  return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
+std::string TerminalHost::FirstShownAfter(size_t count, std::string_view otherwise) const {
+  return shown.size() > count ? shown[count] : std::string(otherwise);
 }
 
 void TerminalHost::ProcessMessages() {}

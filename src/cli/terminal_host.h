@@ -1,9 +1,11 @@
 #pragma once
 // The command line's Host: status and progress on stderr when it is a
 // terminal, messages and errors on stderr, questions answered by --yes or on
-// the terminal, Ctrl-C as the stop request.
+// the terminal, Ctrl-C and every other way a session is ended (a hang-up, a
+// quit, a termination) as the stop request.
 
 #include <string>
+#include <vector>
 
 #include "core/host.h"
 
@@ -29,15 +31,23 @@ class TerminalHost : public Host {
 
   bool quiet = false;
   bool assume_yes = false;
-  // Errors and messages shown so far, so a failed action can tell why.
-  std::string last_message;
+  // Errors and messages shown so far, in order, so a failed action can tell
+  // why without saying it twice.
+  std::vector<std::string> shown;
+  bool Shown(std::string_view text) const;
+  // The first text shown after the first `count`, else `otherwise`: what a
+  // failed action said first.
+  std::string FirstShownAfter(size_t count, std::string_view otherwise) const;
 
  private:
   bool terminal_;
   bool progress_shown_ = false;
 };
 
-// Installs the SIGINT handler whose flag StopRequested() reads.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT set the flag StopRequested() reads, so
+// the action ends as a Stop (files deleted, history row closed). SIGPIPE is
+// ignored: output to a reader that went away with the session fails instead
+// of killing the process before it has cleaned up.
 void InstallInterruptHandler();
 
 }  // namespace zv::cli

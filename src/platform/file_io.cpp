@@ -112,8 +112,14 @@ TestFile& TestFile::operator=(TestFile&& other) noexcept {
 }
 
 std::string TestFile::OpenErrorText() const {
-  if (open_errno_ == EINVAL) return "the filesystem does not support unbuffered (O_DIRECT) access";
+  if (open_errno_ == EINVAL) return kNoUnbufferedAccess;
   return std::strerror(open_errno_);
+}
+
+bool RefusesUnbufferedAccess(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_DIRECT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd < 0 && errno == EINVAL;
 }
 
 int64_t TestFile::ReadAt(void* buffer, size_t length, int64_t offset) {

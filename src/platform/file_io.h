@@ -107,6 +107,15 @@ class TestFile {
   int64_t write_budget_ = -1;  // fault injection: bytes writable before writes fail; -1 unlimited
 };
 
+// The cause a test file's open gives when the file system refuses O_DIRECT.
+inline constexpr const char* kNoUnbufferedAccess = "the filesystem does not support unbuffered (O_DIRECT) access";
+
+// True when the file system holding `folder` refuses O_DIRECT, found by
+// opening an unnamed file there (O_TMPFILE), so no name is ever left behind.
+// A folder that cannot take the probe (missing, read-only, no unnamed files)
+// is not reported: the action that needs it says what is wrong.
+bool RefusesUnbufferedAccess(const std::string& folder);
+
 // CreateFileW's counterpart. A filesystem that refuses O_DIRECT makes the
 // open fail: a benchmark never falls back to cached I/O. A block device (a
 // whole disk or a partition) is only ever opened read-only and unbuffered,

@@ -9,6 +9,7 @@
 
 #include "core/text_format.h"
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "store/database.h"
@@ -38,11 +39,16 @@ std::string FolderError(std::string_view action, const std::string& folder, int 
 // Deletes the two test files, then the benchmark folder when nothing else is
 // left in it: rmdir, never a recursive removal, so files the program did not
 // make survive (and keep the folder). False, reported, when the folder stays.
+// While another process holds the folder, the files are that run's: they
+// stay, and so does the folder.
 bool RemoveTestFiles(Host& host, const RunSettings& settings) {
+  const std::string folder = fs::path(settings.ReadTestFileName).parent_path().string();
+  if (!DirectoryExists(folder)) return true;
+  const FolderLock lock = FolderLock::TryAcquire(folder);
+  if (!lock.held()) return true;
   DeleteFileIfExists(settings.ReadTestFileName);
   DeleteFileIfExists(settings.WriteTestFileName);
-  const std::string folder = fs::path(settings.ReadTestFileName).parent_path().string();
-  if (!DirectoryExists(folder) || rmdir(folder.c_str()) == 0) return true;
+  if (rmdir(folder.c_str()) == 0) return true;
   host.ShowError(FolderError("remove", folder, errno));
   return false;
 }

@@ -21,6 +21,7 @@
 
 #include "platform/file_io.h"
 #include "store/history_statements.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -40,6 +41,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& out_path, const std::string& err_path) {
+  std::fflush(nullptr);  // the child must not print this process's buffered output again
   const pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
@@ -81,6 +83,25 @@ class RunCliTest : public ::testing::Test {
     const CliResult set =
         Cli({"--data-dir", data.path(), "settings", "set", "def_bench_RR_ms=1000", "def_bench_RW_ms=1000"});
     ASSERT_EQ(set.exit_code, 0) << set.err;
+  }
+
+  // Waits until the process runs more than one thread, which only the
+  // workers of a queue-depth run add: it is measuring on its test files.
+  // False when it never did (it ended, or a minute passed).
+  static bool WaitForWorkers(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      siginfo_t ended{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid)
+        return false;
+      std::error_code ec;
+      const auto count = std::distance(std::filesystem::directory_iterator(tasks, ec), {});
+      if (ec) return false;
+      if (count > 1) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
 
   std::string Database() const { return data.path() + "/DATA/database.sqlite3"; }
@@ -180,26 +201,160 @@ TEST_F(RunCliTest, DrivesThatCannotHoldTheRunEndWithTheirMessage) {
   }
 }
 
-TEST_F(RunCliTest, InterruptStopsTheRunClosesTheRowAndRemovesTheFiles) {
+// Each way a session ends (Ctrl-C, a dropped terminal, a quit key) lands
+// while the workers of a queue-depth test run: the action stops, says so,
+// prints no figures, deletes its files and closes its history row.
+TEST_F(RunCliTest, EveryWayASessionEndsIsAStop) {
+  testing::ScratchMount volume = testing::ScratchMount::Tmpfs(3ULL << 30);
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
   ShortenRunLengths();
-  std::vector<std::string> args = Common(drive.path());
-  args.push_back("run");
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;
+    int signal_number;
+    size_t stored_rows;
+  };
+  const std::vector<std::string> workbench{"workbench", "read", "--ms", "60000"};
+  const Case cases[] = {
+      {"run, Ctrl-C", {"run"}, SIGINT, 1},
+      {"run, hang-up", {"run"}, SIGHUP, 1},
+      {"workbench, Ctrl-C", workbench, SIGINT, 0},
+      {"workbench, hang-up", workbench, SIGHUP, 0},
+      {"workbench, quit", workbench, SIGQUIT, 0},
+  };
+  const std::string bench_folder = volume.path() + "/_KVT_BENCH";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t rows_before = Stored().size();
+    std::vector<std::string> args = Common(volume.path());
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    const pid_t pid = Spawn(args, output.File("out"), output.File("err"));
+    const bool measuring = WaitForWorkers(pid);
+    kill(pid, c.signal_number);
+    const CliResult run = Finish(pid, output.File("out"), output.File("err"));
+    ASSERT_TRUE(measuring) << "no worker started:\n" << run.err;
+
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("Stopped."), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "a stopped action prints no figures";
+    EXPECT_FALSE(std::filesystem::exists(bench_folder)) << "test files left behind";
+    const std::vector<store::StoredBenchmark> runs = Stored();
+    ASSERT_EQ(runs.size(), rows_before + c.stored_rows);
+    for (const store::StoredBenchmark& stored : runs) EXPECT_TRUE(stored.TOTAL_PTS.has_value()) << "row left open";
+  }
+}
+
+// A volume that holds 64 of the 1024 MB a test file needs: the command says
+// why, exits 1, and prints nothing that looks measured, as text or JSON.
+TEST_F(RunCliTest, ADriveTooSmallForTheTestFileFailsWithoutFigures) {
+  testing::ScratchMount small = testing::ScratchMount::Tmpfs(64ULL << 20);
+  if (!small.ok()) GTEST_SKIP() << small.skip_reason();
+  ShortenRunLengths();
+  const std::vector<std::vector<std::string>> commands{
+      {"test", "4k"}, {"workbench", "read", "--ms", "1000"}, {"run"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = Common(small.path());
+      if (json) args.push_back("--json");
+      args.insert(args.end(), command.begin(), command.end());
+      const CliResult run = Cli(args);
+      EXPECT_EQ(run.exit_code, 1) << run.err;
+      EXPECT_FALSE(run.err.empty());
+      if (!json) {
+        EXPECT_EQ(run.out, "") << "figures printed as if measured";
+        continue;
+      }
+      const nlohmann::json out = nlohmann::json::parse(run.out);
+      EXPECT_EQ(out["complete"], false) << run.out;
+      const std::string reason = out.value("reason", "");
+      EXPECT_FALSE(reason.empty()) << run.out;
+      EXPECT_NE(run.err.find(reason), std::string::npos) << "the reason is the message shown:\n" << run.err;
+      EXPECT_EQ(out.size(), 2u) << "no figures beside the reason:\n" << run.out;
+    }
+  }
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_FALSE(std::filesystem::exists(small.path() + "/_KVT_BENCH"));
+}
+
+// The read file cut to nothing while the workers read it: what they measured
+// afterwards was reads of nothing, so the run is not reported as measured.
+TEST_F(RunCliTest, AWorkbenchWhoseFileIsCutShortUnderItFails) {
+  testing::ScratchMount volume = testing::ScratchMount::Tmpfs(2ULL << 30);
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
+  std::vector<std::string> args = Common(volume.path());
+  for (const char* a : {"--json", "workbench", "read", "--ms", "3000"}) args.push_back(a);
   const pid_t pid = Spawn(args, output.File("out"), output.File("err"));
-  const std::string read_file = drive.File("_KVT_BENCH/Bench_test.fileR.tst");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!FileExists(read_file) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(FileExists(read_file));
-  kill(pid, SIGINT);
+  const bool measuring = WaitForWorkers(pid);
+  if (measuring) std::filesystem::resize_file(volume.path() + "/_KVT_BENCH/Bench_test.fileR.tst", 0);
   const CliResult run = Finish(pid, output.File("out"), output.File("err"));
+  ASSERT_TRUE(measuring) << run.err;
 
   EXPECT_EQ(run.exit_code, 1) << run.err;
-  EXPECT_NE(run.err.find("Stopped."), std::string::npos) << run.err;
-  const std::vector<store::StoredBenchmark> runs = Stored();
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_TRUE(runs[0].TOTAL_PTS.has_value());
-  EXPECT_FALSE(FileExists(read_file));
-  EXPECT_FALSE(FileExists(drive.File("_KVT_BENCH/Bench_test.fileW.tst")));
+  const nlohmann::json out = nlohmann::json::parse(run.out);
+  EXPECT_EQ(out["complete"], false);
+  EXPECT_NE(out.value("reason", "").find("holds 0 of 1024 MB"), std::string::npos) << run.out;
+  EXPECT_FALSE(out.contains("MBs")) << run.out;
+}
+
+// ramfs refuses O_DIRECT, and reports no free space at all: the cause named
+// is the unbuffered access, for every command that needs the test files.
+TEST_F(RunCliTest, AFileSystemWithoutUnbufferedAccessIsNamedAsTheCause) {
+  testing::ScratchMount ramfs = testing::ScratchMount::Ramfs();
+  if (!ramfs.ok()) GTEST_SKIP() << ramfs.skip_reason();
+  const std::vector<std::vector<std::string>> commands{{"run"}, {"test", "seq-read"}, {"workbench", "mixed"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = Common(ramfs.path());
+    args.insert(args.end(), command.begin(), command.end());
+    const CliResult run = Cli(args);
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(run.err.find("does not support unbuffered (O_DIRECT) access"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("free some space"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(ramfs.path()));
+  }
+  EXPECT_TRUE(Stored().empty());
+}
+
+// While one process measures on a drive, a second one is refused at once and
+// the first finishes undisturbed.
+TEST_F(RunCliTest, OneActionPerDriveAcrossProcesses) {
+  testing::ScratchMount volume = testing::ScratchMount::Tmpfs(3ULL << 30);
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
+  ShortenRunLengths();
+  struct Case {
+    const char* name;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    size_t stored_rows;
+  };
+  const Case cases[] = {
+      {"two workbenches", {"workbench", "read", "--ms", "5000"}, {"workbench", "mixed", "--ms", "1000"}, 0},
+      {"a run beside a workbench", {"workbench", "read", "--ms", "5000"}, {"run"}, 0},
+      {"two runs", {"run"}, {"run"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t rows_before = Stored().size();
+    std::vector<std::string> first = Common(volume.path());
+    first.insert(first.end(), c.first.begin(), c.first.end());
+    const pid_t pid = Spawn(first, output.File("first-out"), output.File("first-err"));
+    const bool measuring = WaitForWorkers(pid);
+
+    std::vector<std::string> second = Common(volume.path());
+    second.insert(second.end(), c.second.begin(), c.second.end());
+    const CliResult refused = Cli(second);
+    const CliResult finished = Finish(pid, output.File("first-out"), output.File("first-err"));
+    ASSERT_TRUE(measuring) << finished.err;
+
+    EXPECT_EQ(refused.exit_code, 1) << refused.err;
+    EXPECT_NE(refused.err.find("Another run is using " + volume.path() + "/_KVT_BENCH"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(finished.exit_code, 0) << finished.err;
+    EXPECT_EQ(Stored().size(), rows_before + c.stored_rows);
+  }
 }
 
 TEST_F(RunCliTest, OneTestByName) {

@@ -75,6 +75,8 @@ TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {
   const Case cases[] = {
       {"unknown key", "settings set endurance_pause_ms=30000 Nickame=x", "unknown setting \"Nickame\""},
       {"not a number", "settings set endurance_pause_ms=30000 defMinGBFree=12GB", "\"12GB\" is not a number"},
+      {"beyond any range", "settings set endurance_pause_ms=30000 def_bench_RR_ms=99999999999999999999",
+       "\"99999999999999999999\" is out of range (1000..60000)"},
       {"not a check state", "settings set Enable_Write_Through=maybe", "is not 0, 1, true or false"},
       {"no equals sign", "settings set endurance_pause_ms", "expected KEY=VALUE"},
       {"path wider than its column", "settings set endurance_pause_ms=30000 MD5_file_source=/" + std::string(100, 'p'),

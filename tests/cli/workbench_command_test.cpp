@@ -29,7 +29,7 @@ class WorkbenchCommand : public ::testing::Test {
 };
 
 TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
-  const Outcome run = Run("workbench read --qd 2 --block 8K --ms 300 --json");
+  const Outcome run = Run("workbench read --qd 2 --block 8K --ms 1000 --json");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const nlohmann::json j = nlohmann::json::parse(run.output);
   EXPECT_EQ(j["ReadWriteMix"], "Read");
@@ -37,7 +37,8 @@ TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
   EXPECT_EQ(j["BlockSize"], 8192);
   EXPECT_GT(j["IOPS"].get<double>(), 0);
   EXPECT_DOUBLE_EQ(j["MB_read"].get<double>(), j["Bytes"].get<double>() / (1 << 20));
-  EXPECT_GE(j["RunTime_ms"].get<double>(), 2 * 300);
+  EXPECT_GE(j["RunTime_ms"].get<double>(), 2 * 1000);
+  EXPECT_EQ(j["complete"], true);
   const double min = j["RespTime_Min_ms"], p50 = j["RespTime_p50_ms"], p99 = j["RespTime_p99_ms"],
                p99_99 = j["RespTime_p99_99_ms"], max = j["RespTime_Max_ms"];
   EXPECT_LE(min, p50);
@@ -49,9 +50,9 @@ TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
 }
 
 TEST_F(WorkbenchCommand, MixedRunPrintsTheWindowsLogAndLabels) {
-  const Outcome run = Run("workbench mixed --qd 3 --ms 300");
+  const Outcome run = Run("workbench mixed --qd 3 --ms 1000");
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("3 threads\n4096 test\nEach thread running for up to 0.3 seconds\nPlease wait...\n"),
+  EXPECT_NE(run.output.find("3 threads\n4096 test\nEach thread running for up to 1 seconds\nPlease wait...\n"),
             std::string::npos);
   std::vector<std::string> lines;
   std::istringstream in(run.output);
@@ -72,6 +73,13 @@ TEST_F(WorkbenchCommand, OptionsOutsideTheWindowsChoicesAreUsageErrors) {
   for (const char* arguments : {"workbench read --qd 0", "workbench read --qd 129", "workbench mixed --qd 1",
                                 "workbench write --block 2K", "workbench sideways", "workbench read --ms 0"}) {
     EXPECT_EQ(Run(arguments).exit_code, 2) << arguments;
+  }
+  // --ms has the range of the run-length setting it stands in for.
+  for (const char* arguments : {"workbench read --ms 0", "workbench write --ms 60001", "workbench mixed --ms 999"}) {
+    const Outcome run = zv::testing::RunCli("--data-dir " + data.path() + " " + arguments);
+    EXPECT_EQ(run.exit_code, 2) << arguments;
+    EXPECT_NE(run.output.find("takes 1000 to 60000 ms"), std::string::npos) << run.output;
+    EXPECT_LT(run.output.size(), 200u) << run.output;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <filesystem>
 
 #include "platform/file_io.h"
 #include "support/scratch_mount.h"
@@ -171,6 +172,23 @@ TEST(DirectIoAlignment, FollowsTheLogicalBlockOfTheDeviceBelowTheFile) {
       EXPECT_EQ(small, 1024);
     }
   }
+}
+
+// The probe answers for the file system, leaves nothing behind, and blames
+// O_DIRECT only when that is what was refused.
+TEST(UnbufferedAccess, RefusedOnlyWhereTheFileSystemRefusesODirect) {
+  testing::ScratchMount ramfs = testing::ScratchMount::Ramfs();
+  if (!ramfs.ok()) GTEST_SKIP() << ramfs.skip_reason();
+  testing::TempDir tmpfs;
+  const struct {
+    std::string folder;
+    bool refused;
+  } cases[] = {{ramfs.path(), true}, {tmpfs.path(), false}, {tmpfs.File("missing"), false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RefusesUnbufferedAccess(c.folder), c.refused) << c.folder;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(ramfs.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(tmpfs.path()));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/text_format.h"
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 #include "platform/volumes.h"
 #include "shell/application.h"
 #include "store/database.h"
@@ -205,6 +206,23 @@ TEST_F(StartedApplication, FormCloseKeepsAFolderWithOtherFilesAndStillReturns) {
   EXPECT_TRUE(FileExists(foreign));
   ASSERT_EQ(host_.Errors().size(), 1u);
   EXPECT_NE(host_.Errors()[0].find(BenchFolder(app_.settings)), std::string::npos) << host_.Errors()[0];
+}
+
+// Another process measuring on the same drive holds the benchmark folder: a
+// session that ends meanwhile (one refused at its start) leaves that run's
+// files alone.
+TEST_F(StartedApplication, FormCloseLeavesTheFilesOfARunThatHoldsTheFolder) {
+  MakeTestFiles();
+  {
+    const FolderLock other_run = FolderLock::TryAcquire(BenchFolder(app_.settings));
+    ASSERT_TRUE(other_run.held()) << other_run.error();
+    app_.FormClose(host_);
+    EXPECT_TRUE(FileExists(app_.settings.ReadTestFileName));
+    EXPECT_TRUE(FileExists(app_.settings.WriteTestFileName));
+    EXPECT_TRUE(host_.Errors().empty());
+  }
+  app_.FormClose(host_);
+  EXPECT_FALSE(DirectoryExists(BenchFolder(app_.settings)));
 }
 
 TEST_F(StartedApplication, DriveChangeDeletesOldTestFilesAndRenames) {
