@@ -177,7 +177,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     FillTestBuffer(Whole(DataBuffer()), kDataBufferPayload, s.CompressionLevel, random);
     FillTestBuffer(Whole(a), kDataBufferPayload, s.CompressionLevel, random);
     FillTestBuffer(Whole(b), kDataBufferPayload, s.CompressionLevel, random);
-    const int64_t alignment = DirectIoAlignment(c.folder);
+    const int64_t alignment = UnbufferedTransferUnit(c.folder);
     for (int64_t i = 1; i <= max_files; ++i) {
       handled = i;
       bytes += WriteEnduranceFile(c, EnduranceFileName(c.folder, i), i, a, b, alignment);

@@ -53,7 +53,7 @@ int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string&
   AlignedBuffer buffer(kCopyChunk);
   TestFile in = OpenOrThrow(source, kReadDenyWrite);
   TestFile out = OpenOrThrow(target, kCreateExclusive);
-  const int64_t alignment = DirectIoAlignment(target);
+  const int64_t alignment = UnbufferedTransferUnit(target);
   int64_t count = 0;
   bool rounded = false;
   for (;;) {
@@ -75,7 +75,7 @@ int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string&
 
 std::string FileMD5Hex(const std::string& path, Host* pump) {
   TestFile file = OpenOrThrow(path, kReadDenyWrite);
-  const int64_t alignment = DirectIoAlignment(path);
+  const int64_t alignment = UnbufferedTransferUnit(path);
   const int64_t size = file.Size();
   AlignedBuffer buffer(static_cast<size_t>(RoundUp(kDigestChunk, alignment)));
   std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());

@@ -6,20 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_io.h"
+
 namespace zv {
 
-int64_t DirectIoAlignment(const std::string& path) {
-  constexpr int64_t kFallback = 4096;
-#ifdef STATX_DIOALIGN
-  struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_DIOALIGN, &info) == 0 &&
-      (info.stx_mask & STATX_DIOALIGN) && info.stx_dio_offset_align > 0) {
-    // The buffers are 4096-aligned, so only the offset rule limits lengths.
-    return info.stx_dio_offset_align;
-  }
-#endif
-  (void)path;
-  return kFallback;
+int64_t UnbufferedTransferUnit(const std::string& path) {
+  const uint32_t alignment = DirectIoAlignment(path);
+  return alignment > 0 ? alignment : 4096;
 }
 
 int64_t FileOrDeviceSize(const std::string& path) {

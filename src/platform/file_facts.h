@@ -9,10 +9,10 @@
 
 namespace zv {
 
-// The length and offset multiple O_DIRECT transfers on `path` need
-// (statx STATX_DIOALIGN); 4096, which every common device accepts, when the
-// filesystem does not say.
-int64_t DirectIoAlignment(const std::string& path);
+// The length and offset multiple O_DIRECT transfers on `path` need: its
+// direct-I/O alignment, or 4096, which every common device accepts, when
+// neither the file system nor the device says.
+int64_t UnbufferedTransferUnit(const std::string& path);
 // `value` rounded up to a multiple of `alignment` (> 0).
 constexpr int64_t RoundUp(int64_t value, int64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;

@@ -21,10 +21,6 @@ class HistorySeed {
   HistorySeed() {
     database = store::Database::Open(host, dir.path());
     if (!database || !database->CreateDataFiles(host)) throw std::runtime_error("no database");
-    // Older schemas lack the completeness mark; the start-up adds it where
-    // it is known.
-    SQLite::Statement column(sql(), "SELECT 1 FROM pragma_table_info('MyBenchmarks') WHERE name = 'Completed'");
-    if (!column.executeStep()) sql().exec("ALTER TABLE MyBenchmarks ADD COLUMN Completed INTEGER DEFAULT 0");
   }
 
   SQLite::Database& sql() { return database->Sql(); }
@@ -55,10 +51,9 @@ class HistorySeed {
     detail("Random", "Read", 131072, 1, mbs / 5);
     detail("Seq", "Write", 4194304, 1, mbs / 2);
     detail("Random", "Write", 4096, 1, mbs / 200);
-    store::CloseBenchmark(sql(), uid, mbs, mbs / 2, mbs * 1.5);
-    SQLite::Statement mark(sql(), "UPDATE MyBenchmarks SET TS = :TS, Completed = :DONE WHERE UID = :UID");
+    store::CloseBenchmark(sql(), uid, mbs, mbs / 2, mbs * 1.5, complete);
+    SQLite::Statement mark(sql(), "UPDATE MyBenchmarks SET TS = :TS WHERE UID = :UID");
     mark.bind(":TS", ts);
-    mark.bind(":DONE", complete ? 1 : 0);
     mark.bind(":UID", uid);
     mark.exec();
     return uid;

@@ -36,7 +36,7 @@ TEST_F(EnduranceLoopTest, TwentyFilesOfOddAndEvenSizesAreWrittenLoggedAndDeleted
   EnduranceContext context = Context();
   ASSERT_TRUE(RunEndurance(context));
 
-  const int64_t alignment = DirectIoAlignment(folder);
+  const int64_t alignment = UnbufferedTransferUnit(folder);
   int64_t bytes = 0;
   for (int i = 1; i <= 20; ++i) {
     const std::string name = "TESTFILE" + std::to_string(i) + ".TXT";
