@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/session.h"
+#include "core/test_file_action.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
 #include "store/settings_table.h"
@@ -159,6 +160,10 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
     context.host.ShowMessage("Stopped.");
     ReportIncomplete(context, "Stopped.");
   };
+  // The files are made and measured under one hold, so another process
+  // can't rewrite them between the two.
+  auto hold = std::make_unique<TestFileAction>(settings);
+  if (!hold->held()) return ReportIncomplete(context, hold->refusal());
   try {
     EnsureTestFiles(kind, settings, context.host);
   } catch (const TestFolderError& e) {
@@ -171,7 +176,7 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   }
 
   context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
-  if (!bench.Start(settings)) {
+  if (!bench.Start(std::move(hold), settings)) {
     // A refused start says why as the last line of its log.
     return ReportIncomplete(context, bench.Log().empty() ? "The workbench did not start." : bench.Log().back());
   }

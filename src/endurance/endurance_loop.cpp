@@ -300,8 +300,12 @@ bool RunEndurance(EnduranceContext& c) {
       long double seq_write_points = 0, seq_write64_points = 0;
       TestFileContext files{s, c.host, seq_write_points, seq_write64_points, {}};
       // Only a file written in full counts as written.
-      if (CreateTestFile1MB_Win(files, s.WriteTestFileName)) added_gib = static_cast<long double>(s.TestSizeGB);
-      s.WriteTestFileStale = false;
+      // A file that fell short is gone again, stays stale and gets no random
+      // writes: nothing is measured on a short file.
+      if (CreateTestFile1MB_Win(files, s.WriteTestFileName)) {
+        added_gib = static_cast<long double>(s.TestSizeGB);
+        s.WriteTestFileStale = false;
+      }
       t.endurance_GB_written += added_gib;
       t.endurance_TB_written += added_gib / 1024;
     }

@@ -60,7 +60,10 @@ TEST_F(EnterpriseBench, EightKWithoutAReadTestFileShowsErrorAndChangesNothing) {
   for (const char* cell : {"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"})
     EXPECT_EQ(host.Caption(cell), "") << cell;
   EXPECT_EQ(scores._8K_Points, 0);
-  EXPECT_TRUE(context.results.empty());
+  // Only the failure and its reason, no figures.
+  ASSERT_EQ(context.results.size(), 1u);
+  EXPECT_NE(context.results[0].failure, "");
+  EXPECT_EQ(context.results[0].row.MBs, 0);
 }
 
 TEST_F(EnterpriseBench, EveryTestWaitsForTheActionSlot) {

@@ -58,7 +58,9 @@ TEST_F(EnduranceCommand, RunLoopsInTheTestFolderBesideDataAndLogsThem) {
   for (const auto& row : rows) {
     EXPECT_EQ(row["OP"], "Start loop");
     EXPECT_EQ(row["NoOfFiles"], 20);
-    EXPECT_FALSE(row["RandomWrite_MB"].is_null());
+    // The drive can't hold the 1 GiB write file, so no random writes are
+    // made on what would be a short file.
+    EXPECT_TRUE(row["RandomWrite_MB"].is_null());
   }
 }
 

@@ -124,7 +124,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   // may run inside another action's pumping. Only their Stop stays usable.
   for (int i = 0; i < cxPageControl1_->count(); ++i) {
     QWidget* page = cxPageControl1_->widget(i);
-    if (page == benchmarks_ || page == settings_page_) continue;
+    if (page->isAncestorOf(settings_page_) || page == settings_page_) continue;
     for (QPushButton* button : page->findChildren<QPushButton*>())
       if (button->text() != "Stop") LockDuringActions(button);
   }
@@ -193,15 +193,15 @@ bool TMainForm::EnsureWorkbenchFiles(WorkbenchWindow* window) {
   using workbench::WorkbenchKind;
   const WorkbenchKind kind = window->bench().kind();
   const QStringList before = benchmarks_->SeqWriteCaptions();
-  const bool done = RunLocked([&] {
+  bool made = false;
+  // Made under the same hold as a test: the action slot and the folder lock.
+  const bool ran = RunLocked([&] {
     bench::BenchContext context = Context();
-    TestFileContext files = context.TestFiles();
-    if (kind != WorkbenchKind::Write) EnsureReadTestFile(files);
-    if (kind != WorkbenchKind::Read) EnsureWriteTestFile(files);
+    made = bench::EnsureWorkbenchFiles(context, kind != WorkbenchKind::Write, kind != WorkbenchKind::Read);
   });
   // Creating a file measured the write row; say where its figure came from.
-  if (done && benchmarks_->SeqWriteCaptions() != before) benchmarks_->MarkSeqWriteFromWorkbench();
-  return done;
+  if (made && benchmarks_->SeqWriteCaptions() != before) benchmarks_->MarkSeqWriteFromWorkbench();
+  return ran;
 }
 
 bench::BenchContext TMainForm::Context() {
@@ -559,11 +559,17 @@ bool TMainForm::RunLocked(const std::function<void()>& action) {
 }
 
 void TMainForm::LockDuringActions(QWidget* control) {
+  // Once is enough: a second entry would note the locked state as the one
+  // to give back.
+  for (const LockedWidget& entry : locked_widgets_)
+    if (entry.control == control) return;
   locked_widgets_.append({control, !control->testAttribute(Qt::WA_ForceDisabled)});
   if (locks_applied_) control->setEnabled(false);
 }
 
 void TMainForm::LockDuringActions(QAction* control) {
+  for (const LockedAction& entry : locked_actions_)
+    if (entry.control == control) return;
   locked_actions_.append({control, control->isEnabled()});
   if (locks_applied_) control->setEnabled(false);
 }

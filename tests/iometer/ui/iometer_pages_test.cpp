@@ -110,10 +110,14 @@ TEST(IometerPages, ImportStoresThePageDescriptionOnceAndRefusesTheSameName) {
   EXPECT_EQ(page->FileLabel->text(), kFixtures + "iometer-1.1.0-80-fields.csv");
   EXPECT_EQ(x.f.boxes.texts.size(), 2);
 
-  // While another action runs, an import is refused and says why.
+  // While another action runs, the import can't be started.
   page->findChild<QComboBox*>("Cachesize")->setEditText("");
-  x.f.window->RunLocked([&] { x.Import(kFixtures + "iometer-1.1.0-80-fields.csv"); });
-  EXPECT_EQ(x.f.boxes.texts.value(2), "A test is running");
+  x.f.window->RunLocked([&] {
+    EXPECT_FALSE(page->ImportButton->isEnabled());
+    x.Import(kFixtures + "iometer-1.1.0-80-fields.csv");
+  });
+  EXPECT_TRUE(page->ImportButton->isEnabled());
+  EXPECT_EQ(x.f.boxes.texts.size(), 2);
   EXPECT_EQ(Count(x.f, "IOMETER_ENTRY"), 2);
 }
 

@@ -65,7 +65,7 @@ TEST(MainWindow, DeveloperModeShowsEveryTabInTabOrder) {
   EXPECT_EQ(VisibleTabs(pages), pages->count());
   QStringList tabs;
   for (int i = 0; i < pages->count(); ++i) tabs << pages->tabText(i);
-  EXPECT_EQ(tabs, (QStringList{"IOmeter import", "IOmeter results", "File Distribution", "Benchmarks",
+  EXPECT_EQ(tabs, (QStringList{"File Distribution", "IOmeter import", "IOmeter results", "Benchmarks",
                                "Enterprise Benchmarks", "Filesystem", "WMI", "Endurance", "Settings",
                                "Enterprise Endurance"}));
   EXPECT_TRUE(MenuItem(f.window.get(), "Filesystem Info")->isEnabled());
