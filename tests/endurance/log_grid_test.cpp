@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "endurance_fixture.h"
 #include "support/command_runner.h"
@@ -90,8 +89,9 @@ TEST_F(LogGridTest, TheExportHoldsTheVisibleHeadingsAndTheFilteredRowsInGridOrde
     EXPECT_NE(strings.find(std::string(">") + heading + "<"), std::string::npos) << heading;
   EXPECT_EQ(strings.find(">Description<"), std::string::npos);  // hidden
   const std::string sheet = Unzipped(path, "xl/worksheets/sheet1.xml");
-  const std::regex row("<row r=\"");
-  EXPECT_EQ(std::distance(std::sregex_iterator(sheet.begin(), sheet.end(), row), std::sregex_iterator()), 2);
+  int rows = 0;
+  for (size_t at = sheet.find("<row r=\""); at != std::string::npos; at = sheet.find("<row r=\"", at + 1)) ++rows;
+  EXPECT_EQ(rows, 2);
   EXPECT_NE(sheet.find("<v>200</v>"), std::string::npos);
   EXPECT_EQ(sheet.find("<v>300</v>"), std::string::npos);
 
