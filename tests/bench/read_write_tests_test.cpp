@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <algorithm>
 #include <vector>
 
@@ -180,6 +181,14 @@ TEST_F(WriteTestsTest, AWriteFileThatCannotBeMadeStartsNoWorker) {
 
 // A queue-depth row is what Q workers did together. Fewer workers, or
 // workers whose requests failed, measured another test: none is stored as it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' checks open descriptors of their own (a pipe per memory
+// probe), so they can't run in a process held at its descriptor limit.
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST_F(WriteTestsTest, AQueueDepthRunIsMeasuredOnlyWithAllItsWorkers) {
   MakeReadFile(settings.WriteTestFileName, kGiB);
   settings.WriteTestFileStale = false;
@@ -219,6 +228,7 @@ TEST_F(WriteTestsTest, AQueueDepthRunIsMeasuredOnlyWithAllItsWorkers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (kSanitized && c.name == std::string_view("two of four workers open")) continue;
     host.calls.clear();
     scores._4KQD4_Write_Points = 0;
     BenchContext context = Context();
