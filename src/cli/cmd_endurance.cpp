@@ -192,9 +192,9 @@ void RunLogCommand(CliContext& context, const RunOptions& options) {
       nlohmann::json rows = nlohmann::json::array();
       for (size_t r = 0; r < grid.RowCount(); ++r) {
         nlohmann::json row;
-        for (size_t c = 0; c < grid.spec().columns.size(); ++c) {
+        for (size_t c = 0; c < grid.layout().columns.size(); ++c) {
           const store::LogValue& value = grid.Value(r, c);
-          const std::string& name = grid.spec().columns[c].field;
+          const std::string& name = grid.layout().columns[c].field;
           if (value.is_null)
             row[name] = nullptr;
           else if (value.is_text)
@@ -211,7 +211,7 @@ void RunLogCommand(CliContext& context, const RunOptions& options) {
       for (size_t i = 0; i < columns.size(); ++i) std::cout << (i ? "\t" : "") << text_of(columns[i]);
       std::cout << '\n';
     };
-    print_row([&](size_t c) { return grid.spec().columns[c].heading; });
+    print_row([&](size_t c) { return grid.layout().columns[c].heading; });
     for (size_t r = 0; r < grid.RowCount(); ++r) print_row([&](size_t c) { return grid.Text(r, c); });
     print_row([&](size_t c) { return grid.FooterText(c); });
   } catch (const std::exception& error) {

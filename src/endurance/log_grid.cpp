@@ -38,8 +38,8 @@ std::string ExcelFormat(int decimals) {
 
 }  // namespace
 
-const GridSpec& EnduranceLogGridSpec() {
-  static const GridSpec spec{"Endurance results browser", 964, 542,
+const GridLayout& EnduranceLogGridLayout() {
+  static const GridLayout layout{"Endurance results browser", 964, 542,
                              {{"UID", "UID"},
                               {"Loop", "Loop#", -1, true, true, Footer::Count},
                               {"TS", "Timestamp", -1, true, false},
@@ -54,11 +54,11 @@ const GridSpec& EnduranceLogGridSpec() {
                               {"RandomWrite_Ticks", "RandomWrite_Ticks (ms)"},
                               {"Compression", "Compression"},
                               {"Deduplication", "Deduplication"}}};
-  return spec;
+  return layout;
 }
 
-const GridSpec& EEnduranceGridSpec() {
-  static const GridSpec spec{"Ent_Endurance_Browser", 706, 494,
+const GridLayout& EEnduranceGridLayout() {
+  static const GridLayout layout{"Ent_Endurance_Browser", 706, 494,
                              {{"UID", "UID", -1, true, true, Footer::Count},
                               {"TS", "TS"},
                               {"IOS", "IOS"},
@@ -66,7 +66,7 @@ const GridSpec& EEnduranceGridSpec() {
                               {"Seconds", "Seconds"},
                               {"MB_Written", "MB_Written", -1, true, true, Footer::Sum},
                               {"MBS", "MBS"}}};
-  return spec;
+  return layout;
 }
 
 std::string CellText(const GridColumn& column, const LogValue& value) {
@@ -75,16 +75,16 @@ std::string CellText(const GridColumn& column, const LogValue& value) {
   return column.decimals >= 0 ? FormatFixed(value.number, column.decimals) : FormatShortest(value.number);
 }
 
-LogGrid::LogGrid(const GridSpec& spec, std::vector<LogRow> rows)
-    : spec_(spec), rows_(std::move(rows)), filters_(spec.columns.size()) {
+LogGrid::LogGrid(const GridLayout& layout, std::vector<LogRow> rows)
+    : layout_(layout), rows_(std::move(rows)), filters_(layout.columns.size()) {
   Rebuild();
 }
 
-LogGrid LogGrid::EnduranceLog(SQLite::Database& db) { return {EnduranceLogGridSpec(), store::ListEnduranceLog(db)}; }
-LogGrid LogGrid::EEndurance(SQLite::Database& db) { return {EEnduranceGridSpec(), store::ListEEndurance(db)}; }
+LogGrid LogGrid::EnduranceLog(SQLite::Database& db) { return {EnduranceLogGridLayout(), store::ListEnduranceLog(db)}; }
+LogGrid LogGrid::EEndurance(SQLite::Database& db) { return {EEnduranceGridLayout(), store::ListEEndurance(db)}; }
 
 void LogGrid::SetFilter(size_t column, std::string text) {
-  if (column >= filters_.size() || !spec_.columns[column].filterable) return;
+  if (column >= filters_.size() || !layout_.columns[column].filterable) return;
   filters_[column] = std::move(text);
   Rebuild();
 }
@@ -106,7 +106,7 @@ bool LogGrid::Passes(const LogRow& row) const {
         continue;
       }
     }
-    if (Lower(CellText(spec_.columns[i], value)).find(Lower(filters_[i])) == std::string::npos) return false;
+    if (Lower(CellText(layout_.columns[i], value)).find(Lower(filters_[i])) == std::string::npos) return false;
   }
   return true;
 }
@@ -127,11 +127,11 @@ void LogGrid::Rebuild() {
   std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) { return ascending_ ? less(a, b) : less(b, a); });
 }
 
-std::string LogGrid::Text(size_t row, size_t column) const { return CellText(spec_.columns[column], Value(row, column)); }
+std::string LogGrid::Text(size_t row, size_t column) const { return CellText(layout_.columns[column], Value(row, column)); }
 
 std::string LogGrid::FooterText(size_t column) const {
-  const GridColumn& spec = spec_.columns[column];
-  switch (spec.footer) {
+  const GridColumn& described = layout_.columns[column];
+  switch (described.footer) {
     case Footer::None: return "";
     case Footer::Count: return std::to_string(order_.size());
     case Footer::Sum: {
@@ -141,7 +141,7 @@ std::string LogGrid::FooterText(size_t column) const {
         const LogValue& value = rows_[row][column];
         if (!value.is_null && !value.is_text) sum += value.number;
       }
-      return spec.decimals >= 0 ? FormatFixed(sum, spec.decimals) : FormatShortest(sum);
+      return described.decimals >= 0 ? FormatFixed(sum, described.decimals) : FormatShortest(sum);
     }
   }
   return "";
@@ -149,8 +149,8 @@ std::string LogGrid::FooterText(size_t column) const {
 
 std::vector<size_t> LogGrid::VisibleColumns() const {
   std::vector<size_t> visible;
-  for (size_t i = 0; i < spec_.columns.size(); ++i)
-    if (spec_.columns[i].visible) visible.push_back(i);
+  for (size_t i = 0; i < layout_.columns.size(); ++i)
+    if (layout_.columns[i].visible) visible.push_back(i);
   return visible;
 }
 
@@ -163,7 +163,7 @@ std::string LogGrid::ExportToXlsx(const std::string& path) const {
   const std::vector<size_t> columns = VisibleColumns();
   std::vector<lxw_format*> formats;
   for (size_t c : columns) {
-    const std::string pattern = ExcelFormat(spec_.columns[c].decimals);
+    const std::string pattern = ExcelFormat(layout_.columns[c].decimals);
     lxw_format* format = nullptr;
     if (!pattern.empty()) {
       format = workbook_add_format(workbook);
@@ -172,7 +172,7 @@ std::string LogGrid::ExportToXlsx(const std::string& path) const {
     formats.push_back(format);
   }
   for (size_t x = 0; x < columns.size(); ++x)
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(x), spec_.columns[columns[x]].heading.c_str(), bold);
+    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(x), layout_.columns[columns[x]].heading.c_str(), bold);
   for (size_t row = 0; row < order_.size(); ++row) {
     const auto sheet_row = static_cast<lxw_row_t>(row + 1);
     for (size_t x = 0; x < columns.size(); ++x) {

@@ -29,7 +29,7 @@ struct GridColumn {
   Footer footer = Footer::None;
 };
 
-struct GridSpec {
+struct GridLayout {
   std::string caption;
   int width = 0;  // client area
   int height = 0;
@@ -38,17 +38,17 @@ struct GridSpec {
 
 // "Endurance results browser" over Endurance_Log and "Ent_Endurance_Browser"
 // over EENDURANCE.
-const GridSpec& EnduranceLogGridSpec();
-const GridSpec& EEnduranceGridSpec();
+const GridLayout& EnduranceLogGridLayout();
+const GridLayout& EEnduranceGridLayout();
 
 class LogGrid {
  public:
-  LogGrid(const GridSpec& spec, std::vector<store::LogRow> rows);
+  LogGrid(const GridLayout& layout, std::vector<store::LogRow> rows);
   // Endurance_Log or EENDURANCE as they are now.
   static LogGrid EnduranceLog(SQLite::Database& db);
   static LogGrid EEndurance(SQLite::Database& db);
 
-  const GridSpec& spec() const { return spec_; }
+  const GridLayout& layout() const { return layout_; }
   // A text column passes rows whose text contains the filter, any case; a
   // number column rows whose value equals a number typed there (else whose
   // text contains it). Empty filters pass every row.
@@ -75,7 +75,7 @@ class LogGrid {
   bool Passes(const store::LogRow& row) const;
   void Rebuild();
 
-  const GridSpec& spec_;
+  const GridLayout& layout_;
   std::vector<store::LogRow> rows_;
   std::vector<std::string> filters_;
   std::optional<size_t> sort_column_;

@@ -105,9 +105,10 @@ std::string Padded(std::string text, size_t width) {
   return text;
 }
 
-}  // namespace
-
-SmartPage ReadAtaSmartPage(const std::string& device) {
+// A recorded page (a regular file) stands in for a device; a device is
+// opened read-only and `read` fills the page or its error.
+template <typename Read>
+SmartPage ReadPageOf(const std::string& device, Read&& read) {
   if (IsRegularFile(device)) return ReadRecordedPage(device);
   SmartPage page;
   const Descriptor fd(device);
@@ -115,12 +116,20 @@ SmartPage ReadAtaSmartPage(const std::string& device) {
     page.error = OpenFailure(device, errno);
     return page;
   }
-  page.bytes.assign(kSmartPageSize, 0);
-  if (!AtaPioDataIn(fd.get(), 0xb0, 0xd0, 0x4f, 0xc2, page.bytes.data(), page.error)) {
-    page.error = device + ": " + page.error;
-    page.bytes.clear();
-  }
+  read(fd.get(), page);
   return page;
+}
+
+}  // namespace
+
+SmartPage ReadAtaSmartPage(const std::string& device) {
+  return ReadPageOf(device, [&device](int fd, SmartPage& page) {
+    page.bytes.assign(kSmartPageSize, 0);
+    if (!AtaPioDataIn(fd, 0xb0, 0xd0, 0x4f, 0xc2, page.bytes.data(), page.error)) {
+      page.error = device + ": " + page.error;
+      page.bytes.clear();
+    }
+  });
 }
 
 std::optional<AtaIdentity> ReadAtaIdentity(const std::string& device) {
@@ -134,23 +143,18 @@ std::optional<AtaIdentity> ReadAtaIdentity(const std::string& device) {
 }
 
 SmartPage ReadNvmeHealthLog(const std::string& device) {
-  if (IsRegularFile(device)) return ReadRecordedPage(device);
-  SmartPage page;
-  const Descriptor fd(device);
-  if (fd.get() < 0) {
-    page.error = OpenFailure(device, errno);
-    return page;
-  }
-  nvme_smart_log log{};
-  static_assert(sizeof log == kSmartPageSize);
-  const int status = nvme_get_log_smart(fd.get(), NVME_NSID_ALL, false, &log);
-  if (status != 0) {
-    page.error = device + ": " + (status < 0 ? std::string(std::strerror(errno)) : "the controller refused the health log");
-    return page;
-  }
-  const auto* raw = reinterpret_cast<const uint8_t*>(&log);
-  page.bytes.assign(raw, raw + sizeof log);
-  return page;
+  return ReadPageOf(device, [&device](int fd, SmartPage& page) {
+    nvme_smart_log log{};
+    static_assert(sizeof log == kSmartPageSize);
+    const int status = nvme_get_log_smart(fd, NVME_NSID_ALL, false, &log);
+    if (status != 0) {
+      page.error =
+          device + ": " + (status < 0 ? std::string(std::strerror(errno)) : "the controller refused the health log");
+      return;
+    }
+    const auto* raw = reinterpret_cast<const uint8_t*>(&log);
+    page.bytes.assign(raw, raw + sizeof log);
+  });
 }
 
 std::string AtaSmartInstanceName(const StorageDisk& disk) {

@@ -63,7 +63,7 @@ struct IometerTest {
 
 // What a result file holds, ready to be stored.
 struct IometerFileRows {
-  std::string NOTES;  // the file's access-specification block, stored with every entry
+  std::string NOTES;  // the file's block of IOmeter access definitions, stored with every entry
   std::vector<IometerTest> tests;
 };
 

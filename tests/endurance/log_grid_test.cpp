@@ -18,9 +18,9 @@ class LogGridTest : public EnduranceFixture {
     store::UpdateEnduranceLogFiles(database->Sql(), uid, files, mb, 1500, 1.5);
     store::UpdateEnduranceLogRandomWrite(database->Sql(), uid, random_mb, 5000);
   }
-  // Column index of a heading in the grid's spec.
+  // Column index of a heading in the grid's layout.
   static size_t ColumnOf(const LogGrid& grid, const std::string& heading) {
-    const auto& columns = grid.spec().columns;
+    const auto& columns = grid.layout().columns;
     for (size_t i = 0; i < columns.size(); ++i)
       if (columns[i].heading == heading) return i;
     ADD_FAILURE() << heading;

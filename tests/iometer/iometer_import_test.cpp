@@ -194,7 +194,7 @@ class IometerBrowseTest : public IometerImportTest {
   static std::string Results(std::initializer_list<const char*> iops) {
     std::string text = "'h\n0,t\n";
     for (const char* value : iops) {
-      text += "ALL,All,spec,1,1,1," + std::string(value);
+      text += "ALL,All,4K read,1,1,1," + std::string(value);
       for (int f = 7; f < 59; ++f) text += ",1";
       text += "\n";
     }

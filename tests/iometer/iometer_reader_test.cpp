@@ -20,7 +20,7 @@ std::string Fixture(const std::string& name) {
 std::string AllRow(size_t count, const std::map<size_t, std::string>& set = {}) {
   std::string row;
   for (size_t f = 0; f < count; ++f) {
-    std::string field = f == 0 ? "ALL" : f == 1 ? "All" : f == 2 ? "spec" : "0";
+    std::string field = f == 0 ? "ALL" : f == 1 ? "All" : f == 2 ? "4K read" : "0";
     if (const auto it = set.find(f); it != set.end()) field = it->second;
     row += (f ? "," : "") + field;
   }

@@ -35,7 +35,7 @@ QVariant LogGridModel::data(const QModelIndex& index, int role) const {
 QVariant LogGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  return QString::fromStdString(grid_.spec().columns[columns_[size_t(section)]].heading);
+  return QString::fromStdString(grid_.layout().columns[columns_[size_t(section)]].heading);
 }
 
 void LogGridModel::sort(int column, Qt::SortOrder order) {
@@ -54,13 +54,13 @@ QString LogGridModel::FooterText(int column) const {
   return QString::fromStdString(grid_.FooterText(columns_[size_t(column)]));
 }
 
-bool LogGridModel::Filterable(int column) const { return grid_.spec().columns[columns_[size_t(column)]].filterable; }
+bool LogGridModel::Filterable(int column) const { return grid_.layout().columns[columns_[size_t(column)]].filterable; }
 
 LogBrowser::LogBrowser(endurance::LogGrid grid, QWidget* parent) : QDialog(parent) {
-  const endurance::GridSpec& spec = grid.spec();
-  setObjectName(&spec == &endurance::EnduranceLogGridSpec() ? "TEnduranceResulstForm" : "TEnt_Endurance_Browser");
-  setWindowTitle(QString::fromStdString(spec.caption));
-  resize(spec.width, spec.height);
+  const endurance::GridLayout& grid_layout = grid.layout();
+  setObjectName(&grid_layout == &endurance::EnduranceLogGridLayout() ? "TEnduranceResulstForm" : "TEnt_Endurance_Browser");
+  setWindowTitle(QString::fromStdString(grid_layout.caption));
+  resize(grid_layout.width, grid_layout.height);
   setModal(true);
   model_ = new LogGridModel(std::move(grid), this);
 

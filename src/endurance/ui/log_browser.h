@@ -41,7 +41,7 @@ class LogGridModel : public QAbstractTableModel {
 
  private:
   endurance::LogGrid grid_;
-  std::vector<size_t> columns_;  // visible columns of the spec
+  std::vector<size_t> columns_;  // the grid columns that are shown
 };
 
 class LogBrowser : public QDialog {
