@@ -98,9 +98,7 @@ WmiInstance DiskDriveInstance(const StorageDisk& d, const std::string& host) {
   };
 }
 
-std::vector<WmiInstance> DiskDrives(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> DiskDrives(const StorageInventory& inventory, const std::string& host) {
   std::vector<WmiInstance> instances;
   for (const StorageDisk& d : inventory.disks) instances.push_back(DiskDriveInstance(d, host));
   return instances;
@@ -123,9 +121,7 @@ WmiInstance PartitionInstance(const StorageDisk& d, const StoragePartition& p, c
   };
 }
 
-std::vector<WmiInstance> DiskPartitions(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> DiskPartitions(const StorageInventory& inventory, const std::string& host) {
   std::vector<WmiInstance> instances;
   for (const StorageDisk& d : inventory.disks)
     for (const StoragePartition& p : d.partitions) instances.push_back(PartitionInstance(d, p, host));
@@ -160,9 +156,7 @@ WmiInstance VolumeInstance(const StorageVolume& v, const std::string& host, cons
   };
 }
 
-std::vector<WmiInstance> Volumes(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> Volumes(const StorageInventory& inventory, const std::string& host) {
   const std::string system_mount = SystemVolumeMount(inventory);
   std::set<const StorageVolume*> with_page_file;
   for (const std::string& swap : inventory.swap_files)
@@ -194,18 +188,14 @@ WmiInstance LogicalDiskInstance(const StorageVolume& v, const std::string& host)
   };
 }
 
-std::vector<WmiInstance> LogicalDisks(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> LogicalDisks(const StorageInventory& inventory, const std::string& host) {
   std::vector<WmiInstance> instances;
   for (const StorageVolume& v : inventory.volumes)
     if (v.mount) instances.push_back(LogicalDiskInstance(v, host));
   return instances;
 }
 
-std::vector<WmiInstance> DiskToPartitionLinks(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> DiskToPartitionLinks(const StorageInventory& inventory, const std::string& host) {
   std::vector<WmiInstance> instances;
   for (const StorageDisk& d : inventory.disks)
     for (const StoragePartition& p : d.partitions)
@@ -216,9 +206,7 @@ std::vector<WmiInstance> DiskToPartitionLinks(const std::string& root) {
   return instances;
 }
 
-std::vector<WmiInstance> LogicalDiskToPartitionLinks(const std::string& root) {
-  const StorageInventory inventory = ScanStorage(root);
-  const std::string host = HostName(root);
+std::vector<WmiInstance> LogicalDiskToPartitionLinks(const StorageInventory& inventory, const std::string& host) {
   std::vector<WmiInstance> instances;
   for (const StorageVolume& v : inventory.volumes) {
     if (!v.mount || v.disk < 0 || v.partition < 0) continue;
@@ -462,7 +450,7 @@ std::string WmiObjectPath(const std::string& host, const std::string& class_name
   return "\\\\" + host + "\\root\\cimv2:" + class_name + "." + key + "=\"" + escaped + "\"";
 }
 
-WmiProviders LinuxWmiProviders(const std::string& root) {
+WmiProviders LinuxWmiProviders(const std::string& root, std::shared_ptr<const StorageInventory> storage) {
   WmiProviders providers;
   providers.AddNamespace(WmiProviders::kDefaultNamespace);
   providers.AddNamespace(kWmiStorageNamespace);
@@ -472,19 +460,22 @@ WmiProviders LinuxWmiProviders(const std::string& root) {
     std::vector<std::string> keys;
     std::function<std::vector<WmiInstance>()> enumerate;
   };
-  const std::vector<std::string> partition_names{"BlockSize", "Caption", "CreationClassName", "DeviceID", "DiskIndex", "Index",
-                                                 "Name", "NumberOfBlocks", "Size", "StartingOffset", "SystemName"};
+  // Each storage class answers with the instances `make` builds from a scan
+  // and the host name.
+  const auto from_storage = [root, storage](std::vector<WmiInstance> (*make)(const StorageInventory&, const std::string&)) {
+    return [root, storage, make] { return storage ? make(*storage, HostName(root)) : make(ScanStorage(root), HostName(root)); };
+  };
   const StorageDisk disk;
   StorageVolume mounted;
   mounted.mount = MountEntry{};
   const std::vector<Entry> entries{
-      {"Win32_DiskDrive", NamesOf({DiskDriveInstance(disk, "")}), {"DeviceID"}, [root] { return DiskDrives(root); }},
-      {"Win32_DiskPartition", NamesOf({PartitionInstance(disk, {}, "")}), {"DeviceID"}, [root] { return DiskPartitions(root); }},
-      {"Win32_Volume", NamesOf({VolumeInstance(mounted, "", "", false)}), {"DeviceID"}, [root] { return Volumes(root); }},
-      {"Win32_LogicalDisk", NamesOf({LogicalDiskInstance(mounted, "")}), {"DeviceID"}, [root] { return LogicalDisks(root); }},
-      {"Win32_DiskDriveToDiskPartition", {"Antecedent", "Dependent"}, {"Antecedent", "Dependent"}, [root] { return DiskToPartitionLinks(root); }},
+      {"Win32_DiskDrive", NamesOf({DiskDriveInstance(disk, "")}), {"DeviceID"}, from_storage(DiskDrives)},
+      {"Win32_DiskPartition", NamesOf({PartitionInstance(disk, {}, "")}), {"DeviceID"}, from_storage(DiskPartitions)},
+      {"Win32_Volume", NamesOf({VolumeInstance(mounted, "", "", false)}), {"DeviceID"}, from_storage(Volumes)},
+      {"Win32_LogicalDisk", NamesOf({LogicalDiskInstance(mounted, "")}), {"DeviceID"}, from_storage(LogicalDisks)},
+      {"Win32_DiskDriveToDiskPartition", {"Antecedent", "Dependent"}, {"Antecedent", "Dependent"}, from_storage(DiskToPartitionLinks)},
       {"Win32_LogicalDiskToPartition", {"Antecedent", "Dependent", "EndingAddress", "StartingAddress"}, {"Antecedent", "Dependent"},
-       [root] { return LogicalDiskToPartitionLinks(root); }},
+       from_storage(LogicalDiskToPartitionLinks)},
       {"Win32_OperatingSystem", NamesOf(OperatingSystems(root)), {"Name"}, [root] { return OperatingSystems(root); }},
       {"Win32_BaseBoard", {"Manufacturer", "Product", "SerialNumber", "Tag", "Version"}, {"Tag"}, [root] { return BaseBoards(root); }},
       {"Win32_BIOS",

@@ -9,6 +9,7 @@
 //   Win32_DiskPartition.DeviceID="Disk #0, Partition #1"   (kernel partition numbers)
 //   Win32_LogicalDisk.DeviceID="/mnt/data"                  (the mount point)
 
+#include <memory>
 #include <string>
 
 #include "platform/wmi_query.h"
@@ -17,9 +18,14 @@ namespace zv {
 
 inline constexpr std::string_view kWmiStorageNamespace = "root\\WMI";
 
+struct StorageInventory;
+
 // root\CIMV2 with the Linux providers, and an empty root\WMI for the
-// classes other subsystems register there.
-WmiProviders LinuxWmiProviders(const std::string& root = "/");
+// classes other subsystems register there. The storage classes scan the
+// devices at every query, unless given `storage`: then they all answer from
+// that one scan, so the disk numbers in partition keys and links agree from
+// class to class while loop devices and sticks come and go.
+WmiProviders LinuxWmiProviders(const std::string& root = "/", std::shared_ptr<const StorageInventory> storage = nullptr);
 
 // "\\HOST\root\cimv2:Class.Key="value"", with backslashes and double quotes
 // in the value escaped.

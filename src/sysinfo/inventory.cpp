@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include "platform/storage_devices.h"
@@ -176,7 +177,10 @@ std::string UnescapeDevicePath(std::string_view text) {
 }
 
 bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root) {
-  return CollectWMIInfo(db, settings, host, LinuxWmiProviders(root), ScanStorage(root));
+  // One scan for the whole pass: the tables join on disk numbers that a
+  // device coming or going between two scans would shift.
+  const auto storage = std::make_shared<const StorageInventory>(ScanStorage(root));
+  return CollectWMIInfo(db, settings, host, LinuxWmiProviders(root, storage), *storage);
 }
 
 bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage) {

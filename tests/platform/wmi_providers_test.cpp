@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "platform/storage_devices.h"
 #include "platform/wmi_providers.h"
@@ -271,6 +273,40 @@ TEST(StorageScan, DisksAreNumberedInKernelNameOrder) {
   std::vector<std::string> order;
   for (const StorageDisk& disk : ScanStorage(root.path()).disks) order.push_back(disk.kernel_name);
   EXPECT_EQ(order, (std::vector<std::string>{"nvme0n2", "nvme0n10", "sda", "sdb", "sdz", "sdaa"}));
+}
+
+std::vector<std::string> Column(const WmiProviders& providers, const std::string& class_name, const std::string& property) {
+  const WmiAnswer answer = WmiQuery(providers, "", "SELECT * FROM " + class_name);
+  std::vector<std::string> values;
+  for (int row = 1; row <= answer.instance_count; ++row) values.push_back(WmiValue(answer.table, property, row));
+  return values;
+}
+
+// A loop device set up in the middle of an inventory pass (a snap being
+// mounted, a scratch image) sorts before sda and moves every disk number up.
+TEST(WmiStorageSnapshot, AllClassesOfAPassAnswerFromOneScanWhileADeviceAppears) {
+  namespace fs = std::filesystem;
+  testing::TempDir root("zv-wmi-snapshot");
+  fs::copy(Fixture("sys-desktop"), root.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  const WmiProviders pass = LinuxWmiProviders(root.path(), std::make_shared<const StorageInventory>(ScanStorage(root.path())));
+  const WmiProviders live = LinuxWmiProviders(root.path());
+  const std::vector<std::string> keys = Column(pass, "Win32_DiskPartition", "DeviceID");
+  ASSERT_FALSE(keys.empty());
+  ASSERT_EQ(keys, Column(live, "Win32_DiskPartition", "DeviceID"));
+
+  const fs::path loop = fs::path(root.path()) / "sys/block/loop0";
+  fs::create_directories(loop / "loop");
+  std::ofstream(loop / "dev") << "7:0\n";
+  std::ofstream(loop / "size") << "2097152\n";
+  ASSERT_NE(Column(live, "Win32_DiskPartition", "DeviceID"), keys) << "the new device should have moved the disk numbers";
+
+  EXPECT_EQ(Column(pass, "Win32_DiskPartition", "DeviceID"), keys);
+  EXPECT_EQ(Column(pass, "Win32_DiskDrive", "DeviceID"), (std::vector<std::string>{"/dev/sda", "/dev/sdb", "/dev/sdc", "/dev/sdd"}));
+  const std::vector<std::string> links = Column(pass, "Win32_LogicalDiskToPartition", "Antecedent");
+  ASSERT_FALSE(links.empty());
+  for (const std::string& link : links)
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return link.find("\"" + key + "\"") != std::string::npos; }))
+        << link << " names no partition of the pass";
 }
 
 TEST(UdevDatabase, PropertiesAreTheELinesAndTheLastOneWins) {
