@@ -128,10 +128,11 @@ TEST_F(DeviceCounters, SingleThreadedRandomReadMatchesTheDevice) {
   EXPECT_TRUE(WithinOnePercent(device.requests, requests));
 }
 
-// Once with the loop device reading its image through the page cache and
-// once with direct I/O to the image: the device counts the same either way.
+// Once with the loop device reading its image with direct I/O and once
+// through the page cache, as the suite's other tests read it: the device
+// counts the same either way.
 TEST_F(DeviceCounters, QueueDepthReadMatchesTheDevice) {
-  for (const std::string direct_io : {"off", "on"}) {
+  for (const std::string direct_io : {"on", "off"}) {
     SCOPED_TRACE("loop direct-io " + direct_io);
     if (std::system(("losetup --direct-io=" + direct_io + " " + mount_->device() + " >/dev/null 2>&1").c_str()) != 0) {
       std::printf("[ figures  ] loop direct-io=%s can't be set here; that half is left out\n", direct_io.c_str());
@@ -146,7 +147,6 @@ TEST_F(DeviceCounters, QueueDepthReadMatchesTheDevice) {
     EXPECT_TRUE(WithinOnePercent(device.bytes, totals.t_ReadBytes));
     EXPECT_TRUE(WithinOnePercent(device.requests, totals.TimedRequests));
   }
-  std::system(("losetup --direct-io=off " + mount_->device() + " >/dev/null 2>&1").c_str());
 }
 
 TEST_F(DeviceCounters, SequentialReadMatchesTheDevicesBytes) {

@@ -50,8 +50,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& out_path, c
     std::vector<std::string> copy = args;
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
-    freopen(out_path.c_str(), "w", stdout);
-    freopen(err_path.c_str(), "w", stderr);
+    if (!freopen(out_path.c_str(), "w", stdout) || !freopen(err_path.c_str(), "w", stderr)) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
