@@ -4,10 +4,12 @@
 // main window on scratch folders.
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QStringList>
 #include <ostream>
 #include <QTimer>
+#include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +65,18 @@ class PumpingHost : public RecordingHost {
   void ProcessMessages() override {
     RecordingHost::ProcessMessages();
     QCoreApplication::processEvents();
+  }
+};
+
+// Counts what a user would see happen to a window.
+struct WindowEvents : QObject {
+  explicit WindowEvents(QWidget& window) { window.installEventFilter(this); }
+  int shows = 0, hides = 0, moves = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    shows += event->type() == QEvent::Show;
+    hides += event->type() == QEvent::Hide;
+    moves += event->type() == QEvent::Move;
+    return false;
   }
 };
 

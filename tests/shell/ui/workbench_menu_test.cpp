@@ -33,18 +33,6 @@ void ShortenRuns(RunSettings& s) {
   s.def_bench_MixedIO_ms = 400;
 }
 
-// Counts what a user would see happen to a window.
-struct WindowEvents : QObject {
-  explicit WindowEvents(QWidget& window) { window.installEventFilter(this); }
-  int shows = 0, hides = 0, moves = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    shows += event->type() == QEvent::Show;
-    hides += event->type() == QEvent::Hide;
-    moves += event->type() == QEvent::Move;
-    return false;
-  }
-};
-
 TEST(WorkbenchMenu, AHandStartedRunHoldsTheSlotAndLocksTheMainWindowUntilItEnds) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
@@ -105,7 +93,7 @@ TEST(WorkbenchMenu, DrivenRunsLeaveEveryWorkbenchWindowAsTheUserLeftIt) {
   write->move(write->pos() + QPoint(-40, 25));
   QCoreApplication::processEvents();
   const QPoint position = write->pos();
-  const WindowEvents write_events(*write), read_events(*read);
+  WindowEvents write_events(*write), read_events(*read);
   // While a driven run goes, nobody can switch the drive or the size under it.
   int unlocked_selectors = 0;
   QTimer probe;

@@ -101,17 +101,6 @@ TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
   window.hide();
 }
 
-// Counts what a user would see happen to a window.
-struct WindowEvents : QObject {
-  int shows = 0, hides = 0, moves = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    shows += event->type() == QEvent::Show;
-    hides += event->type() == QEvent::Hide;
-    moves += event->type() == QEvent::Move;
-    return false;
-  }
-};
-
 // Pumps like the window and samples the workbench's Start while a run goes.
 struct SamplingHost : PumpingHost {
   std::function<void()> sample;
@@ -147,8 +136,7 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
     QCoreApplication::processEvents();
   }
   const QPoint position = window.pos();
-  WindowEvents events;
-  window.installEventFilter(&events);
+  WindowEvents events(window);
   auto* start = window.findChild<QPushButton*>("cxButton_Start");
   int unlocked_samples = 0;
   host.sample = [&] { unlocked_samples += bench.Running() && start->isEnabled(); };
