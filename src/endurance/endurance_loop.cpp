@@ -59,10 +59,9 @@ int64_t WriteEnduranceFile(EnduranceContext& c, const std::string& path, int64_t
   BenchRandom& random = ProcessRandom();
   uint32_t k = random.NextInt(128);
   if (k == 0) k = 4;
-  errno = 0;
   int64_t offset = file.WriteAt(a.data(), static_cast<size_t>(RoundUp(k * 1024, alignment)), 0);
   if (offset <= 0) {
-    c.error_log(WriteErrorLine(errno != 0 ? errno : EIO));
+    c.error_log(WriteErrorLine(file.LastError() != 0 ? file.LastError() : EIO));
   } else if (number % 2 == 0) {
     for (int chunk = 0; chunk < 3; ++chunk) {
       uint32_t kib = random.NextInt(4096);

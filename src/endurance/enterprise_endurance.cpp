@@ -1,6 +1,7 @@
 #include "endurance/enterprise_endurance.h"
 
 #include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 
@@ -110,10 +111,13 @@ bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
   c.host.Repaint("AdvSmoothLabel47");
   const uint32_t t0 = TickCount();
   long double remembered = 0;
+  int write_error = 0;
   for (;;) {
-    errno = 0;
     const int64_t written = file.WriteAt(data, kBlock4M, bytes);
-    const bool disk_full = written < kBlock4M && errno == ENOSPC;
+    // A full disk ends the fill as planned; any other refused or short write
+    // ends it too, as the next unbuffered write could not go on from there.
+    const bool write_ended = written != kBlock4M;
+    if (write_ended) write_error = file.LastError();
     bytes += written;
     ++writes;
     c.host.SetStatus(FormatFixed(bytes / kGiB, 2) + "GB written");
@@ -127,7 +131,7 @@ bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
     }
     // The free space of the drive that holds the file, as a user may use it:
     // the blocks reserved for the system stay free.
-    if (c.host.StopRequested() || disk_full || AvailableBytes(path) < kMinFreeBytes) break;
+    if (c.host.StopRequested() || write_ended || AvailableBytes(path) < kMinFreeBytes) break;
   }
   const uint32_t e = TickElapsedMs(t0);
   if (e > 0) c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, Rate(bytes / kMiB, e), bytes / kMiB);
@@ -135,9 +139,10 @@ bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
   file.Close();
   c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
   ShowSeq4MWriteRow(c.host, bytes, e);
+  if (write_error != 0 && write_error != ENOSPC) c.host.SetStatus(path + ": " + std::strerror(write_error));
   c.host.ProcessMessages();
   SleepMs(250);
-  return true;
+  return write_error == 0 || write_error == ENOSPC;
 }
 
 bool FillDriveAction(EnduranceContext& c) {

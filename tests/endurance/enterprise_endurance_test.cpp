@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "endurance_fixture.h"
@@ -81,6 +84,32 @@ TEST_F(EnterpriseTest, AReadOnlyDriveRefusesTheFillAndStillCompletesItsRow) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(Column(log[0], "MBWritten").number, 0);
   EXPECT_TRUE(RateRows().empty());
+}
+
+// A drive that refuses a write for another reason than a full disk ends the
+// fill at once with that reason; it must never keep writing at one offset.
+TEST_F(EnterpriseTest, AWriteRefusedForAnotherReasonEndsTheFillWithIt) {
+  ZV_MOUNT_OR_SKIP(96 << 20);
+  settings.TestDrive = "/";
+  EnduranceContext context = Context();
+  // Files may grow to 20 MiB: the 6th write of 4 MiB fails with EFBIG.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = before;
+  limited.rlim_cur = 20 << 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool filled = FillDriveAction(context);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(filled);
+  ASSERT_FALSE(host.Statuses().empty());
+  EXPECT_EQ(host.Statuses().back(), BigFilePath(context) + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(static_cast<int64_t>(fs::file_size(BigFilePath(context))), 20 << 20);
+  const auto log = LogRows();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_DOUBLE_EQ(Column(log[0], "MBWritten").number, 20);
 }
 
 TEST_F(EnterpriseTest, SkewedOffsetsFavourTheFirstQuarterOnFourKiBBoundaries) {
