@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -58,10 +59,14 @@ int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string&
   bool rounded = false;
   for (;;) {
     const int64_t n = in.ReadAt(buffer.data(), kCopyChunk, count);
+    // A copy cut short would later read as the drive corrupting the file.
+    if (in.LastError() != 0) throw FileOpenError("Cannot read file \"" + source + "\". " + std::strerror(in.LastError()));
     if (n > 0) {
       const int64_t length = RoundUp(n, alignment);
       rounded = rounded || length != n;
-      out.WriteAt(buffer.data(), static_cast<size_t>(length), count);
+      if (out.WriteAt(buffer.data(), static_cast<size_t>(length), count) != length)
+        throw FileOpenError("Cannot write file \"" + target + "\". " +
+                            std::strerror(out.LastError() != 0 ? out.LastError() : ENOSPC));
       count += n;
     }
     host.ProcessMessages();
@@ -138,13 +143,13 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
       set_status("Copying file...");
       c.host.ProcessMessages();
       const uint32_t t1 = TickCount();
+      int64_t size = 0;
       try {
-        UnbufferedCopy(c.host, source, target);
+        size = UnbufferedCopy(c.host, source, target);
       } catch (...) {
         DeleteFileIfExists(target);
         throw;
       }
-      const int64_t size = FileOrDeviceSize(source);
       const uint32_t t2 = TickCount();
       if (size <= 0) {
         c.host.ShowMessage("Insufficient space for MD5 testfile");

@@ -21,7 +21,7 @@ class FileOpenError : public std::runtime_error {
 // partial chunk is written rounded up to the target's alignment and the
 // target trimmed to the source's length. Pumps messages between chunks.
 // Returns the bytes copied; throws FileOpenError when either file can't be
-// opened.
+// opened, the source read or the whole target written.
 int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target);
 // The digest of every byte of the file, read unbuffered in 102,400-byte
 // chunks, as 32 upper-case hexadecimal characters. `pump`, when given, is

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -129,6 +131,22 @@ TEST_F(Md5Test, BadSourcesAndChecksumsCountNoRun) {
       EXPECT_EQ(host.Statuses().back().rfind(c.status_start, 0), 0u) << host.Statuses().back();
       EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "0 / 0");
     }
+  }
+}
+
+// A copy that does not fit must fail as a copy, never come out short and
+// then read as data the drive corrupted.
+TEST_F(Md5Test, ACopyThatDoesNotFitThrowsNamingTheTarget) {
+  ZV_MOUNT_OR_SKIP(4 << 20);
+  if (!MountSourceDrive()) GTEST_SKIP() << source_drive->skip_reason();
+  const std::string source = source_drive->path() + "/source.bin";
+  const std::string copy = scratch->path() + "/copy.bin";
+  WriteRandomFile(source, 8 << 20);
+  try {
+    UnbufferedCopy(host, source, copy);
+    FAIL() << "an 8 MiB copy fitted on a 4 MiB drive";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + copy + "\". " + std::strerror(ENOSPC));
   }
 }
 
