@@ -12,7 +12,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/action_guard.h"
 #include "endurance/endurance_loop.h"
 #include "endurance/md5_verify.h"
 #include "endurance/ui/log_browser.h"
@@ -148,7 +147,7 @@ bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& cont
 void EndurancePage::RunAction(const std::function<void(endurance::EnduranceContext&)>& action) {
   std::optional<endurance::EnduranceContext> context;
   if (!MakeContext(context)) return;
-  if (!window_.RunLocked([&] { action(*context); })) window_.host().ShowMessage(kActionBusyMessage);
+  window_.RunLocked([&] { action(*context); });
 }
 
 void EndurancePage::Start() {

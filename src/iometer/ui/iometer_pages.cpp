@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/action_guard.h"
 #include "iometer/iometer_browse.h"
 #include "iometer/ui/iometer_grid.h"
 #include "shell/ui/main_window.h"
@@ -305,14 +304,13 @@ void IometerImportPage::Import() {
     window_.host().ShowError(conversion.error);
     return;
   }
-  const bool ran = window_.RunLocked([&] {
+  window_.RunLocked([&] {
     const iometer::ImportOutcome outcome = iometer::ImportIometerFile(*database, path.toStdString(), conversion.system);
     if (outcome.message == iometer::kAlreadyImportedMessage)
       window_.host().ShowMessage(outcome.message);
     else if (!outcome.ok)
       window_.host().ShowError(outcome.message);
   });
-  if (!ran) window_.host().ShowMessage(kActionBusyMessage);
 }
 
 // ---- Results page ----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/action_guard.h"
 #include "endurance/ui/endurance_page.h"
 #include "endurance/ui/enterprise_endurance_page.h"
 #include "endurance/ui/log_browser.h"
@@ -121,6 +122,12 @@ TEST_F(EndurancePagesTest, TheMd5TestWithoutASourceSaysSo) {
   EXPECT_TRUE(Caption("AdvSmoothLabel78").startsWith("No file specified for testing , Cost = "))
       << Caption("AdvSmoothLabel78").toStdString();
   EXPECT_EQ(Caption("AdvSmoothLabel_MD5runs"), "0 / 0");
+}
+
+TEST_F(EndurancePagesTest, AnActionRefusedWhileAnotherRunsSaysSoOnce) {
+  const ActionGuard other_run(app.settings);
+  page->cxButton30->click();
+  EXPECT_EQ(boxes.texts, QStringList{"A test is running"});
 }
 
 TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFile) {
