@@ -91,25 +91,10 @@ bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
     ++context.failures;
     return false;
   }
-  const QueueDepthTest test = ReadQueueDepthRow(queue_depth);
-  MarkRunning(host, *test.cells);
-  workbench::WorkbenchTotals totals;
-  {
-    const PhysicalTarget target(settings, context.read_workbench);
-    totals = workbench::RunQueueDepth(context.read_workbench, settings, host, queue_depth, 4096);
-  }
-  MarkDone(host, *test.cells);
-  if (totals.t_ReadBytes == 0 || totals.t_ReadTime <= 0) {
-    ++context.failures;
-    return false;
-  }
-  TestResult result = ShowQueueDepthResult(host, *test.cells, totals, RuntimeHint::Always);
-  context.scores.*test.score = totals.t_MBSRead;
-  result.row.Description = queue_depth == 1 ? "Full, 4KB random PHY" : "Full, 4KB random QD4 PHY";
-  result.row.Seq_Random = "Random";
-  result.row.ReadWriteMix = "Read";
-  context.Record(result);
-  return true;
+  QueueDepthTest test = ReadQueueDepthRow(queue_depth);
+  test.description = queue_depth == 1 ? "Full, 4KB random PHY" : "Full, 4KB random QD4 PHY";
+  const PhysicalTarget target(settings, context.read_workbench);
+  return MeasureQueueDepthTest(context, Direction::Read, queue_depth, test);
 }
 
 }  // namespace zv::bench

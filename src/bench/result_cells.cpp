@@ -76,9 +76,11 @@ std::string QueueDepthFailure(const workbench::WorkbenchTotals& totals, int queu
 }  // namespace
 
 bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
-  const bool reads = direction == Direction::Read;
-  if (!EnsureTestFileFor(context, direction)) return false;
+  return EnsureTestFileFor(context, direction) && MeasureQueueDepthTest(context, direction, queue_depth, test);
+}
 
+bool MeasureQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
+  const bool reads = direction == Direction::Read;
   MarkRunning(context.host, *test.cells);
   workbench::Workbench& bench = reads ? context.read_workbench : context.write_workbench;
   const workbench::WorkbenchTotals totals =

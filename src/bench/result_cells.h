@@ -44,5 +44,7 @@ bool EnsureTestFileFor(BenchContext& context, Direction direction);
 // results as they were, unless every one of the queue depth's workers ran
 // its whole run without a failed request and no stop came.
 bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test);
+// RunQueueDepthTest on whatever file the settings name, which must exist.
+bool MeasureQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test);
 
 }  // namespace zv::bench

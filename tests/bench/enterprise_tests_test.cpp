@@ -163,6 +163,24 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsReadTheWholeDeviceAndPutTheTargetBack)
   }
 }
 
+TEST_F(EnterpriseBench, AStoppedPhysicalDriveTestScoresNothingAndPutsTheTargetBack) {
+  ScratchMount disk = ScratchMount::LoopExt4(64ull << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  settings.def_bench_RR_ms = 1500;
+  settings.PhysicalDriveName = disk.device();
+  settings.PhysicalDriveSize = 64ll << 20;
+  const std::string read_file = settings.ReadTestFileName;
+  RecordingHost stopping;
+  stopping.stop_after_pumps = 2;
+  bench::BenchContext context{settings, stopping, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
+  EXPECT_FALSE(bench::Random4KBWinThreadPHY(context, 4));
+  EXPECT_EQ(scores._4KQD4_Points, 0);
+  ASSERT_EQ(context.results.size(), 1u);
+  EXPECT_EQ(context.results[0].row.Description, "Full, 4KB random QD4 PHY");
+  EXPECT_EQ(context.results[0].failure, "Stopped");
+  EXPECT_EQ(settings.ReadTestFileName, read_file);
+}
+
 TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
   const struct {
     const char* name;
@@ -187,7 +205,7 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
     EXPECT_NE(watch.Statuses().back().find(c.status), std::string::npos) << watch.Statuses().back();
     EXPECT_EQ(watch.Caption("AdvSmoothLabel37"), "");
     EXPECT_EQ(scores._4KQD4_Points, 0);
-    EXPECT_TRUE(context.results.empty());
+    for (const bench::TestResult& result : context.results) EXPECT_NE(result.failure, "") << result.row.Description;
     EXPECT_EQ(settings.ReadTestFileName, read_file);
     EXPECT_EQ(read_workbench->MaxRandom_Limit(), range);
   }
