@@ -255,6 +255,7 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
   endurance::EnduranceContext& e = session.endurance();
   bool done = false;
   if (read) {
+    if (options.device.empty()) DescribeTestDrive(e.db(), session.settings(), e.host);
     const std::string device = options.device.empty() ? session.settings().PhysicalDriveName : options.device;
     if (device.empty()) {
       context.host.ShowError("No physical drive is known for the drive under test; name one with --device");

@@ -17,8 +17,6 @@
 #include "cli/session.h"
 #include "store/database.h"
 #include "store/history_statements.h"
-#include "sysinfo/drive_description.h"
-#include "sysinfo/inventory.h"
 #include "sysinfo/system_info.h"
 #include "workbench/workbench.h"
 
@@ -254,8 +252,7 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
   SQLite::Database* db = application->database() ? &application->database()->Sql() : nullptr;
   try {
     if (db != nullptr) {
-      CollectWMIInfo(*db, settings, host);
-      SjekkDisk(*db, settings.TestDrive, settings, host);
+      DescribeTestDrive(*db, settings, host);
     }
     // The windows are made at start-up, before any size is chosen: the read
     // window's range is that of the start-up test size.

@@ -7,8 +7,6 @@
 
 #include "cli/session.h"
 #include "store/database.h"
-#include "sysinfo/drive_description.h"
-#include "sysinfo/inventory.h"
 #include "sysinfo/smart.h"
 
 namespace zv::cli {
@@ -25,8 +23,7 @@ void RunSmartCommand(CliContext& context) {
   RunSettings& settings = application->settings;
   try {
     if (application->database() == nullptr) throw std::runtime_error("The database is not available.");
-    CollectWMIInfo(application->database()->Sql(), settings, context.host);
-    SjekkDisk(application->database()->Sql(), settings.TestDrive, settings, context.host);
+    DescribeTestDrive(application->database()->Sql(), settings, context.host);
     const SmartReport report = QuerySmartReport(settings);
     if (!report.error.empty()) {
       context.host.ShowError(report.error);

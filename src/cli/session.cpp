@@ -12,6 +12,8 @@
 #include "platform/volumes.h"
 #include "store/database.h"
 #include "store/settings_store.h"
+#include "sysinfo/drive_description.h"
+#include "sysinfo/inventory.h"
 
 namespace zv::cli {
 namespace {
@@ -88,6 +90,11 @@ void EndSession(CliContext& context, std::unique_ptr<Application> application) {
   if (!application) return;
   application->FormClose(context.host);
   context.host.EndProgress();
+}
+
+void DescribeTestDrive(SQLite::Database& db, RunSettings& settings, Host& host) {
+  CollectWMIInfo(db, settings, host);
+  SjekkDisk(db, settings.TestDrive, settings, host);
 }
 
 bool CheckTestFolder(CliContext& context, const RunSettings& settings) {

@@ -3,6 +3,7 @@
 // creation and first show do it, the common options applied for this
 // invocation only, and shutdown.
 
+#include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -28,6 +29,11 @@ bool CheckCommonOptions(CliContext& context, DataFolderUse use);
 // --data-dir or a --drive that is not a folder; kExitFailed otherwise) and
 // returns null.
 std::unique_ptr<Application> StartSession(CliContext& context, DataFolderUse use = DataFolderUse::Stores);
+
+// The inventory pass and the description of the drive under test, as the
+// window's first show makes them: they fill the drive fields of the
+// settings, the physical drive below the drive among them.
+void DescribeTestDrive(SQLite::Database& db, RunSettings& settings, Host& host);
 
 // The test folder of the session's drive can hold the test files: false,
 // reported as ReportIncomplete does, when its file system refuses unbuffered

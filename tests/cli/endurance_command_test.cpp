@@ -87,6 +87,18 @@ TEST_F(EnduranceCommand, FillExportAndDeleteTheBigFile) {
   EXPECT_FALSE(fs::exists(drive->path() + "/TEST/bigfile.txt"));
 }
 
+// Without --device the read takes the disk below the drive under test, as
+// the window's button does.
+TEST_F(EnduranceCommand, EnterpriseReadFindsTheDiskBelowTheDrive) {
+  ScratchMount disk = ScratchMount::LoopExt4(64ull << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  const Outcome read = zv::testing::RunCli(
+      "--quiet --data-dir " + data->path() + " --drive " + disk.path() + " enterprise read --ms 500",
+      zv::testing::Stderr::Captured);
+  ASSERT_EQ(read.exit_code, 0) << read.output;
+  EXPECT_NE(read.output.find("MiB read"), std::string::npos) << read.output;
+}
+
 TEST_F(EnduranceCommand, FailuresExitWithOneAndSayWhy) {
   struct Case {
     const char* arguments;
