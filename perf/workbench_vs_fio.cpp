@@ -9,11 +9,6 @@
 //   workbench_vs_fio seq-read     FILE
 //   workbench_vs_fio seq-write    FILE
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +18,7 @@
 #include "bench/read_tests.h"
 #include "core/throughput.h"
 #include "core/host.h"
+#include "platform/file_facts.h"
 #include "testfiles/test_files.h"
 #include "workbench/workbench.h"
 #include "quiet_host.h"
@@ -62,12 +58,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "phy-read") {
     if (argc != 5) return Usage();
-    const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
-    uint64_t size = 0;
-    if (fd < 0 || ::ioctl(fd, BLKGETSIZE64, &size) != 0) return 1;
-    ::close(fd);
+    const int64_t size = FileOrDeviceSize(argv[2]);
+    if (size <= 0) return 1;
     settings.PhysicalDriveName = argv[2];
-    settings.PhysicalDriveSize = static_cast<int64_t>(size);
+    settings.PhysicalDriveSize = size;
     settings.def_bench_RR_ms = std::atoll(argv[4]);
     bench::BenchScores scores;
     int64_t uid = -1;
