@@ -88,7 +88,7 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   const int64_t range = kRandomReadRangePerGiB * settings.TestSizeGB;
   const bool draw32 = settings.TestSizeGB <= 2;
 
-  TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kRandomRead);
+  TestFile file = OpenBenchFile(settings, settings.ReadTestFileName, TestOpenModes::kRandomRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error!");
     host.SetStatus(settings.ReadTestFileName + ": " + file.OpenErrorText());
@@ -138,7 +138,7 @@ bool SequentialRead(BenchContext& context) {
   Host& host = context.host;
   const ResultCells& cells = kSeqCells;
   constexpr const char* kDescription = "Full, 4MB Seq read";
-  TestFile file = OpenTestFile(settings.ReadTestFileName, TestOpenModes::kSequentialRead);
+  TestFile file = OpenBenchFile(settings, settings.ReadTestFileName, TestOpenModes::kSequentialRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error reading testfile!");
     context.Fail(kDescription, settings.ReadTestFileName + ": " + file.OpenErrorText());

@@ -211,6 +211,7 @@ bool RunGuarded(BenchContext& context, Action&& action) {
       context.host.ShowError(hold.refusal());
     return false;
   }
+  context.host.Announce(hold.FolderText());
   const int failures_before = context.failures;
   try {
     action(failures_before);
@@ -225,8 +226,8 @@ bool RunGuarded(BenchContext& context, Action&& action) {
 // be made anew and the write file always is. Only our two names are touched,
 // and only while we hold the folder.
 void DeleteLeftoverTestFiles(const RunSettings& settings) {
-  DeleteFileIfExists(settings.ReadTestFileName);
-  DeleteFileIfExists(settings.WriteTestFileName);
+  DeleteBenchFile(settings, settings.ReadTestFileName);
+  DeleteBenchFile(settings, settings.WriteTestFileName);
 }
 
 void PerformFullRun(BenchContext& context, const RunDescription& description, int failures_before) {
@@ -299,8 +300,8 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
   if (settings.recreate_files_each_benchmark) {
     settings.ReadTestFileStale = true;
     settings.WriteTestFileStale = true;
-    DeleteFileIfExists(settings.ReadTestFileName);
-    DeleteFileIfExists(settings.WriteTestFileName);
+    DeleteBenchFile(settings, settings.ReadTestFileName);
+    DeleteBenchFile(settings, settings.WriteTestFileName);
   }
 }
 

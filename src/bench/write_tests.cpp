@@ -1,6 +1,7 @@
 #include "bench/write_tests.h"
 
 #include <array>
+#include <system_error>
 
 #include "bench/result_cells.h"
 #include "platform/file_io.h"
@@ -42,8 +43,12 @@ void Random4KB_Write(BenchContext& context) {
   block.fill(0xFF);
   FillBlock4KFixed(block, Level2Row::Block4K, context.settings.CompressionLevel, random);
   const std::string& path = context.settings.ReadTestFileName;
-  if (FileExists(path)) return;
-  WriteNewFile(path, block.data(), block.size());
+  if (BenchFileSize(context.settings, path) >= 0) return;
+  TestFile file = OpenBenchFile(context.settings, path, {Access::Write, Share::None, Disposition::CreateNew, kAttributeNormal});
+  const auto length = static_cast<int64_t>(block.size());
+  if (!file.IsOpen() || file.WriteAt(block.data(), block.size(), 0) != length)
+    throw std::system_error(file.IsOpen() ? file.LastError() : file.OpenError(), std::generic_category(),
+                            "Cannot write " + path);
 }
 
 }  // namespace zv::bench

@@ -1,6 +1,6 @@
 // zavodaz-cli endurance run|md5|log|export, fill [--delete] and enterprise
 // write|read: the Endurance and Enterprise Endurance pages' actions on the
-// endurance folder TEST beside DATA. Ctrl-C is the pages' "Stop": the run
+// endurance folder TEST of the drive under test (--drive). Ctrl-C is the pages' "Stop": the run
 // then ends as it does after a Stop, its rows written.
 
 #include <iostream>
@@ -96,7 +96,7 @@ class EnduranceSession {
     if (!application_) return;
     endurance_.emplace(endurance::EnduranceContext{
         application_->settings, application_->settings_values, host_, *application_->database(), totals_,
-        application_->TestFolder(), [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }});
+        [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }});
     try {
       if (application_->settings_values.endurance_running_total) endurance::LoadRunningTotals(*endurance_);
     } catch (const std::exception& error) {
@@ -264,7 +264,7 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
     }
     done = endurance::EnterpriseRandomRead(e, device);
   } else {
-    done = endurance::EnterpriseRandomWrite(e, endurance::BigFilePath(e));
+    done = endurance::EnterpriseRandomWrite(e);
   }
   context.host.EndProgress();
   if (!done) {

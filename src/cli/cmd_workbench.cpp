@@ -52,10 +52,9 @@ std::string ShortTestFile(WorkbenchKind kind, const RunSettings& settings) {
   if (kind != WorkbenchKind::Write) paths.push_back(settings.ReadTestFileName);
   if (kind != WorkbenchKind::Read) paths.push_back(settings.WriteTestFileName);
   for (const std::string& path : paths) {
-    std::error_code ec;
-    const auto held = static_cast<int64_t>(std::filesystem::file_size(path, ec));
-    if (ec || held < size)
-      return "The test file " + path + " holds " + std::to_string(ec ? 0 : held >> 20) + " of " +
+    const int64_t held = BenchFileSize(settings, path);
+    if (held < size)
+      return "The test file " + path + " holds " + std::to_string(held < 0 ? 0 : held >> 20) + " of " +
              std::to_string(size >> 20) + " MB: the run measured less than it defines.";
   }
   return {};
@@ -164,6 +163,7 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   // can't rewrite them between the two.
   auto hold = std::make_unique<TestFileAction>(settings);
   if (!hold->held()) return ReportIncomplete(context, hold->refusal());
+  context.host.Announce(hold->FolderText());
   try {
     EnsureTestFiles(kind, settings, context.host);
   } catch (const TestFolderError& e) {

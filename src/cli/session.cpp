@@ -30,12 +30,8 @@ bool NamesDataHome(const StartupOptions& start) {
 }
 
 void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
-  if (!o.drive.empty()) {
-    SetTestFolder(settings, o.drive);
-  } else {
-    std::error_code ec;
-    SetTestDrive(settings, MountPointOf(std::filesystem::current_path(ec).string()));
-  }
+  std::error_code ec;
+  SetTestFolder(settings, !o.drive.empty() ? o.drive : std::filesystem::current_path(ec).string());
   if (o.size_gb) SetTestSize(settings, TestSizeSelection(*o.size_gb));
   if (o.compression) settings.CompressionLevel = *o.compression;
 }

@@ -30,6 +30,12 @@ void TerminalHost::SetStatus(std::string_view text) {
   if (!quiet && !text.empty()) Progress(text);
 }
 
+void TerminalHost::Announce(std::string_view text) {
+  if (quiet || text.empty()) return;
+  EndProgress();
+  std::cerr << text << '\n';
+}
+
 void TerminalHost::SetCaption(std::string_view, std::string_view) {}
 void TerminalHost::SetHint(std::string_view, std::string_view) {}
 void TerminalHost::SetFill(std::string_view, uint32_t) {}

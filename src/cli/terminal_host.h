@@ -15,6 +15,8 @@ class TerminalHost : public Host {
  public:
   TerminalHost();
   void SetStatus(std::string_view text) override;
+  // On stderr whether or not it is a terminal (not with --quiet).
+  void Announce(std::string_view text) override;
   void SetCaption(std::string_view cell, std::string_view caption) override;
   void SetHint(std::string_view cell, std::string_view hint) override;
   void SetFill(std::string_view cell, uint32_t bgr) override;

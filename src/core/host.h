@@ -36,6 +36,9 @@ class Host {
   virtual void ProcessMessages() = 0;
   // A "Stop" was pressed (or Ctrl-C on the command line).
   virtual bool StopRequested() = 0;
+  // A line worth keeping, such as the folder a long action writes in: the
+  // status line in a window, a line of its own on the command line.
+  virtual void Announce(std::string_view text) { SetStatus(text); }
   // Repaint a cell now (after a fill change); defaults to processing messages.
   virtual void Repaint(std::string_view /*cell*/) { ProcessMessages(); }
 };

@@ -5,18 +5,30 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/owned_folder.h"
 
 namespace zv {
+
+// The folders of the drive under test that actions write in, each opened as a
+// handle on first use and kept until the drive changes, so a path swapped
+// for a link meanwhile redirects nothing. Null until first used.
+struct DriveFolders {
+  std::shared_ptr<OwnedFolder> bench;  // _KVT_BENCH: the test files, the TRIM files
+  std::shared_ptr<OwnedFolder> test;   // TEST: endurance files, bigfile.txt, TEST.MD5
+};
 
 struct RunSettings {
   // Mount point of the drive under test (a drive letter on other platforms).
   std::string TestDrive = "/";
-  // Folder that holds the benchmark folder "_KVT_BENCH": the mount point when
-  // writable, else a writable folder on the same filesystem (--drive names it).
+  // The drive under test: the folder that holds "_KVT_BENCH" and "TEST" (the
+  // current folder, --drive, or the drive selector's choice). Every file an
+  // action writes lies below it.
   std::string TestRoot = "/";
+  DriveFolders Folders;
   int64_t TestSizeGB = 1;
   std::array<std::string, 10> TestFileBaseNames{"Bench_test.file", "Bench_test.file", "Bench_test.file",
                                                 "Bench_test.file", "Bench_test.file", "Bench_test.file",
@@ -83,8 +95,29 @@ inline void SetEnableWriteThrough(RunSettings& settings, bool enabled) {
   settings.RandomIOFlags = enabled ? kRandomIoFlagsWriteThrough : kRandomIoFlags;
 }
 
-// "<TestRoot>/_KVT_BENCH", the folder of both test files.
+// The folder of both test files: the opened benchmark folder's path, else
+// "<TestRoot>/_KVT_BENCH".
 std::string BenchFolder(const RunSettings& settings);
+// The folder names below TestRoot.
+inline constexpr const char* kBenchFolderName = "_KVT_BENCH";
+inline constexpr const char* kTestFolderName = "TEST";
+// The benchmark folder of the drive under test, opened (made when missing) on
+// first use and kept; where another user's folder has the name, one of ours
+// beside it, and the test-file names follow it. Check ok() and error().
+std::shared_ptr<OwnedFolder> UseBenchFolder(RunSettings& settings);
+// The same for the TEST folder.
+std::shared_ptr<OwnedFolder> UseTestFolder(RunSettings& settings);
+// A test file of the benchmark folder by its path, opened relative to the
+// folder's handle: fails (EBADF) while the folder was never opened, and for a
+// path outside it.
+TestFile OpenBenchFile(const RunSettings& settings, const std::string& path, const OpenMode& mode);
+// The entry name of `path` in the opened benchmark folder; "" when `path` is
+// not one of its files or the folder was never opened.
+std::string BenchEntry(const RunSettings& settings, const std::string& path);
+// The size of such a file; -1 when it is not there (or the folder isn't open).
+int64_t BenchFileSize(const RunSettings& settings, const std::string& path);
+// Deletes such a file; true when it is gone.
+bool DeleteBenchFile(const RunSettings& settings, const std::string& path);
 // The folder that receives the benchmark folder on a volume: the mount point
 // when this user may write there, else the home folder when it lies on that
 // volume, else the mount point (creating the folder then fails and says so).

@@ -8,17 +8,22 @@ TestFileAction::TestFileAction(RunSettings& settings) : guard_(settings) {
     busy_ = true;
     return;
   }
-  const std::string folder = BenchFolder(settings);
-  refusal_ = EnsureOwnedFolder(folder);
-  if (!refusal_.empty()) {
+  folder_ = UseBenchFolder(settings);
+  if (!folder_->ok()) {
+    refusal_ = folder_->error();
     guard_.Release();
     return;
   }
-  lock_ = FolderLock::TryAcquire(folder);
+  lock_ = folder_->TryLock();
   if (!lock_.held()) {
     refusal_ = lock_.error();
     guard_.Release();
   }
+}
+
+std::string TestFileAction::FolderText() const {
+  if (!folder_ || !folder_->ok()) return {};
+  return folder_->notice().empty() ? "Test files in " + folder_->path() : folder_->notice();
 }
 
 }  // namespace zv

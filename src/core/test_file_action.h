@@ -1,9 +1,10 @@
 #pragma once
 // What an action that uses the benchmark folder's files holds while it runs:
 // the program's one action slot (nothing else in this process starts), the
-// benchmark folder made or found as a real folder of this user, and the
-// folder's lock (no other process uses its files meanwhile).
+// benchmark folder of the drive under test as an open folder of this user,
+// and the folder's run lock (no other process uses its files meanwhile).
 
+#include <memory>
 #include <string>
 
 #include "core/action_guard.h"
@@ -21,13 +22,18 @@ class TestFileAction {
 
   bool held() const { return refusal_.empty(); }
   // kActionBusyMessage while another action runs here; else why the folder
-  // can't be used ("Another run is using <folder>", a folder of another user).
+  // can't be used ("Another run is using <folder>", a folder that can't be made).
   const std::string& refusal() const { return refusal_; }
   // The action slot was taken by someone else (a message, not an error).
   bool busy() const { return busy_; }
+  // The folder the action writes in, for its first status line; says so when
+  // a folder of ours beside another user's is used.
+  std::string FolderText() const;
+  OwnedFolder& folder() const { return *folder_; }
 
  private:
   ActionGuard guard_;
+  std::shared_ptr<OwnedFolder> folder_;
   FolderLock lock_;
   std::string refusal_;
   bool busy_ = false;

@@ -11,12 +11,19 @@ long double HoursBetween(WallClock::time_point from, WallClock::time_point to) {
 
 std::string LogTimeText(WallClock::time_point moment) { return FormatLogTime(WallClock::to_time_t(moment)); }
 
-FolderLock UseEnduranceFolder(const std::string& folder) {
-  const std::string problem = EnsureOwnedFolder(folder);
-  if (!problem.empty()) throw EnduranceFolderError(problem);
-  FolderLock lock = FolderLock::TryAcquire(folder);
-  if (!lock.held()) throw EnduranceFolderError(lock.error());
-  return lock;
+EnduranceFolder UseEnduranceFolder(RunSettings& settings, Host& host) {
+  EnduranceFolder held{UseTestFolder(settings), {}};
+  if (!held.folder->ok()) throw EnduranceFolderError(held.folder->error());
+  held.lock = held.folder->TryLock();
+  if (!held.lock.held()) throw EnduranceFolderError(held.lock.error());
+  host.Announce(held.folder->notice().empty() ? "Endurance files in " + held.folder->path() : held.folder->notice());
+  return held;
+}
+
+std::string EnduranceFolderPath(const RunSettings& settings) {
+  if (settings.Folders.test && settings.Folders.test->ok()) return settings.Folders.test->path();
+  const std::string& root = settings.TestRoot;
+  return root + (!root.empty() && root.back() == '/' ? "" : "/") + kTestFolderName;
 }
 
 }  // namespace zv::endurance

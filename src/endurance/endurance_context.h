@@ -1,7 +1,8 @@
 #pragma once
-// What every endurance action works with: the run-time state, the control
-// values of the endurance pages, the host, the database, the running totals
-// and the endurance folder. Displays are addressed by their control names.
+// What every endurance action works with: the run-time state (whose drive
+// under test holds the endurance folder TEST), the control values of the
+// endurance pages, the host, the database and the running totals. Displays
+// are addressed by their control names.
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "platform/owned_folder.h"
 #include "store/database.h"
 #include "store/settings_table.h"
 
@@ -43,8 +45,6 @@ struct EnduranceContext {
   Host& host;
   store::Database& database;
   EnduranceTotals& totals;
-  // The endurance folder, "<data home>/TEST".
-  std::string folder;
   // Appends a line to the "Error log" memo.
   std::function<void(const std::string&)> error_log;
 
@@ -97,14 +97,18 @@ std::string LogTimeText(WallClock::time_point moment);
 
 }  // namespace zv::endurance
 
-namespace zv {
-class FolderLock;
-}
-
 namespace zv::endurance {
 
-// Creates the endurance folder when missing, checks it is this user's own
-// real directory and locks it for this process. Throws EnduranceFolderError.
-FolderLock UseEnduranceFolder(const std::string& folder);
+// The endurance folder held for an action: open, ours, and locked.
+struct EnduranceFolder {
+  std::shared_ptr<OwnedFolder> folder;
+  FolderLock lock;
+};
+// The TEST folder of the drive under test, made when missing, checked to be
+// this user's own and locked for this process; announced through the host on
+// first use. Throws EnduranceFolderError.
+EnduranceFolder UseEnduranceFolder(RunSettings& settings, Host& host);
+// The endurance folder's path, for labels: where it is or will be.
+std::string EnduranceFolderPath(const RunSettings& settings);
 
 }  // namespace zv::endurance

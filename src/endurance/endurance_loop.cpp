@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/action_guard.h"
+#include "core/test_file_action.h"
 #include "core/text_format.h"
 #include "endurance/md5_verify.h"
 #include "platform/clock.h"
@@ -48,9 +49,11 @@ std::string WriteErrorLine(int error) {
 // One endurance file: a first chunk of 1..127 KiB, and for even numbers three
 // more of 1..4095 KiB. Lengths are rounded up to the file's direct-I/O
 // alignment so every write is one the drive accepts. Returns the bytes written.
-int64_t WriteEnduranceFile(EnduranceContext& c, const std::string& path, int64_t number, AlignedBuffer& a,
+int64_t WriteEnduranceFile(EnduranceContext& c, const OwnedFolder& folder, int64_t number, AlignedBuffer& a,
                            AlignedBuffer& b, int64_t alignment) {
-  TestFile file = OpenTestFile(path, TestOpenModes::kEnduranceFile);
+  const std::string name = EnduranceFileName(number);
+  TestFile file = folder.Open(name, TestOpenModes::kEnduranceFile);
+  const std::string path = folder.PathOf(name);
   // A name still taken (a file left by an interrupted run) is skipped; a
   // drive that refuses new files ends the run rather than loop doing nothing.
   if (!file.IsOpen() && file.OpenError() != EEXIST)
@@ -120,12 +123,11 @@ void ShowCheckpoint(EnduranceContext& c, int64_t files, int64_t bytes, uint32_t 
 
 // Deletes the loop's file names, every number up to the maximum: files left
 // by an interrupted earlier run go too. Only those names are touched.
-void DeleteEnduranceFiles(EnduranceContext& c, int64_t max_files) {
+void DeleteEnduranceFiles(EnduranceContext& c, const OwnedFolder& folder, int64_t max_files) {
   for (int64_t j = 1; j <= max_files; ++j) {
-    const std::string path = EnduranceFileName(c.folder, j);
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) continue;
-    DeleteFileIfExists(path);
+    const std::string name = EnduranceFileName(j);
+    if (!folder.HoldsFile(name)) continue;
+    folder.Unlink(name);
     if (j % 500 == 0) {
       c.host.SetStatus(std::to_string(j) + " files deleted...");
       c.host.ProcessMessages();
@@ -149,9 +151,7 @@ void Pause(EnduranceContext& c) {
 
 }  // namespace
 
-std::string EnduranceFileName(const std::string& folder, int64_t number) {
-  return folder + "/TESTFILE" + std::to_string(number) + ".TXT";
-}
+std::string EnduranceFileName(int64_t number) { return "TESTFILE" + std::to_string(number) + ".TXT"; }
 
 void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   RunSettings& s = c.settings;
@@ -164,29 +164,29 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   log_uid = store::InsertEnduranceLog(c.db(), {loop_no, "Start loop", s.CompressionLevel, DeduplicationColumn(s)});
   const uint32_t t_start = TickCount();
 
-  FolderLock lock;
+  EnduranceFolder held;
   std::exception_ptr failure;
   int64_t handled = 0;
   bool files_logged = false;
   try {
-    lock = UseEnduranceFolder(c.folder);
+    held = UseEnduranceFolder(s, c.host);
+    const OwnedFolder& folder = *held.folder;
     AlignedBuffer a(kDataBufferSize);
     AlignedBuffer b(kDataBufferSize);
     BenchRandom& random = ProcessRandom();
     FillTestBuffer(Whole(DataBuffer()), kDataBufferPayload, s.CompressionLevel, random);
     FillTestBuffer(Whole(a), kDataBufferPayload, s.CompressionLevel, random);
     FillTestBuffer(Whole(b), kDataBufferPayload, s.CompressionLevel, random);
-    const int64_t alignment = UnbufferedTransferUnit(c.folder);
+    const int64_t alignment = UnbufferedTransferUnit(folder.path());
     for (int64_t i = 1; i <= max_files; ++i) {
       handled = i;
-      bytes += WriteEnduranceFile(c, EnduranceFileName(c.folder, i), i, a, b, alignment);
+      bytes += WriteEnduranceFile(c, folder, i, a, b, alignment);
       if (s.RandomizeCompressibility && i % 10 == 0) {
         s.CompressionLevel = static_cast<int32_t>(random.NextInt(5));
         FillTestBuffer(Whole(DataBuffer()), kDataBufferPayload, s.CompressionLevel, random);
       }
       if (i % 20 == 0) {
-        const VolumeSpace space = QueryVolumeSpace(c.folder);
-        const int64_t free_bytes = space.ok ? space.available_bytes : 0;
+        const int64_t free_bytes = std::max<int64_t>(folder.AvailableBytes(), 0);
         if (free_bytes / 1024 < c.values.defMinGBFree * (int64_t{1} << 20)) break;
         ShowCheckpoint(c, i, bytes, TickElapsedMs(t_start), free_bytes);
       }
@@ -218,7 +218,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   c.host.SetStatus("Deleting files...");
   c.host.ProcessMessages();
   const uint32_t t_del = TickCount();
-  if (lock.held()) DeleteEnduranceFiles(c, max_files);
+  if (held.lock.held()) DeleteEnduranceFiles(c, *held.folder, max_files);
   const uint32_t ticks_delete = TickElapsedMs(t_del);
   c.host.SetStatus("Finished deleting files...");
   c.host.ProcessMessages();
@@ -244,7 +244,7 @@ void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   AlignedBuffer block(kBlock4K);
   FillBlock4KFixed({block.data(), block.size()}, Level2Row::Fixed, s.CompressionLevel, random);
   const int64_t range = s.TestSizeGB * kRandomWriteRangePerGiB;
-  TestFile file = OpenTestFile(s.WriteTestFileName, TestOpenModes::kEnduranceRandomWrite);
+  TestFile file = OpenBenchFile(s, s.WriteTestFileName, TestOpenModes::kEnduranceRandomWrite);
   if (!file.IsOpen()) {
     c.host.ShowMessage("Error!");
     c.host.SetStatus(s.WriteTestFileName + ": " + file.OpenErrorText());
@@ -283,9 +283,14 @@ void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
 }
 
 bool RunEndurance(EnduranceContext& c) {
-  ActionGuard guard(c.settings);
-  if (!guard.acquired()) {
-    c.host.ShowMessage(kActionBusyMessage);
+  // The run rewrites the benchmark folder's write test file: it holds that
+  // folder as a benchmark does, so no other run shares the file.
+  TestFileAction hold(c.settings);
+  if (!hold.held()) {
+    if (hold.busy())
+      c.host.ShowMessage(hold.refusal());
+    else
+      c.host.ShowError(hold.refusal());
     return false;
   }
   RunSettings& s = c.settings;

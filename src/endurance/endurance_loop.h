@@ -14,7 +14,7 @@
 namespace zv::endurance {
 
 // "TESTFILE<n>.TXT" in `folder`.
-std::string EnduranceFileName(const std::string& folder, int64_t number);
+std::string EnduranceFileName(int64_t number);
 
 // The whole run ("Start" on either endurance page). Holds the action slot
 // (refused with kActionBusyMessage while another action runs). An error

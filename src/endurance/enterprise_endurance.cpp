@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cmath>
-#include <filesystem>
 
 #include "core/action_guard.h"
 #include "core/text_format.h"
@@ -69,15 +68,30 @@ void ShowRandomResult(EnduranceContext& c, std::string_view moved_cell, long dou
 
 }  // namespace
 
-std::string BigFilePath(const EnduranceContext& context) { return context.folder + "/bigfile.txt"; }
-
-int64_t FileSizeOf(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::symlink_status(path, error);
-  if (error || !std::filesystem::is_regular_file(status)) return -1;
-  const auto size = std::filesystem::file_size(path, error);
-  return error ? -1 : static_cast<int64_t>(size);
+std::string BigFilePath(const EnduranceContext& context) {
+  return EnduranceFolderPath(context.settings) + "/" + std::string(kBigFileName);
 }
+
+namespace {
+
+// The endurance folder when it is there, without making it.
+std::shared_ptr<OwnedFolder> ExistingEnduranceFolder(const RunSettings& settings) {
+  if (settings.Folders.test && settings.Folders.test->ok()) return settings.Folders.test;
+  return OwnedFolder::OpenExisting(settings.TestRoot, kTestFolderName);
+}
+
+int64_t BigFileSize(const RunSettings& settings) {
+  const std::shared_ptr<OwnedFolder> folder = ExistingEnduranceFolder(settings);
+  return folder ? folder->FileSize(kBigFileName) : -1;
+}
+
+// What a user may still write on the drive under test.
+int64_t FreeBytes(const RunSettings& settings) {
+  const std::shared_ptr<OwnedFolder> folder = ExistingEnduranceFolder(settings);
+  return folder ? folder->AvailableBytes() : AvailableBytes(settings.TestRoot);
+}
+
+}  // namespace
 
 int64_t SkewedOffset(BenchRandom& random, int64_t range) {
   int64_t v = static_cast<int64_t>(random.NextReal() * static_cast<double>(range));
@@ -87,19 +101,21 @@ int64_t SkewedOffset(BenchRandom& random, int64_t range) {
 }
 
 void OpenEnterprisePage(EnduranceContext& c) {
-  c.totals.EnterpriseFileSize = FileSizeOf(BigFilePath(c));
-  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+  c.totals.EnterpriseFileSize = BigFileSize(c.settings);
+  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
   // No file yet reads as after "Delete testfile", not as a size of -1 byte.
   c.host.SetCaption(cells::kEntFileSize, c.totals.EnterpriseFileSize < 0 ? std::string("<n/a>")
                                                                            : FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
 }
 
-bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
+bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes) {
   bytes = 0;
   int64_t writes = 0;
+  const std::string path = folder.PathOf(kBigFileName);
   c.host.SetStatus("Creating testfile...");
   c.host.ProcessMessages();
-  TestFile file = OpenTestFile(path, {Access::ReadWrite, Share::ReadWrite, Disposition::CreateAlways, kSequentialReadFlags});
+  TestFile file =
+      folder.Open(kBigFileName, {Access::ReadWrite, Share::ReadWrite, Disposition::CreateAlways, kSequentialReadFlags});
   if (!file.IsOpen()) {
     c.host.ShowMessage("Error creating testfile!");
     c.host.SetStatus(path + ": " + file.OpenErrorText());
@@ -131,7 +147,7 @@ bool FillDrive(EnduranceContext& c, const std::string& path, int64_t& bytes) {
     }
     // The free space of the drive that holds the file, as a user may use it:
     // the blocks reserved for the system stay free.
-    if (c.host.StopRequested() || write_ended || AvailableBytes(path) < kMinFreeBytes) break;
+    if (c.host.StopRequested() || write_ended || folder.AvailableBytes() < kMinFreeBytes) break;
   }
   const uint32_t e = TickElapsedMs(t0);
   if (e > 0) c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, Rate(bytes / kMiB, e), bytes / kMiB);
@@ -156,8 +172,8 @@ bool FillDriveAction(EnduranceContext& c) {
     bool created = false;
     std::string folder_error;
     try {
-      FolderLock lock = UseEnduranceFolder(c.folder);
-      created = FillDrive(c, BigFilePath(c), bytes);
+      const EnduranceFolder held = UseEnduranceFolder(c.settings, c.host);
+      created = FillDrive(c, *held.folder, bytes);
     } catch (const EnduranceFolderError& e) {
       folder_error = e.what();
     }
@@ -166,7 +182,7 @@ bool FillDriveAction(EnduranceContext& c) {
     store::UpdateEnduranceLogFiles(c.db(), uid, 1, static_cast<double>(bytes / kMiB), ms, ms / 1000.0);
     if (!folder_error.empty()) throw EnduranceFolderError(folder_error);
     c.host.SetCaption(cells::kEntFileSize, FormatFixed(bytes / kGiB, 2));
-    c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+    c.host.SetCaption(cells::kEntGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
     c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, ms), 2));
     return created;
   } catch (const std::exception& e) {
@@ -178,31 +194,47 @@ bool FillDriveAction(EnduranceContext& c) {
 bool DeleteBigFile(EnduranceContext& c) {
   ActionGuard guard(c.settings);
   if (Refused(guard, c.host)) return false;
-  const std::string path = BigFilePath(c);
-  if (FileSizeOf(path) < 0) return false;
-  DeleteFileIfExists(path);
+  // Only through the folder held as ours, under its lock: never a file that a
+  // link at the folder's name leads to, nor one another run is using.
+  EnduranceFolder held;
+  try {
+    held = UseEnduranceFolder(c.settings, c.host);
+  } catch (const EnduranceFolderError& e) {
+    c.host.ShowError(e.what());
+    return false;
+  }
+  if (!held.folder->HoldsFile(kBigFileName)) return false;
+  held.folder->Unlink(kBigFileName);
   c.host.SetCaption(cells::kEntFileSize, "<n/a>");
-  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(AvailableBytes(c.folder) / kGiB, 2));
+  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(held.folder->AvailableBytes() / kGiB, 2));
   return true;
 }
 
-bool EnterpriseRandomWrite(EnduranceContext& c, const std::string& path) {
+bool EnterpriseRandomWrite(EnduranceContext& c) {
   ActionGuard guard(c.settings);
   if (Refused(guard, c.host)) return false;
+  EnduranceFolder held;
+  try {
+    held = UseEnduranceFolder(c.settings, c.host);
+  } catch (const EnduranceFolderError& e) {
+    c.host.ShowError(e.what());
+    return false;
+  }
+  const std::string path = held.folder->PathOf(kBigFileName);
   BenchRandom& random = ProcessRandom();
   AlignedBuffer block(kBlock4K);
   const std::span<uint8_t> bytes_of_block{block.data(), block.size()};
   FillBlock4KFixed(bytes_of_block, Level2Row::Fixed, c.settings.CompressionLevel, random);
   SeedForRandomIo(random);
-  c.totals.EnterpriseFileSize = FileSizeOf(path);
+  c.totals.EnterpriseFileSize = held.folder->FileSize(kBigFileName);
   const int64_t range = c.totals.EnterpriseFileSize;
   if (range < 0) {
     c.host.ShowMessage("Error!");
     c.host.SetStatus("Error! " + path + ": no such file");
     return false;
   }
-  TestFile file =
-      OpenTestFile(path, {Access::ReadWrite, Share::ReadWrite, Disposition::OpenExisting, c.settings.RandomIOFlags});
+  TestFile file = held.folder->Open(
+      kBigFileName, {Access::ReadWrite, Share::ReadWrite, Disposition::OpenExisting, c.settings.RandomIOFlags});
   if (OpenFailed(c.host, file, path)) return false;
   c.host.ProcessMessages();
   int64_t total = 0;

@@ -7,33 +7,33 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "endurance/endurance_context.h"
 #include "testfiles/bench_random.h"
 
 namespace zv::endurance {
 
-// "bigfile.txt" of the endurance folder.
+inline constexpr std::string_view kBigFileName = "bigfile.txt";
+// Where "bigfile.txt" of the endurance folder is, for messages.
 std::string BigFilePath(const EnduranceContext& context);
-// The size of a file found by name; -1 when there is none.
-int64_t FileSizeOf(const std::string& path);
 // A 4096-aligned offset below `range`, half of them in its first quarter.
 int64_t SkewedOffset(BenchRandom& random, int64_t range);
 
 // The page's opening: file size, stop flag cleared elsewhere, displays.
 void OpenEnterprisePage(EnduranceContext& context);
-// Writes `path` in 4 MiB blocks until Stop, a full disk or less than 8 MiB
-// available on the file's own drive; `bytes` receives the bytes written.
+// Writes bigfile.txt in `folder` in 4 MiB blocks until Stop, a full disk or
+// less than 8 MiB available on its drive; `bytes` receives the bytes written.
 // False when the file could not be created.
-bool FillDrive(EnduranceContext& context, const std::string& path, int64_t& bytes);
+bool FillDrive(EnduranceContext& context, const OwnedFolder& folder, int64_t& bytes);
 // "Fill drive (4MB block size)": FillDrive with its Endurance_Log row. False
 // when refused, the file could not be created, or an error ended it.
 bool FillDriveAction(EnduranceContext& context);
 // "Delete testfile": removes bigfile.txt when it exists.
 bool DeleteBigFile(EnduranceContext& context);
-// "Perform random write" on `path` and "Perform random read (full drive)" of
-// `device` (opened read-only). False when refused or the open failed.
-bool EnterpriseRandomWrite(EnduranceContext& context, const std::string& path);
+// "Perform random write" on bigfile.txt and "Perform random read (full
+// drive)" of `device` (opened read-only). False when refused or the open failed.
+bool EnterpriseRandomWrite(EnduranceContext& context);
 bool EnterpriseRandomRead(EnduranceContext& context, const std::string& device);
 
 }  // namespace zv::endurance

@@ -50,11 +50,14 @@ struct DigestFree {
 
 }  // namespace
 
-int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target) {
+int64_t UnbufferedCopy(Host& host, const std::string& source, const OwnedFolder& folder, std::string_view name) {
   AlignedBuffer buffer(kCopyChunk);
   TestFile in = OpenOrThrow(source, kReadDenyWrite);
-  TestFile out = OpenOrThrow(target, kCreateExclusive);
-  const int64_t alignment = UnbufferedTransferUnit(target);
+  const std::string target = folder.PathOf(name);
+  // Only this user may read a copy of a file that may be private.
+  TestFile out = folder.Open(name, kCreateExclusive, 0600);
+  if (!out.IsOpen()) throw FileOpenError("Cannot open file \"" + target + "\". " + out.OpenErrorText());
+  const int64_t alignment = UnbufferedTransferUnit(folder.path());
   int64_t count = 0;
   bool rounded = false;
   for (;;) {
@@ -73,14 +76,22 @@ int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string&
     if (n < static_cast<int64_t>(kCopyChunk)) break;
   }
   out.Flush();
+  if (rounded) out.Truncate(count);
   out.Close();
-  if (rounded) TruncateFile(target, count);
   return count;
 }
 
 std::string FileMD5Hex(const std::string& path, Host* pump) {
-  TestFile file = OpenOrThrow(path, kReadDenyWrite);
-  const int64_t alignment = UnbufferedTransferUnit(path);
+  return FileMD5Hex(OpenOrThrow(path, kReadDenyWrite), UnbufferedTransferUnit(path), pump);
+}
+
+std::string FileMD5Hex(const OwnedFolder& folder, std::string_view name, Host* pump) {
+  TestFile file = folder.Open(name, kReadDenyWrite);
+  if (!file.IsOpen()) throw FileOpenError("Cannot open file \"" + folder.PathOf(name) + "\". " + file.OpenErrorText());
+  return FileMD5Hex(std::move(file), UnbufferedTransferUnit(folder.path()), pump);
+}
+
+std::string FileMD5Hex(TestFile file, int64_t alignment, Host* pump) {
   const int64_t size = file.Size();
   AlignedBuffer buffer(static_cast<size_t>(RoundUp(kDigestChunk, alignment)));
   std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
@@ -132,11 +143,12 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     set_status("The MD5 checksum must be 32 hexadecimal digits");
     c.error_log(status + ": \"" + checksum + "\"");
   } else {
-    FolderLock lock = UseEnduranceFolder(c.folder);
+    const EnduranceFolder held = UseEnduranceFolder(c.settings, c.host);
+    const OwnedFolder& folder = *held.folder;
     // Another filesystem than the endurance folder's: the copy is what the
     // drive under test must return intact.
-    const bool copy = !SameFileSystem(source, c.folder);
-    const std::string target = copy ? c.folder + "/TEST.MD5" : source;
+    const bool copy = !SameFileSystem(source, folder.path());
+    const std::string target = copy ? folder.PathOf(kMD5CopyName) : source;
     if (copy) {
       const int64_t uid = store::InsertEnduranceLog(
           c.db(), {loop_no, "MD5-test", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
@@ -145,9 +157,9 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
       const uint32_t t1 = TickCount();
       int64_t size = 0;
       try {
-        size = UnbufferedCopy(c.host, source, target);
+        size = UnbufferedCopy(c.host, source, folder, kMD5CopyName);
       } catch (...) {
-        DeleteFileIfExists(target);
+        folder.Unlink(kMD5CopyName);
         throw;
       }
       const uint32_t t2 = TickCount();
@@ -175,9 +187,9 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     c.host.ProcessMessages();
     std::string digest;
     try {
-      digest = Lower(FileMD5Hex(target, &c.host));
+      digest = Lower(copy ? FileMD5Hex(folder, kMD5CopyName, &c.host) : FileMD5Hex(source, &c.host));
     } catch (...) {
-      if (copy) DeleteFileIfExists(target);
+      if (copy) folder.Unlink(kMD5CopyName);
       throw;
     }
     if (digest != Lower(checksum)) {
@@ -186,7 +198,7 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     } else {
       set_status("MD5 checksum compares");
     }
-    if (copy) DeleteFileIfExists(target);
+    if (copy) folder.Unlink(kMD5CopyName);
   }
   c.host.SetCaption(cells::kMD5Runs, FormatFixed(t.endurance_MD5_runs, 0) + " / " + FormatFixed(t.endurance_MD5_failed, 0));
   set_status(status + " " + ", Cost = " + std::to_string(TickElapsedMs(t0)) + "ms");

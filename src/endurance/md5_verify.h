@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "endurance/endurance_context.h"
 
@@ -22,11 +23,18 @@ class FileOpenError : public std::runtime_error {
 // target trimmed to the source's length. Pumps messages between chunks.
 // Returns the bytes copied; throws FileOpenError when either file can't be
 // opened, the source read or the whole target written.
-int64_t UnbufferedCopy(Host& host, const std::string& source, const std::string& target);
+// The copy is made new (never through a file or link already there) as
+// `name` in `folder`, readable by this user only.
+int64_t UnbufferedCopy(Host& host, const std::string& source, const OwnedFolder& folder, std::string_view name);
 // The digest of every byte of the file, read unbuffered in 102,400-byte
 // chunks, as 32 upper-case hexadecimal characters. `pump`, when given, is
 // called every few MiB to keep a window responsive. Throws FileOpenError.
 std::string FileMD5Hex(const std::string& path, Host* pump = nullptr);
+std::string FileMD5Hex(const OwnedFolder& folder, std::string_view name, Host* pump = nullptr);
+// The same over an open file whose unbuffered transfers need `alignment`.
+std::string FileMD5Hex(TestFile file, int64_t alignment, Host* pump = nullptr);
+// The copy's name in the endurance folder.
+inline constexpr std::string_view kMD5CopyName = "TEST.MD5";
 // Whether `text` is 32 hexadecimal digits, as a checksum must be.
 bool IsMD5Text(const std::string& text);
 

@@ -61,30 +61,50 @@ PosixOpen TranslateOpenMode(const OpenMode& mode) {
   return {flags, advice, unlink_first};
 }
 
-TestFile OpenTestFile(const std::string& path, const OpenMode& mode) {
+namespace {
+
+// The one open of a test file: `name` relative to `folder_fd` (AT_FDCWD for
+// a path); `display` names it in fault injection and messages.
+TestFile OpenAt(int folder_fd, const std::string& name, const OpenMode& mode, const std::string& display,
+               mode_t permissions) {
   TestFile file;
   PosixOpen how = TranslateOpenMode(mode);
+  struct stat st{};
   // A whole disk is only ever read, and never removed to be made anew.
-  if (IsBlockDevice(path)) how = {kDeviceOpenFlags, how.advice, false};
+  if (::fstatat(folder_fd, name.c_str(), &st, 0) == 0 && S_ISBLK(st.st_mode)) how = {kDeviceOpenFlags, how.advice, false};
   // Our own earlier file goes; a link planted there goes too, its target
   // untouched. A folder at the path stays and makes the open fail: its
   // reason is the removal's ("Is a directory"), not "File exists".
   int unlink_errno = 0;
-  if (how.unlink_first && ::unlink(path.c_str()) != 0 && errno != ENOENT) unlink_errno = errno;
-  file.fd_ = ::open(path.c_str(), how.flags, 0644);
-  if (file.fd_ < 0) {
-    file.open_errno_ = errno == EEXIST && unlink_errno != 0 ? unlink_errno : errno;
+  if (how.unlink_first && ::unlinkat(folder_fd, name.c_str(), 0) != 0 && errno != ENOENT) unlink_errno = errno;
+  const int fd = ::openat(folder_fd, name.c_str(), how.flags, permissions);
+  if (fd < 0) {
+    file.AdoptFailure(errno == EEXIST && unlink_errno != 0 ? unlink_errno : errno);
     return file;
   }
   // The path may have become a device between the check and the open.
-  struct stat st{};
-  if ((how.flags & O_ACCMODE) != O_RDONLY && ::fstat(file.fd_, &st) == 0 && S_ISBLK(st.st_mode)) {
-    file.Close();
-    return OpenTestFile(path, mode);
+  if ((how.flags & O_ACCMODE) != O_RDONLY && ::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode)) {
+    ::close(fd);
+    return OpenAt(folder_fd, name, mode, display, permissions);
   }
-  if (how.advice != POSIX_FADV_NORMAL) ::posix_fadvise(file.fd_, 0, 0, how.advice);
-  file.write_budget_ = WriteBudgetFor(path);
+  if (how.advice != POSIX_FADV_NORMAL) ::posix_fadvise(fd, 0, 0, how.advice);
+  file.Adopt(fd, WriteBudgetFor(display));
   return file;
+}
+
+}  // namespace
+
+TestFile OpenTestFile(const std::string& path, const OpenMode& mode) { return OpenAt(AT_FDCWD, path, mode, path, 0644); }
+
+TestFile OpenTestFileIn(int folder_fd, std::string_view name, const OpenMode& mode, const std::string& display,
+                        mode_t permissions) {
+  // A name is one entry of the folder, never a path through it.
+  if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
+    TestFile file;
+    file.AdoptFailure(EINVAL);
+    return file;
+  }
+  return OpenAt(folder_fd, std::string(name), mode, display, permissions);
 }
 
 bool IsBlockDevice(const std::string& path) {
@@ -157,6 +177,13 @@ bool TestFile::Allocate(int64_t size) {
   if (::fallocate(fd_, 0, 0, size) == 0) return true;
   return ::ftruncate(fd_, size) == 0;
 }
+
+int TestFile::Preallocate(int64_t size) {
+  if (fd_ < 0) return EBADF;
+  return ::fallocate(fd_, 0, 0, size) == 0 ? 0 : errno;
+}
+
+bool TestFile::Truncate(int64_t size) { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
 
 int64_t TestFile::Size() const {
   struct stat st{};

@@ -10,11 +10,13 @@
 // or file planted at the path can never redirect our writes.
 
 #include <fcntl.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -94,11 +96,21 @@ class TestFile {
   void Close();
   // Reserve space without writing (fallocate, ftruncate where unsupported).
   bool Allocate(int64_t size);
+  // Allocates space without writing it, fallocate only: 0, or its errno
+  // (EOPNOTSUPP where the file system can't).
+  int Preallocate(int64_t size);
+  // Sets the file's length (ftruncate).
+  bool Truncate(int64_t size);
   int64_t Size() const;
   // fcntl(F_GETFL) of the open file; -1 when closed.
   int StatusFlags() const;
 
-  friend TestFile OpenTestFile(const std::string& path, const OpenMode& mode);
+  // For the one open in file_io.cpp: a descriptor it opened, or its errno.
+  void Adopt(int fd, int64_t write_budget) {
+    fd_ = fd;
+    write_budget_ = write_budget;
+  }
+  void AdoptFailure(int error) { open_errno_ = error; }
 
  private:
   int fd_ = -1;
@@ -121,6 +133,11 @@ bool RefusesUnbufferedAccess(const std::string& folder);
 // whole disk or a partition) is only ever opened read-only and unbuffered,
 // whatever the mode asks for, so no test can write to a disk.
 TestFile OpenTestFile(const std::string& path, const OpenMode& mode);
+// The same for the entry `name` of the folder open as `folder_fd` (see
+// OwnedFolder); `display` is its path in messages. A file it makes gets
+// `permissions`.
+TestFile OpenTestFileIn(int folder_fd, std::string_view name, const OpenMode& mode, const std::string& display,
+                        mode_t permissions = 0644);
 inline constexpr int kDeviceOpenFlags = O_RDONLY | O_DIRECT | O_CLOEXEC;
 bool IsBlockDevice(const std::string& path);
 

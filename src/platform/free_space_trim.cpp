@@ -10,13 +10,10 @@
 
 namespace zv {
 
-int CreateAllocatedFile(const std::string& path, int64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  int error = 0;
-  if (::fallocate(fd, 0, 0, size) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+int CreateAllocatedFile(const OwnedFolder& folder, std::string_view name, int64_t size) {
+  TestFile file = folder.Open(name, {Access::Write, Share::None, Disposition::CreateAlways, kAttributeNormal});
+  if (!file.IsOpen()) return file.OpenError();
+  return file.Preallocate(size);
 }
 
 FreeSpaceTrim TrimFreeSpace(const std::string& mount_point) {

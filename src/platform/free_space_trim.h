@@ -5,16 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "platform/owned_folder.h"
 
 namespace zv {
 
-// Creates (or replaces) the regular file `path`, never following a link, and
+// Creates (or replaces) the regular file `name` in `folder`, never following a link, and
 // gives it `size` bytes of allocated, unwritten space with fallocate(2) mode
 // 0. Returns 0 or the errno of the step that failed; EOPNOTSUPP means the
 // file system can't allocate without writing. The file is left behind on
 // failure (possibly empty) for the caller to delete; nothing is ever written
 // into it, and there is no fallback that would write or leave it sparse.
-int CreateAllocatedFile(const std::string& path, int64_t size);
+int CreateAllocatedFile(const OwnedFolder& folder, std::string_view name, int64_t size);
 
 struct FreeSpaceTrim {
   bool done = false;

@@ -1,38 +1,218 @@
 #include "platform/owned_folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace zv {
+namespace {
 
-std::string EnsureOwnedFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-    return "Can't create the folder " + folder + ": " + std::strerror(errno);
-  }
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) return "Can't examine the folder " + folder + ": " + std::strerror(errno);
-  if (S_ISLNK(info.st_mode)) return "The folder " + folder + " is a symbolic link; it is not used";
-  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-  if (info.st_uid != geteuid()) return "The folder " + folder + " belongs to another user; it is not used";
-  return {};
+std::string UserName() {
+  const uid_t uid = geteuid();
+  if (const passwd* entry = getpwuid(uid); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
+  return std::to_string(uid);
 }
 
-FolderLock FolderLock::TryAcquire(const std::string& folder) {
-  FolderLock lock;
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+std::string OwnerName(uid_t uid) {
+  if (const passwd* entry = getpwuid(uid); entry != nullptr && entry->pw_name != nullptr) return entry->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+std::string Joined(const std::string& folder, std::string_view name) {
+  return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + std::string(name);
+}
+
+// Why the folder `name` in `parent_fd` can't be ours; "" when it is. `fd`
+// receives its descriptor when it is.
+std::string OpenIfOurs(int parent_fd, const std::string& name, const std::string& path, int& fd) {
+  fd = openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    lock.error_ = "Can't open the folder " + folder + ": " + std::strerror(errno);
+    const int error = errno;
+    struct stat info {};
+    if (fstatat(parent_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+      return path + " is a symbolic link";
+    return (error == ENOTDIR ? path + " is not a folder" : "Can't open the folder " + path + ": " + std::strerror(error));
+  }
+  struct stat info {};
+  std::string fault;
+  if (fstat(fd, &info) != 0)
+    fault = "Can't examine the folder " + path + ": " + std::strerror(errno);
+  else if (info.st_uid != geteuid())
+    fault = "The folder " + path + " belongs to " + OwnerName(info.st_uid);
+  else if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    fault = "Other users can write to the folder " + path;
+  if (!fault.empty()) {
+    close(fd);
+    fd = -1;
+  }
+  return fault;
+}
+
+}  // namespace
+
+std::shared_ptr<OwnedFolder> OwnedFolder::OpenOrCreate(const std::string& parent, const std::string& name) {
+  return Acquire(parent, name, true);
+}
+
+std::shared_ptr<OwnedFolder> OwnedFolder::OpenExisting(const std::string& parent, const std::string& name) {
+  std::shared_ptr<OwnedFolder> folder = Acquire(parent, name, false);
+  return folder->ok() ? folder : nullptr;
+}
+
+std::shared_ptr<OwnedFolder> OwnedFolder::Acquire(const std::string& parent, const std::string& name, bool create) {
+  std::shared_ptr<OwnedFolder> folder(new OwnedFolder);
+  folder->path_ = Joined(parent, name);
+  folder->parent_fd_ = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder->parent_fd_ < 0) {
+    folder->error_ = "Can't open the folder " + parent + ": " + std::strerror(errno);
+    return folder;
+  }
+  // The asked-for name first; then ours beside it, then fresh ones, which a
+  // user who plants folders ahead of us can't all have taken.
+  std::vector<std::string> candidates{name, name + "." + UserName()};
+  if (create) {
+    std::random_device seed;
+    std::mt19937 draw(seed());
+    for (int i = 0; i < 8; ++i) candidates.push_back(candidates[1] + "." + std::to_string(draw() % 1000000));
+  }
+  std::string first_fault;
+  for (const std::string& candidate : candidates) {
+    const std::string path = Joined(parent, candidate);
+    const bool made = create && mkdirat(folder->parent_fd_, candidate.c_str(), 0755) == 0;
+    if (create && !made && errno != EEXIST) {
+      if (first_fault.empty()) first_fault = "Can't create the folder " + path + ": " + std::strerror(errno);
+      break;
+    }
+    int fd = -1;
+    std::string fault = OpenIfOurs(folder->parent_fd_, candidate, path, fd);
+    if (fault.empty()) {
+      folder->fd_ = fd;
+      folder->name_ = candidate;
+      folder->path_ = path;
+      if (candidate != name) folder->notice_ = first_fault + "; using " + path + " instead";
+      folder->error_.clear();
+      return folder;
+    }
+    if (first_fault.empty()) first_fault = fault;
+    // A missing folder that we may not make is not worth a second name.
+    if (!create && fault.find("No such file") != std::string::npos && candidate != name) break;
+  }
+  folder->error_ = first_fault;
+  return folder;
+}
+
+OwnedFolder::~OwnedFolder() {
+  if (fd_ >= 0) close(fd_);
+  if (parent_fd_ >= 0) close(parent_fd_);
+}
+
+std::string OwnedFolder::PathOf(std::string_view file_name) const { return Joined(path_, file_name); }
+
+TestFile OwnedFolder::Open(std::string_view file_name, const OpenMode& mode, mode_t permissions) const {
+  TestFile file = OpenTestFileIn(fd_, file_name, mode, PathOf(file_name), permissions);
+  if (file.IsOpen() && mode.disposition != Disposition::OpenExisting) {
+    std::lock_guard guard(made_lock_);
+    made_.emplace(file_name);
+  }
+  return file;
+}
+
+int OwnedFolder::CreatePrivateFile(std::string_view file_name) const {
+  const std::string name(file_name);
+  const int fd = openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    std::lock_guard guard(made_lock_);
+    made_.insert(name);
+  }
+  return fd;
+}
+
+int64_t OwnedFolder::FileSize(std::string_view file_name) const {
+  struct stat info {};
+  if (fstatat(fd_, std::string(file_name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
+}
+
+int64_t OwnedFolder::AvailableBytes() const {
+  struct statvfs info {};
+  if (fstatvfs(fd_, &info) != 0) return -1;
+  return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+}
+
+bool OwnedFolder::Unlink(std::string_view file_name) const {
+  const std::string name(file_name);
+  if (unlinkat(fd_, name.c_str(), 0) == 0 || errno == ENOENT) {
+    std::lock_guard guard(made_lock_);
+    made_.erase(name);
+    return true;
+  }
+  return false;
+}
+
+std::vector<std::string> OwnedFolder::List() const {
+  std::vector<std::string> names;
+  const int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* dir = fdopendir(listing);
+  if (dir == nullptr) {
+    close(listing);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+bool OwnedFolder::MadeHere(std::string_view file_name) const {
+  std::lock_guard guard(made_lock_);
+  return made_.contains(file_name);
+}
+
+bool OwnedFolder::RemoveMadeFiles() {
+  std::set<std::string, std::less<>> made;
+  {
+    std::lock_guard guard(made_lock_);
+    made.swap(made_);
+  }
+  for (const std::string& name : made) unlinkat(fd_, name.c_str(), 0);
+  // Our lock file goes with the folder; while another file keeps the folder,
+  // the lock file stays too, so the folder's lock keeps one inode.
+  const std::vector<std::string> left = List();
+  if (left.size() == 1 && left.front() == kFolderLockName) unlinkat(fd_, std::string(kFolderLockName).c_str(), 0);
+  if (!left.empty() && !(left.size() == 1 && left.front() == kFolderLockName)) {
+    errno = ENOTEMPTY;
+    return false;
+  }
+  // The name may meanwhile be another folder; only our own, by inode, goes.
+  struct stat ours {}, there {};
+  if (fstat(fd_, &ours) != 0 || fstatat(parent_fd_, name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (ours.st_ino != there.st_ino || ours.st_dev != there.st_dev) return true;
+  return unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+FolderLock OwnedFolder::TryLock() const {
+  FolderLock lock;
+  const std::string name(kFolderLockName);
+  const int fd = openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    lock.error_ = "Can't lock the folder " + path_ + ": " + std::strerror(errno);
     return lock;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    lock.error_ = errno == EWOULDBLOCK ? "Another run is using " + folder
-                                       : "Can't lock the folder " + folder + ": " + std::strerror(errno);
+    lock.error_ = errno == EWOULDBLOCK ? "Another run is using " + path_
+                                       : "Can't lock the folder " + path_ + ": " + std::strerror(errno);
     close(fd);
     return lock;
   }

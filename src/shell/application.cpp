@@ -12,6 +12,7 @@
 #include "platform/owned_folder.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
+#include "endurance/endurance_context.h"
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "testfiles/test_data.h"
@@ -36,21 +37,22 @@ std::string FolderError(std::string_view action, const std::string& folder, int 
   return "Cannot " + std::string(action) + " folder " + folder + ": " + std::strerror(error);
 }
 
-// Deletes the two test files, then the benchmark folder when nothing else is
-// left in it: rmdir, never a recursive removal, so files the program did not
-// make survive (and keep the folder). False, reported, when the folder stays.
-// While another process holds the folder, the files are that run's: they
-// stay, and so does the folder.
+// Deletes what this process made in the drive's folders, then each folder
+// when nothing else is left in it: never a recursive removal, and never a
+// folder this process did not open, so files the program did not make here
+// survive (and keep their folder). False, reported, when the benchmark folder
+// stays. While another process holds a folder, the files are that run's.
 bool RemoveTestFiles(Host& host, const RunSettings& settings) {
-  const std::string folder = fs::path(settings.ReadTestFileName).parent_path().string();
-  if (!DirectoryExists(folder)) return true;
-  const FolderLock lock = FolderLock::TryAcquire(folder);
-  if (!lock.held()) return true;
-  DeleteFileIfExists(settings.ReadTestFileName);
-  DeleteFileIfExists(settings.WriteTestFileName);
-  if (rmdir(folder.c_str()) == 0) return true;
-  host.ShowError(FolderError("remove", folder, errno));
-  return false;
+  bool removed = true;
+  for (const std::shared_ptr<OwnedFolder>& folder : {settings.Folders.bench, settings.Folders.test}) {
+    if (!folder || !folder->ok()) continue;
+    const FolderLock lock = folder->TryLock();
+    if (!lock.held()) continue;
+    if (folder->RemoveMadeFiles() || folder != settings.Folders.bench) continue;
+    host.ShowError(FolderError("remove", folder->path(), errno));
+    removed = false;
+  }
+  return removed;
 }
 
 // A program installed by a package lives in the system's folders. Those are
@@ -98,7 +100,10 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   scores = {};
   const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
   executable_folder_ = ParentFolder(executable);
-  SetTestDrive(settings, MountPointOf(executable));
+  // The drive under test starts as the folder the program was started from,
+  // as on the command line; the window's selector changes it.
+  std::error_code cwd_error;
+  SetTestFolder(settings, fs::current_path(cwd_error).string());
   SetTestSize(settings, 1);
   settings.RandomReadRunMs = 15000;
 
@@ -106,7 +111,6 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   resolved.executable_path = executable;
   const std::string data_home = ResolveDataHome(resolved);
   data_folder_ = data_home + "/DATA";
-  test_folder_ = data_home + "/TEST";
   if (!DirectoryExists(data_folder_)) {
     std::error_code ec;
     fs::create_directories(data_folder_, ec);
@@ -164,8 +168,8 @@ DriveLabelTexts Application::DriveLabels() const {
 }
 
 EnduranceSpaceTexts Application::EnduranceSpaceLabels() const {
-  const VolumeSpace space = QueryVolumeSpace(settings.TestDrive);
-  return zv::EnduranceSpaceLabels(space.ok ? space.free_bytes : 0, test_folder_);
+  const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+  return zv::EnduranceSpaceLabels(space.ok ? space.free_bytes : 0, endurance::EnduranceFolderPath(settings));
 }
 
 EnduranceSpaceTexts EnduranceSpaceLabels(int64_t free_bytes, const std::string& test_folder) {

@@ -21,7 +21,7 @@ class Database;
 namespace zv {
 
 struct StartupOptions {
-  // Folder that holds DATA and TEST; empty: ZAVODAZ_HOME when set, else
+  // Folder that holds DATA; empty: ZAVODAZ_HOME when set, else
   // beside the executable when that folder is writable and not one of the
   // system's program folders (/usr, /bin, /sbin), else
   // $XDG_DATA_HOME/zavodaz (~/.local/share/zavodaz).
@@ -94,7 +94,6 @@ class Application {
   store::Database* database() { return database_.get(); }
   StartupFailure startup_failure() const { return startup_failure_; }
   const std::string& DataFolder() const { return data_folder_; }  // ".../DATA"
-  const std::string& TestFolder() const { return test_folder_; }  // ".../TEST"
   const std::string& ExecutableFolder() const { return executable_folder_; }
   // The arguments FormCreate was given, for the first show's rules.
   const std::vector<std::string>& Arguments() const { return arguments_; }
@@ -103,12 +102,11 @@ class Application {
   std::unique_ptr<store::Database> database_;
   StartupFailure startup_failure_ = StartupFailure::None;
   std::string data_folder_;
-  std::string test_folder_;
   std::string executable_folder_;
   std::vector<std::string> arguments_;
 };
 
-// The folder that holds DATA and TEST for these options (see StartupOptions).
+// The folder that holds DATA for these options (see StartupOptions).
 std::string ResolveDataHome(const StartupOptions& options);
 // "Testfilename " + ReadTestFileName + " " + the test-size text.
 std::string TestfileSizeLabel(const RunSettings& settings);

@@ -2,14 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "core/text_format.h"
 #include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
-#include "platform/owned_folder.h"
 #include "testfiles/bench_random.h"
 #include "testfiles/test_data.h"
 
@@ -21,11 +19,10 @@ constexpr int64_t kGiB = 1024 * kMiB;
 constexpr int64_t kBlock4M = 4 * kMiB;
 constexpr int64_t kBlock64K = 64 * 1024;
 
-// The folder is ours alone: made by us, or found as a real folder we own.
-void CreateFolderOf(const std::string& path) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) return;
-  if (std::string problem = EnsureOwnedFolder(folder.string()); !problem.empty()) throw TestFolderError(problem);
+// The benchmark folder is ours alone: made by us, or found as a real folder
+// we own, and held open for the session.
+void UseFolderOf(RunSettings& settings) {
+  if (const auto folder = UseBenchFolder(settings); !folder->ok()) throw TestFolderError(folder->error());
 }
 
 namespace tf = ThroughputFormulas;
@@ -85,11 +82,11 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   context.failure.clear();
-  CreateFolderOf(path);
+  UseFolderOf(settings);
   host.SetStatus("Creating testfile...");
   host.ProcessMessages();
 
-  TestFile file = OpenTestFile(path, TestOpenModes::CreateTestFile(settings.RandomIOFlags));
+  TestFile file = OpenBenchFile(settings, path, TestOpenModes::CreateTestFile(settings.RandomIOFlags));
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
     context.failure = path + ": " + file.OpenErrorText();
@@ -139,7 +136,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
       context.failure = stopped ? "Stopped: " + holds : "Time limit reached: " + holds;
     }
     // Nothing measures a short file: a later test makes a new one.
-    DeleteFileIfExists(path);
+    DeleteBenchFile(settings, path);
     SleepMs(250);
     return false;
   }
@@ -162,12 +159,12 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
 bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
-  CreateFolderOf(path);
+  UseFolderOf(settings);
   host.SetStatus("Creating 64KB testfile...");
   host.ProcessMessages();
   AlignedBuffer second(kDataBufferSize);
   AlignedBuffer third(kDataBufferSize);
-  TestFile file = OpenTestFile(path, TestOpenModes::kCreate64K);
+  TestFile file = OpenBenchFile(settings, path, TestOpenModes::kCreate64K);
   bool complete = false;
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
@@ -220,7 +217,7 @@ bool EnsureWriteTestFile(TestFileContext& context) {
 }
 
 bool HoldsTestSize(const RunSettings& settings, const std::string& path) {
-  return RegularFileSize(path) >= settings.TestSizeGB * kGiB;
+  return BenchFileSize(settings, path) >= settings.TestSizeGB * kGiB;
 }
 
 }  // namespace zv

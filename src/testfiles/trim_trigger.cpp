@@ -17,12 +17,14 @@ constexpr int kMaxDeveloperTrimFiles = 128;
 long double FreeGiB(const RunSettings& settings) { return DriveInfo(settings.TestDrive).free / 1024; }
 
 // The benchmark folder, ours and held for the action; "" or the message.
-std::string PrepareFolder(const RunSettings& settings, FolderLock& lock) {
-  const std::string folder = BenchFolder(settings);
-  if (std::string error = EnsureOwnedFolder(folder); !error.empty()) return error;
-  lock = FolderLock::TryAcquire(folder);
+std::string PrepareFolder(RunSettings& settings, FolderLock& lock) {
+  const std::shared_ptr<OwnedFolder> folder = UseBenchFolder(settings);
+  if (!folder->ok()) return folder->error();
+  lock = folder->TryLock();
   return lock.held() ? "" : lock.error();
 }
+
+std::string TrimFileName(int32_t number) { return "KVT_" + std::to_string(number) + ".TRM"; }
 
 std::string FailureText(const RunSettings& settings, const TrimFileResult& result) {
   if (result.error == EOPNOTSUPP)
@@ -45,13 +47,16 @@ std::string FreeSpaceTrimText(const std::string& mount_point) {
 }  // namespace
 
 std::string TrimFilePath(const RunSettings& settings, int32_t number) {
-  return BenchFolder(settings) + "/KVT_" + std::to_string(number) + ".TRM";
+  return BenchFolder(settings) + "/" + TrimFileName(number);
 }
 
 TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib) {
   TrimFileResult result;
   result.path = TrimFilePath(settings, settings.TrimFileCounter);
-  result.error = CreateAllocatedFile(result.path, size_gib * kTrimFileBytes);
+  const std::shared_ptr<OwnedFolder> folder = UseBenchFolder(settings);
+  result.error = folder->ok() ? CreateAllocatedFile(*folder, TrimFileName(settings.TrimFileCounter),
+                                                    size_gib * kTrimFileBytes)
+                              : EACCES;
   result.created = result.error == 0;
   ++settings.TrimFileCounter;
   return result;
@@ -94,7 +99,7 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
   host.SetStatus("Deleting TRIM files");
   // Only the numbers this action used: the next one may be a file that the
   // developer item of an earlier run left on purpose.
-  for (int32_t n = first; n < settings.TrimFileCounter; ++n) DeleteFileIfExists(TrimFilePath(settings, n));
+  for (int32_t n = first; n < settings.TrimFileCounter; ++n) DeleteBenchFile(settings, TrimFilePath(settings, n));
   host.SetStatus("");
 
   // The failed number left at most an empty file, which is gone too.
@@ -132,7 +137,7 @@ bool CreateTrimFiles(RunSettings& settings, Host& host) {
     host.ProcessMessages();
     const TrimFileResult result = CreateTrimFile(settings, 1);
     if (!result.created) {
-      DeleteFileIfExists(result.path);
+      DeleteBenchFile(settings, result.path);
       host.ShowMessage(FailureText(settings, result));
       return false;
     }

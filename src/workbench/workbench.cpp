@@ -51,7 +51,9 @@ enum class BlockFill : uint8_t { None, FixedSeed, FromClock };
 // starts; afterwards it shares nothing mutable with anyone.
 struct WorkerPlan {
   bool writer = false;
-  std::string path;
+  std::string path;  // for messages: the file is opened relative to `folder`
+  std::shared_ptr<const OwnedFolder> folder;
+  std::string entry;
   OpenMode mode{};
   int32_t io_size = 4096;
   int64_t run_ms = 0;
@@ -136,7 +138,11 @@ class Workbench::Worker {
     random_.ReseedFromClock();
     if (plan_.fill == BlockFill::FromClock) FillBlock4K(block, plan_.compression_level, random_);
 
-    TestFile file = OpenTestFile(plan_.path, plan_.mode);
+    if (!plan_.folder || plan_.entry.empty()) {
+      run.HandOverFailure(plan_.path + ": the benchmark folder is not held");
+      return;
+    }
+    TestFile file = plan_.folder->Open(plan_.entry, plan_.mode);
     if (!file.IsOpen()) {
       run.HandOverFailure(plan_.path + ": " + file.OpenErrorText());
       return;
@@ -390,6 +396,8 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
         plan.log_prefix = plan.writer ? "Writes " : "Reads ";
         break;
     }
+    plan.folder = settings.Folders.bench;
+    plan.entry = BenchEntry(settings, plan.path);
     workers.push_back(std::make_unique<Worker>(std::move(plan)));
   }
 

@@ -12,6 +12,7 @@
 #include "core/run_settings.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
+#include "support/test_drive.h"
 #include "workbench/workbench.h"
 
 namespace zv::testing {
@@ -20,9 +21,7 @@ class BenchFixture : public ::testing::Test {
  protected:
   BenchFixture() {
     settings.TestSizeGB = 1;
-    settings.TestDrive = settings.TestRoot = dir.path();
-    settings.ReadTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileR.tst";
-    settings.WriteTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileW.tst";
+    UseTestDrive(settings, dir.path());
     settings.def_bench_RR_ms = 300;
     settings.def_bench_RW_ms = 300;
     settings.RandomReadRunMs = 300;

@@ -30,6 +30,7 @@
 #include "core/run_settings.h"
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
+#include "support/test_drive.h"
 #include "workbench/workbench.h"
 
 namespace zv {
@@ -79,9 +80,7 @@ class DeviceCounters : public ::testing::Test {
   void SetUp() override {
     if (!mount_->ok()) GTEST_SKIP() << mount_->skip_reason();
     settings_.TestSizeGB = 1;
-    settings_.TestDrive = settings_.TestRoot = mount_->path();
-    settings_.ReadTestFileName = mount_->path() + "/_KVT_BENCH/Bench_test.fileR.tst";
-    settings_.WriteTestFileName = mount_->path() + "/_KVT_BENCH/Bench_test.fileW.tst";
+    testing::UseTestDrive(settings_, mount_->path());
     settings_.ReadTestFileStale = false;
     settings_.def_bench_RR_ms = 1500;
     settings_.RandomReadRunMs = 1500;

@@ -151,13 +151,14 @@ TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowIncomplete) {
 }
 
 TEST_F(RunSequenceTest, AnErrorInsideTheRunStillClosesTheRowAndFreesTheBenchmark) {
-  // The read test file's folder cannot be made: the creation raises.
-  std::ofstream(dir.File("plain-file")) << "not a folder";
-  settings.ReadTestFileName = dir.File("plain-file/Bench_test.fileR.tst");
+  // The first detail row can't be stored: the run raises inside.
+  database->Sql().exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON MyBenchmarksData BEGIN SELECT RAISE(ABORT, 'no room for the row'); END");
+  std::ofstream(dir.File("plain-file")) << "not ours";
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
   ASSERT_EQ(host.Errors().size(), 1u);
-  EXPECT_EQ(host.Errors()[0], dir.File("plain-file") + " is not a folder");
+  EXPECT_EQ(host.Errors()[0], "no room for the row");
   const std::vector<store::StoredBenchmark> runs = Stored();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].READ_PTS.has_value());
@@ -167,31 +168,29 @@ TEST_F(RunSequenceTest, AnErrorInsideTheRunStillClosesTheRowAndFreesTheBenchmark
   EXPECT_TRUE(FileExists(dir.File("plain-file")));  // not ours: left alone
 }
 
-// The benchmark folder must be ours, and no other process may be using it:
-// either way the action is refused at once, naming the folder, and nothing
-// is stored.
-TEST_F(RunSequenceTest, AFolderThatIsNotOursOrInUseRefusesEveryAction) {
+// No other process may be using the benchmark folder, and it must be there
+// to be had: otherwise the action is refused at once, naming the folder, and
+// nothing is stored. (Something else at the folder's name is passed over for
+// a folder of our own beside it: see the folder handle's own tests.)
+TEST_F(RunSequenceTest, AFolderInUseOrOutOfReachRefusesEveryAction) {
   const std::string bench = BenchFolder(settings);
+  const std::string root = settings.TestRoot;
   struct Case {
     const char* name;
-    std::function<void()> prepare;
+    std::string root;
     std::string error;
   } cases[] = {
-      {"a file in its place", [&] { std::ofstream(bench) << "x"; }, bench + " is not a folder"},
-      {"a link", [&] { std::filesystem::create_directory_symlink(data.path(), bench); },
-       "The folder " + bench + " is a symbolic link; it is not used"},
-      {"another process runs", [] {}, "Another run is using " + bench},
+      {"another process runs", root, "Another run is using " + bench},
+      {"the drive's folder is gone", root + "/gone", "Can't open the folder " + root + "/gone: No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(bench);
-    c.prepare();
-    FolderLock other_process;
-    if (c.error.starts_with("Another")) {
-      ASSERT_EQ(EnsureOwnedFolder(bench), "");
-      other_process = FolderLock::TryAcquire(bench);
-      ASSERT_TRUE(other_process.held());
-    }
+    const auto other = OwnedFolder::OpenOrCreate(root, kBenchFolderName);
+    ASSERT_TRUE(other->ok());
+    FolderLock other_process = other->TryLock();
+    ASSERT_TRUE(other_process.held());
+    if (c.root != root) other_process = FolderLock{};
+    SetTestFolder(settings, c.root);
     for (bool (*action)(BenchContext&) : {+[](BenchContext& b) { return RunFullBenchmark(b, {}); },
                                           +[](BenchContext& b) { return RunReadSequence(b); },
                                           +[](BenchContext& b) { return RunTest(b, *FindBenchmarkTest("4k-write")); },
@@ -205,7 +204,7 @@ TEST_F(RunSequenceTest, AFolderThatIsNotOursOrInUseRefusesEveryAction) {
     EXPECT_TRUE(Stored().empty());
     EXPECT_FALSE(settings.ActionRunning);
   }
-  std::filesystem::remove_all(bench);
+  SetTestFolder(settings, root);
 }
 
 // A host on which a click arrives while the first action pumps messages.

@@ -1,6 +1,6 @@
 // zavodaz-cli endurance, fill and enterprise, run as a user runs them, with
-// DATA and TEST on a tmpfs the test mounts and the write test file on a
-// second, small one.
+// DATA on a tmpfs the test mounts and the drive under test (--drive: TEST and
+// the benchmark folder) on a second, small one.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -32,24 +32,26 @@ class EnduranceCommand : public ::testing::Test {
   Outcome Run(const std::string& arguments, zv::testing::Stderr mode = zv::testing::Stderr::Discarded) {
     return zv::testing::RunCli(Options() + arguments, mode);
   }
-  // With DATA and TEST on the small drive.
-  Outcome RunOnDrive(const std::string& arguments) {
-    return zv::testing::RunCli("--quiet --data-dir " + drive->path() + " " + arguments, zv::testing::Stderr::Captured);
-  }
   std::string Options() const { return "--quiet --data-dir " + data->path() + " --drive " + drive->path() + " "; }
-  std::string TestFolder() const { return data->path() + "/TEST"; }
+  std::string TestFolder() const { return drive->path() + "/TEST"; }
+  // Only the database lies in the data folder: every file an action writes
+  // is on the drive under test.
+  void ExpectOnlyTheDatabaseInData() const {
+    for (const auto& entry : fs::directory_iterator(data->path())) EXPECT_EQ(entry.path().filename(), "DATA");
+  }
 
   std::optional<ScratchMount> data;
   std::optional<ScratchMount> drive;
 };
 
-TEST_F(EnduranceCommand, RunLoopsInTheTestFolderBesideDataAndLogsThem) {
+TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
   const Outcome run = Run("endurance run --loops 2 --max-files 20 --json");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const nlohmann::json totals = nlohmann::json::parse(run.output);
   EXPECT_EQ(totals["FilesCreated"], 40);
-  EXPECT_TRUE(fs::is_directory(TestFolder()));
-  EXPECT_TRUE(fs::is_empty(TestFolder()));
+  ExpectOnlyTheDatabaseInData();
+  // The run's files and folders are gone with the session.
+  EXPECT_FALSE(fs::exists(TestFolder()));
 
   const Outcome log = Run("endurance log --json");
   ASSERT_EQ(log.exit_code, 0) << log.output;
@@ -72,19 +74,24 @@ TEST_F(EnduranceCommand, AnInterruptStopsTheRunWithItsRowsWritten) {
   const nlohmann::json rows = nlohmann::json::parse(log.output);
   ASSERT_GE(rows.size(), 1u);
   EXPECT_FALSE(rows.back()["Hours"].is_null());
-  EXPECT_TRUE(fs::is_empty(TestFolder()));
+  EXPECT_FALSE(fs::exists(TestFolder()) && !fs::is_empty(TestFolder()));
 }
 
-TEST_F(EnduranceCommand, FillExportAndDeleteTheBigFile) {
-  const Outcome fill = RunOnDrive("fill");
+TEST_F(EnduranceCommand, FillWritesTheDriveUnderTestAndNamesIt) {
+  const Outcome fill = Run("fill", zv::testing::Stderr::Captured);
   ASSERT_EQ(fill.exit_code, 0) << fill.output;
-  EXPECT_TRUE(fs::exists(drive->path() + "/TEST/bigfile.txt"));
+  EXPECT_TRUE(fs::exists(TestFolder() + "/bigfile.txt"));
+  EXPECT_GE(fs::file_size(TestFolder() + "/bigfile.txt"), 12u << 20);
+  ExpectOnlyTheDatabaseInData();
+  const Outcome named = zv::testing::RunCli("--data-dir " + data->path() + " --drive " + drive->path() + " fill --delete");
+  ASSERT_EQ(named.exit_code, 0) << named.output;
+  EXPECT_NE(named.output.find("Endurance files in " + TestFolder()), std::string::npos) << named.output;
+  EXPECT_FALSE(fs::exists(TestFolder() + "/bigfile.txt"));
+  ASSERT_EQ(Run("fill").exit_code, 0);
   const std::string xlsx = data->path() + "/rates.xlsx";
-  ASSERT_EQ(RunOnDrive("endurance export " + xlsx + " --enterprise").exit_code, 0);
+  ASSERT_EQ(Run("endurance export " + xlsx + " --enterprise").exit_code, 0);
   const Outcome sheet = zv::testing::RunCommand("unzip -p " + xlsx + " xl/sharedStrings.xml");
   EXPECT_NE(sheet.output.find("SEQ 4MB Write"), std::string::npos) << sheet.output;
-  ASSERT_EQ(RunOnDrive("fill --delete").exit_code, 0);
-  EXPECT_FALSE(fs::exists(drive->path() + "/TEST/bigfile.txt"));
 }
 
 // Without --device the read takes the disk below the drive under test, as

@@ -60,6 +60,8 @@ TEST(EnterpriseCommands, TrimReportsWhatTheKernelTrimmed) {
       << trimmed.output;
   EXPECT_NE(trimmed.output.find("FITRIM on " + disk.path() + " trimmed "), std::string::npos) << trimmed.output;
   EXPECT_FALSE(std::filesystem::exists(disk.path() + "/_KVT_BENCH/KVT_1.TRM"));
+  // The TRIM files went to the drive under test, never beside the database.
+  for (const auto& entry : std::filesystem::directory_iterator(data.path())) EXPECT_EQ(entry.path().filename(), "DATA");
 }
 
 }  // namespace

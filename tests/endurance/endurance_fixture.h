@@ -48,22 +48,29 @@ class EnduranceFixture : public ::testing::Test {
     values.Loops = 1;
     values.MaxFilesToCreate = 20;
     values.defMinGBFree = 1;
+    UseDrive(db_dir.path());
   }
 
-  // Mounts a tmpfs of `bytes` whose TEST folder the actions use; the write
-  // test file lies beside the database so it takes none of that space.
+  // The drive under test: its TEST folder is the endurance folder, and its
+  // benchmark folder holds a small write test file.
+  void UseDrive(const std::string& root) {
+    SetTestFolder(settings, root);
+    folder = settings.TestRoot + "/TEST";
+    EXPECT_TRUE(UseBenchFolder(settings)->ok());
+    WriteFile(settings.WriteTestFileName, 1 << 20);
+  }
+
+  // Mounts a tmpfs of `bytes` as the drive under test (its write test file
+  // takes 1 MiB of it).
   bool Mount(uint64_t bytes) {
     scratch.emplace(ScratchMount::Tmpfs(bytes));
     if (!scratch->ok()) return false;
-    folder = scratch->path() + "/TEST";
-    settings.TestDrive = settings.TestRoot = "/";
-    settings.WriteTestFileName = db_dir.File("write.tst");
-    WriteFile(settings.WriteTestFileName, 1 << 20);
+    UseDrive(scratch->path());
     return true;
   }
 
   endurance::EnduranceContext Context() {
-    return {settings, values, host, *database, totals, folder, [this](const std::string& line) { error_lines.push_back(line); }};
+    return {settings, values, host, *database, totals, [this](const std::string& line) { error_lines.push_back(line); }};
   }
 
   static void WriteFile(const std::string& path, size_t bytes, char fill = 'x') {

@@ -31,7 +31,7 @@ TEST_F(EnduranceLoopTest, TwentyFilesOfOddAndEvenSizesAreWrittenLoggedAndDeleted
   fs::create_symlink(scratch->path() + "/outside.txt", folder + "/TESTFILE3.TXT");
   std::map<std::string, int64_t> during;
   host.on_pump = [&] {
-    if (during.empty() && fs::exists(EnduranceFileName(folder, 20))) during = FolderFiles();
+    if (during.empty() && fs::exists(folder + "/" + EnduranceFileName(20))) during = FolderFiles();
   };
   EnduranceContext context = Context();
   ASSERT_TRUE(RunEndurance(context));
@@ -185,23 +185,24 @@ TEST_F(EnduranceLoopTest, MD5RunsEveryNLoopsAndNeverWhenNIsZero) {
   }
 }
 
-TEST_F(EnduranceLoopTest, FolderFaultsEndTheRunWithItsRowsComplete) {
+TEST_F(EnduranceLoopTest, ALinkAtTheFolderNameIsPassedOverForAFolderOfOurOwn) {
   ZV_MOUNT_OR_SKIP(64 * kMiB);
-  // The endurance folder is a link: nothing is written through it, and
-  // nothing in the folder it points to is deleted.
+  // Nothing is written through the link, and nothing in the folder it points
+  // to is deleted: the run uses a folder of its own beside it, and says so.
   fs::create_directory(scratch->path() + "/elsewhere");
   WriteFile(scratch->path() + "/elsewhere/TESTFILE1.TXT", 10);
   fs::create_directory_symlink(scratch->path() + "/elsewhere", folder);
   EnduranceContext context = Context();
-  EXPECT_FALSE(RunEndurance(context));
-  ASSERT_EQ(host.Errors().size(), 1u);
-  EXPECT_NE(host.Errors()[0].find(folder), std::string::npos) << host.Errors()[0];
-  EXPECT_TRUE(fs::exists(scratch->path() + "/elsewhere/TESTFILE1.TXT"));
+  EXPECT_TRUE(RunEndurance(context));
+  EXPECT_TRUE(host.Errors().empty());
+  EXPECT_TRUE(std::any_of(host.Statuses().begin(), host.Statuses().end(), [&](const std::string& line) {
+    return line.find(folder + " is a symbolic link; using " + folder + ".") != std::string::npos;
+  }));
+  EXPECT_EQ(fs::file_size(scratch->path() + "/elsewhere/TESTFILE1.TXT"), 10u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch->path() + "/elsewhere"), fs::directory_iterator()), 1);
   const auto rows = LogRows();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 0);
-  EXPECT_FALSE(Column(rows[0], "Hours").is_null);
-  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1"), 1);
+  EXPECT_GT(Column(rows[0], "NoOfFiles").number, 0);
 }
 
 TEST_F(EnduranceLoopTest, AReadOnlyDriveEndsTheRunWithTheReason) {

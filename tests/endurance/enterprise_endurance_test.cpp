@@ -132,11 +132,11 @@ TEST_F(EnterpriseTest, SkewedOffsetsFavourTheFirstQuarterOnFourKiBBoundaries) {
 TEST_F(EnterpriseTest, RandomWritesNeedTheBigFileAndStayInsideIt) {
   ZV_MOUNT_OR_SKIP(32 << 20);
   EnduranceContext context = Context();
-  EXPECT_FALSE(EnterpriseRandomWrite(context, BigFilePath(context)));
+  EXPECT_FALSE(EnterpriseRandomWrite(context));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
 
   WriteFile(BigFilePath(context), 4 << 20);
-  ASSERT_TRUE(EnterpriseRandomWrite(context, BigFilePath(context)));
+  ASSERT_TRUE(EnterpriseRandomWrite(context));
   EXPECT_EQ(fs::file_size(BigFilePath(context)), 4u << 20);
   EXPECT_EQ(totals.EnterpriseFileSize, 4 << 20);
   EXPECT_GT(totals.EnterpriseMiBTotal, 0);

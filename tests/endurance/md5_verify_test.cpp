@@ -1,6 +1,7 @@
 #include "endurance/md5_verify.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -59,11 +60,12 @@ TEST_F(Md5Test, DigestAndCopyMatchMd5sumForSizesOffTheChunkAndSectorGrid) {
   for (size_t size : {size_t{1}, size_t{511}, size_t{512}, size_t{4097}, size_t{102'400}, size_t{102'401},
                       size_t{262'144}, size_t{262'145}, size_t{(3 << 20) + 7}}) {
     const std::string source = source_drive->path() + "/source.bin";
-    const std::string copy = scratch->path() + "/copy.bin";
+    const auto copies = OwnedFolder::OpenOrCreate(scratch->path(), "TEST");
+    const std::string copy = copies->PathOf("copy.bin");
     WriteRandomFile(source, size);
     const std::string expected = Md5sumOf(source);
     EXPECT_EQ(FileMD5Hex(source), Upper(expected)) << size;
-    EXPECT_EQ(UnbufferedCopy(host, source, copy), static_cast<int64_t>(size)) << size;
+    EXPECT_EQ(UnbufferedCopy(host, source, *copies, "copy.bin"), static_cast<int64_t>(size)) << size;
     EXPECT_EQ(Contents(copy), Contents(source)) << size;
     EXPECT_EQ(FileMD5Hex(copy), Upper(expected)) << size;
   }
@@ -75,8 +77,15 @@ TEST_F(Md5Test, ASourceOnAnotherDriveIsCopiedVerifiedLoggedAndRemoved) {
   values.MD5_file_source = "  " + source_drive->path() + "/disk.iso ";
   WriteRandomFile(source_drive->path() + "/disk.iso", 300'001);
   values.MD5_file_CheckSum = Upper(Md5sumOf(source_drive->path() + "/disk.iso"));
+  // The copy of a file that may be private is this user's alone.
+  unsigned copy_mode = 0;
+  host.on_pump = [&] {
+    struct stat info {};
+    if (copy_mode == 0 && ::stat((folder + "/TEST.MD5").c_str(), &info) == 0) copy_mode = info.st_mode & 0777;
+  };
   EnduranceContext context = Context();
   ASSERT_TRUE(RunMD5Test(context));
+  EXPECT_EQ(copy_mode, 0600u);
   EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "1 / 0");
   EXPECT_TRUE(error_lines.empty());
   const auto statuses = host.Statuses();
@@ -140,10 +149,11 @@ TEST_F(Md5Test, ACopyThatDoesNotFitThrowsNamingTheTarget) {
   ZV_MOUNT_OR_SKIP(4 << 20);
   if (!MountSourceDrive()) GTEST_SKIP() << source_drive->skip_reason();
   const std::string source = source_drive->path() + "/source.bin";
-  const std::string copy = scratch->path() + "/copy.bin";
+  const auto copies = OwnedFolder::OpenOrCreate(scratch->path(), "TEST");
+  const std::string copy = copies->PathOf("copy.bin");
   WriteRandomFile(source, 8 << 20);
   try {
-    UnbufferedCopy(host, source, copy);
+    UnbufferedCopy(host, source, *copies, "copy.bin");
     FAIL() << "an 8 MiB copy fitted on a 4 MiB drive";
   } catch (const FileOpenError& error) {
     EXPECT_EQ(std::string(error.what()), "Cannot write file \"" + copy + "\". " + std::strerror(ENOSPC));
@@ -154,7 +164,7 @@ TEST_F(Md5Test, AnUnreadableFileEndsTheVerificationWithItsName) {
   ZV_MOUNT_OR_SKIP(64 << 20);
   EXPECT_THROW(FileMD5Hex(scratch->path() + "/none.bin"), FileOpenError);
   try {
-    UnbufferedCopy(host, scratch->path() + "/none.bin", scratch->path() + "/copy.bin");
+    UnbufferedCopy(host, scratch->path() + "/none.bin", *OwnedFolder::OpenOrCreate(scratch->path(), "TEST"), "copy.bin");
     FAIL();
   } catch (const FileOpenError& error) {
     EXPECT_NE(std::string(error.what()).find("none.bin"), std::string::npos);

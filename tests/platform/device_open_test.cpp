@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -63,8 +64,8 @@ TEST(DeviceOpen, ARegularFileKeepsTheModesAccess) {
 TEST(AllocatedFile, HasItsSpaceWithoutBeingWritten) {
   ScratchMount scratch = ScratchMount::Tmpfs(64ull << 20);
   if (!scratch.ok()) GTEST_SKIP() << scratch.skip_reason();
-  const std::string path = scratch.path() + "/a";
-  ASSERT_EQ(CreateAllocatedFile(path, 16 << 20), 0);
+  const std::string path = scratch.path() + "/f/a";
+  ASSERT_EQ(CreateAllocatedFile(*OwnedFolder::OpenOrCreate(scratch.path(), "f"), "a", 16 << 20), 0);
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 16 << 20);
@@ -74,19 +75,21 @@ TEST(AllocatedFile, HasItsSpaceWithoutBeingWritten) {
 TEST(AllocatedFile, AFileSystemWithoutFallocateSaysSo) {
   ScratchMount scratch = ScratchMount::Ramfs();
   if (!scratch.ok()) GTEST_SKIP() << scratch.skip_reason();
-  const std::string path = scratch.path() + "/a";
-  EXPECT_EQ(CreateAllocatedFile(path, 1 << 20), EOPNOTSUPP);
+  const std::string path = scratch.path() + "/f/a";
+  EXPECT_EQ(CreateAllocatedFile(*OwnedFolder::OpenOrCreate(scratch.path(), "f"), "a", 1 << 20), EOPNOTSUPP);
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);  // nothing written, nothing left sparse
 }
 
-TEST(AllocatedFile, NeverFollowsALink) {
+TEST(AllocatedFile, ReplacesALinkWithoutFollowingIt) {
   testing::TempDir dir("zv-device");
   const std::string target = dir.File("target");
   std::ofstream(target) << "keep";
-  ASSERT_EQ(symlink(target.c_str(), dir.File("link").c_str()), 0);
-  EXPECT_EQ(CreateAllocatedFile(dir.File("link"), 4096), ELOOP);
+  const auto folder = OwnedFolder::OpenOrCreate(dir.path(), "f");
+  ASSERT_EQ(symlink(target.c_str(), folder->PathOf("link").c_str()), 0);
+  EXPECT_EQ(CreateAllocatedFile(*folder, "link", 4096), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(folder->PathOf("link")));
   std::string text;
   std::ifstream(target) >> text;
   EXPECT_EQ(text, "keep");

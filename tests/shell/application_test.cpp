@@ -39,9 +39,11 @@ class StartedApplication : public ::testing::Test {
 
   // Makes the benchmark folder with both test files, as a test run leaves it.
   void MakeTestFiles() {
-    fs::create_directories(BenchFolder(app_.settings));
-    Touch(app_.settings.ReadTestFileName);
-    Touch(app_.settings.WriteTestFileName);
+    const auto folder = UseBenchFolder(app_.settings);
+    ASSERT_TRUE(folder->ok()) << folder->error();
+    for (const std::string& path : {app_.settings.ReadTestFileName, app_.settings.WriteTestFileName})
+      ASSERT_TRUE(OpenBenchFile(app_.settings, path, {Access::Write, Share::None, Disposition::CreateAlways, kAttributeNormal})
+                      .IsOpen());
   }
 
   testing::TempDir dir_;
@@ -64,14 +66,17 @@ TEST(FormCreate, SetsUpStateDataFolderAndDatabase) {
   ASSERT_TRUE(app.FormCreate(host, options));
   EXPECT_TRUE(host.Errors().empty());
   EXPECT_TRUE(app.settings.EnterpriseMode);
-  EXPECT_EQ(app.settings.TestDrive, "/dev/shm");  // the executable's volume
+  // The drive under test is the folder the program was started from.
+  const std::string started_in = fs::canonical(fs::current_path()).string();
+  EXPECT_EQ(app.settings.TestRoot, started_in);
+  EXPECT_EQ(app.settings.TestDrive, MountPointOf(started_in));
   EXPECT_EQ(app.settings.TestSizeGB, 1);
-  EXPECT_EQ(app.settings.ReadTestFileName, "/dev/shm/_KVT_BENCH/Bench_test.fileR.tst");
-  EXPECT_EQ(app.settings.WriteTestFileName, "/dev/shm/_KVT_BENCH/Bench_test.fileW.tst");
+  EXPECT_EQ(app.settings.ReadTestFileName, started_in + "/_KVT_BENCH/Bench_test.fileR.tst");
+  EXPECT_EQ(app.settings.WriteTestFileName, started_in + "/_KVT_BENCH/Bench_test.fileW.tst");
+  EXPECT_FALSE(app.settings.Folders.bench) << "nothing is opened or made on the drive before an action";
   EXPECT_EQ(app.settings.RandomReadRunMs, 15000);
   EXPECT_EQ(app.Current_Bench_UID, -1);
   EXPECT_EQ(app.DataFolder(), dir.File("home") + "/DATA");
-  EXPECT_EQ(app.TestFolder(), dir.File("home") + "/TEST");
   EXPECT_TRUE(DirectoryExists(app.DataFolder()));
   EXPECT_TRUE(FileExists(app.DataFolder() + "/database.sqlite3"));
   ASSERT_NE(app.database(), nullptr);
@@ -214,7 +219,7 @@ TEST_F(StartedApplication, FormCloseKeepsAFolderWithOtherFilesAndStillReturns) {
 TEST_F(StartedApplication, FormCloseLeavesTheFilesOfARunThatHoldsTheFolder) {
   MakeTestFiles();
   {
-    const FolderLock other_run = FolderLock::TryAcquire(BenchFolder(app_.settings));
+    const FolderLock other_run = OwnedFolder::OpenOrCreate(app_.settings.TestRoot, kBenchFolderName)->TryLock();
     ASSERT_TRUE(other_run.held()) << other_run.error();
     app_.FormClose(host_);
     EXPECT_TRUE(FileExists(app_.settings.ReadTestFileName));

@@ -14,6 +14,7 @@
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
+#include "support/test_drive.h"
 
 namespace zv {
 namespace {
@@ -24,8 +25,7 @@ class TestFilesTest : public ::testing::Test {
  protected:
   TestFilesTest() {
     settings.TestSizeGB = 1;
-    settings.ReadTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileR.tst";
-    settings.WriteTestFileName = dir.path() + "/_KVT_BENCH/Bench_test.fileW.tst";
+    testing::UseTestDrive(settings, dir.path());
   }
   ~TestFilesTest() override { InjectWriteFailureAfter("", -1); }
 

@@ -59,11 +59,12 @@ class TrimTrigger : public ::testing::Test {
   // Pads the volume with allocated space until it shows `mib` MiB free.
   void LeaveFreeMiB(int64_t mib) {
     for (const auto& entry : std::filesystem::directory_iterator(scratch_->path()))
-      if (entry.path().filename().string().rfind("pad", 0) == 0) std::filesystem::remove(entry.path());
+      if (entry.path().filename().string().rfind("pad", 0) == 0) std::filesystem::remove_all(entry.path());
+    const auto pads = OwnedFolder::OpenOrCreate(scratch_->path(), "pad");
     for (int i = 0; i < 8; ++i) {
       const int64_t excess = QueryVolumeSpace(scratch_->path()).free_bytes - (mib * kMiB + 256 * 1024);
       if (excess < 4096) break;
-      ASSERT_EQ(CreateAllocatedFile(scratch_->path() + "/pad" + std::to_string(i), excess / 4096 * 4096), 0);
+      ASSERT_EQ(CreateAllocatedFile(*pads, "pad" + std::to_string(i), excess / 4096 * 4096), 0);
     }
     ASSERT_EQ(DriveInfo(scratch_->path()).free, mib);
   }
@@ -71,7 +72,7 @@ class TrimTrigger : public ::testing::Test {
   std::vector<std::string> TrimFilesLeft() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(BenchFolder(settings_)))
-      names.push_back(entry.path().filename().string());
+      if (entry.path().filename() != kFolderLockName) names.push_back(entry.path().filename().string());
     return names;
   }
 

@@ -19,6 +19,7 @@
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
+#include "support/test_drive.h"
 #include "testfiles/bench_random.h"
 #include "testfiles/test_data.h"
 #include "workbench/workbench.h"
@@ -65,9 +66,7 @@ class RecordingView : public WorkbenchView {
 class WorkbenchRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings.TestRoot = dir.path();  // a user's start locks dir/_KVT_BENCH
-    settings.ReadTestFileName = dir.File("Bench_test.fileR.tst");
-    settings.WriteTestFileName = dir.File("Bench_test.fileW.tst");
+    testing::UseTestDrive(settings, dir.path());  // a user's start locks dir/_KVT_BENCH
     settings.def_bench_RR_ms = 300;
     settings.def_bench_RW_ms = 300;
     settings.def_bench_MixedIO_ms = 300;
@@ -259,7 +258,7 @@ TEST_F(WorkbenchRun, MixedWindowAlternatesReadersAndWriters) {
 }
 
 TEST_F(WorkbenchRun, EveryWorkerFailingToOpenLeavesZeroTotals) {
-  settings.ReadTestFileName = dir.File("missing/Bench_test.fileR.tst");
+  settings.ReadTestFileName = BenchFolder(settings) + "/missing.tst";
   Workbench read(WorkbenchKind::Read, settings);
   RecordingView view;
   read.SetView(&view);
@@ -337,8 +336,7 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
     EXPECT_TRUE(read.Refusal().empty());
   }
   {
-    ASSERT_EQ(EnsureOwnedFolder(BenchFolder(settings)), "");
-    FolderLock another_process = FolderLock::TryAcquire(BenchFolder(settings));
+    FolderLock another_process = OwnedFolder::OpenOrCreate(settings.TestRoot, kBenchFolderName)->TryLock();
     ASSERT_TRUE(another_process.held());
     EXPECT_FALSE(read.Start(settings));
     EXPECT_EQ(read.Refusal(), "Another run is using " + BenchFolder(settings));
@@ -346,10 +344,10 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
   }
   ASSERT_TRUE(read.Start(settings));
   EXPECT_TRUE(settings.ActionRunning);
-  EXPECT_FALSE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+  EXPECT_FALSE(settings.Folders.bench->TryLock().held());
   WaitForWorkers(read, host);
   EXPECT_FALSE(settings.ActionRunning);
-  EXPECT_TRUE(FolderLock::TryAcquire(BenchFolder(settings)).held());
+  EXPECT_TRUE(settings.Folders.bench->TryLock().held());
 
   // A caller that made the window's files under its own hold hands it on.
   auto hold = std::make_unique<TestFileAction>(settings);
@@ -367,8 +365,7 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
 TEST_F(WorkbenchRun, BlockSizesTheDeviceCannotDoAreRefusedBeforeTheWorkersStart) {
   testing::ScratchMount drive = testing::ScratchMount::LoopExt4(128ULL << 20, 4096);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
-  settings.TestRoot = drive.path();
-  settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
+  testing::UseTestDrive(settings, drive.path());
   MakeSparseFile(settings.ReadTestFileName, kGB);
   Workbench read(WorkbenchKind::Read, settings);
   read.SetQueueDepth(2);

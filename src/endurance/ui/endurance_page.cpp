@@ -128,6 +128,7 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
   connect(cxButton30, &QPushButton::clicked, this, &EndurancePage::RunMD5Test);
   connect(cxButton6, &QPushButton::clicked, this, &EndurancePage::BrowseEnduranceLog);
   connect(&window_, &TMainForm::settingsLoaded, this, &EndurancePage::SettingsLoaded);
+  connect(&window_, &TMainForm::driveDescribed, this, &EndurancePage::ShowSpace);
 }
 
 bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& context) {
@@ -137,7 +138,7 @@ bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& cont
     return false;
   }
   context.emplace(endurance::EnduranceContext{window_.app().settings, window_.settingsValues(), window_.host(),
-                                              *database, totals_, window_.app().TestFolder(),
+                                              *database, totals_,
                                               [this](const std::string& line) {
                                                 errorLog->appendPlainText(QString::fromStdString(line));
                                               }});
@@ -178,11 +179,14 @@ void EndurancePage::BrowseEnterpriseLog() {
   if (store::Database* database = window_.app().database()) ShowLogBrowser(LogKind::Enterprise, database->Sql(), this);
 }
 
-void EndurancePage::SettingsLoaded() {
+void EndurancePage::ShowSpace() {
   const EnduranceSpaceTexts texts = window_.app().EnduranceSpaceLabels();
   window_.host().SetCaption("Label_SpaceFree", texts.space_free);
   window_.host().SetCaption("Label_TestDirectory", texts.test_directory);
   window_.host().SetCaption(cells::kGiBFree, texts.gib_free);
+}
+
+void EndurancePage::SettingsLoaded() {
   loops->setValue(window_.settingsValues().Loops);
   ShowSummary();
   if (!window_.settingsValues().endurance_running_total) return;

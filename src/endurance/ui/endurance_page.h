@@ -62,6 +62,8 @@ class EndurancePage : public QWidget {
 
  private:
   void SettingsLoaded();
+  // "Space free", "Test Directory" and "GiB free" of the drive under test.
+  void ShowSpace();
   void AccumulateTotals();
   void ConfirmGiBWritten();
   void ShowSummary();

@@ -95,7 +95,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   connect(cxButton37, &QPushButton::clicked, this, action([](auto& c) { endurance::FillDriveAction(c); }));
   connect(cxButton38, &QPushButton::clicked, this, action([](auto& c) { endurance::DeleteBigFile(c); }));
   connect(cxButton39, &QPushButton::clicked, this,
-          action([](auto& c) { endurance::EnterpriseRandomWrite(c, endurance::BigFilePath(c)); }));
+          action([](auto& c) { endurance::EnterpriseRandomWrite(c); }));
   connect(cxButton41, &QPushButton::clicked, this, action([this](auto& c) {
             endurance::EnterpriseRandomRead(c, physicalDrive->text().trimmed().toStdString());
           }));
@@ -111,10 +111,12 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   menu_action_->setVisible(false);
   connect(menu_action_, &QAction::triggered, this, &EnterpriseEndurancePage::Open);
   connect(&window_, &TMainForm::settingsLoaded, this, &EnterpriseEndurancePage::SettingsLoaded);
+  connect(&window_, &TMainForm::driveDescribed, this, &EnterpriseEndurancePage::DriveDescribed);
 }
 
-void EnterpriseEndurancePage::SettingsLoaded() {
-  menu_action_->setVisible(window_.app().settings.EnterpriseMode);
+void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.app().settings.EnterpriseMode); }
+
+void EnterpriseEndurancePage::DriveDescribed() {
   window_.host().SetCaption("Label_TestDirectory_Enterprise", window_.app().EnduranceSpaceLabels().test_directory);
   PresetPhysicalDrive();
 }

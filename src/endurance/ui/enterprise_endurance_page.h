@@ -42,6 +42,7 @@ class EnterpriseEndurancePage : public QWidget {
 
  private:
   void SettingsLoaded();
+  void DriveDescribed();
   void PresetPhysicalDrive();
 
   TMainForm& window_;

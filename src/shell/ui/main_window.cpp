@@ -513,6 +513,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::DescribeDrive() {
   if (SQLite::Database* db = Sql()) SjekkDisk(*db, app_.settings.TestDrive, app_.settings, host_);
+  emit driveDescribed();
 }
 
 SQLite::Database* TMainForm::Sql() { return app_.database() ? &app_.database()->Sql() : nullptr; }

@@ -99,6 +99,9 @@ class TMainForm : public QMainWindow {
  signals:
   // The first show has loaded the settings into the controls.
   void settingsLoaded();
+  // The drive under test has been described (at the first show, and after
+  // each change of drive): its disk, space and folders are known.
+  void driveDescribed();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -26,6 +26,7 @@
 #include "store/endurance_statements.h"
 #include "support/command_runner.h"
 #include "support/scratch_mount.h"
+#include "support/test_drive.h"
 
 namespace zv::testing {
 namespace {
@@ -51,7 +52,7 @@ class EndurancePagesTest : public ::testing::Test {
     s.endurance_delete_delay_ms = 0;
     s.endurance_RW_duration_ms = 50;
     s.WriteTestFileStale = false;
-    s.WriteTestFileName = scratch->path() + "/write.tst";
+    testing::UseTestDrive(s, scratch->path());
     std::ofstream(s.WriteTestFileName) << std::string(1 << 20, 'w');
     page = window->findChild<ui::EndurancePage*>("cxTabSheet_Endurance_Content");
     enterprise = window->findChild<ui::EnterpriseEndurancePage*>("cxTabSheet_Enterprise_Endurance_Content");

@@ -18,6 +18,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
+#include "support/test_drive.h"
 #include "workbench/ui/circular_gauge.h"
 #include "workbench/ui/workbench_window.h"
 
@@ -117,8 +118,7 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
   const ScratchMount drive = ScratchMount::Tmpfs(uint64_t(2) << 30);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
-  settings.TestRoot = drive.path();
-  settings.ReadTestFileName = drive.path() + "/Bench_test.fileR.tst";
+  testing::UseTestDrive(settings, drive.path());
   settings.def_bench_RR_ms = 300;
   {
     // A sparse file covers the read window's 1000 MiB range.
@@ -163,8 +163,8 @@ TEST(WorkbenchWindow, AStartByHandIsAnActionUntilTheWorkersEnd) {
   const ScratchMount drive = ScratchMount::Tmpfs(16 << 20);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   RunSettings settings;
-  settings.TestRoot = drive.path();  // the run may lock its benchmark folder
-  settings.ReadTestFileName = drive.path() + "/missing.tst";  // every worker fails to open it
+  testing::UseTestDrive(settings, drive.path());  // the run may lock its benchmark folder
+  settings.ReadTestFileName = BenchFolder(settings) + "/missing.tst";  // every worker fails to open it
   settings.def_bench_RR_ms = 200;
   PumpingHost host;
   Workbench bench(WorkbenchKind::Read, settings);

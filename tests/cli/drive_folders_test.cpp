@@ -1,0 +1,79 @@
+// The drive under test's folders on a drive that another user shares: what
+// that user plants there can neither redirect a root run's files nor block
+// it, and a session deletes only what it made.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/command_runner.h"
+#include "support/other_user.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zv::testing::AsOtherUser;
+using zv::testing::CommandOutcome;
+using zv::testing::RunCli;
+using zv::testing::TempDir;
+
+// A folder every user may write to, as /dev/shm is, holding another user's
+// `_KVT_BENCH` with a file in it.
+struct SharedDrive {
+  TempDir dir{"zv-shared"};
+  std::string path = dir.path() + "/shared";
+  std::string theirs = path + "/_KVT_BENCH";
+  bool planted = false;
+  std::string skip_reason;
+
+  SharedDrive() {
+    chmod(dir.path().c_str(), 0755);
+    fs::create_directory(path);
+    chmod(path.c_str(), 01777);
+    const auto outcome = AsOtherUser([this] {
+      if (mkdir(theirs.c_str(), 0755) != 0) return false;
+      std::ofstream(theirs + "/Bench_test.fileR.tst") << "their file";
+      return true;
+    });
+    planted = outcome.ran && outcome.succeeded;
+    skip_reason = outcome.ran ? "the other user could not plant its folder" : outcome.skip_reason;
+  }
+  bool TheirsIntact() const {
+    std::ifstream in(theirs + "/Bench_test.fileR.tst");
+    std::string text;
+    std::getline(in, text);
+    struct stat info {};
+    return text == "their file" && stat(theirs.c_str(), &info) == 0 && info.st_uid == zv::testing::kNobody;
+  }
+};
+
+TEST(DriveFolders, ASessionThatWroteNothingDeletesNothing) {
+  SharedDrive drive;
+  if (!drive.planted) GTEST_SKIP() << drive.skip_reason;
+  TempDir data{"zv-cli-data"};
+  const CommandOutcome history = RunCli("--quiet --data-dir " + data.path() + " --drive " + drive.path + " history");
+  EXPECT_EQ(history.exit_code, 0) << history.output;
+  EXPECT_TRUE(drive.TheirsIntact());
+}
+
+TEST(DriveFolders, AnotherUsersBenchmarkFolderNeitherRedirectsNorBlocksARootRun) {
+  SharedDrive drive;
+  if (!drive.planted) GTEST_SKIP() << drive.skip_reason;
+  TempDir data{"zv-cli-data"};
+  const CommandOutcome run = RunCli("--data-dir " + data.path() + " --drive " + drive.path +
+                                    " workbench read --qd 1 --block 4K --ms 500 </dev/null");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("The folder " + drive.theirs + " belongs to nobody; using " + drive.theirs + ".root"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(drive.TheirsIntact());
+  // Our own folder beside theirs went with the session.
+  EXPECT_FALSE(fs::exists(drive.theirs + ".root"));
+}
+
+}  // namespace
