@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 
@@ -51,6 +52,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
     host.ShowError(problem);
     return outcome;
   }
+  const auto stop_requested = [&host] { return host.StopRequested(); };
   try {
     store::FilesWriter writer(db);
     host.SetCaption(kFoundLabel, "0 files found.");
@@ -58,7 +60,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
     const std::string drive = MountPointOf(request.folder);
     std::string name_scratch, path_scratch, time_stamp;
     SizeTallies& tallies = outcome.tallies;
-    const WalkOutcome walk = WalkFiles(request, [&](const FoundFile& file) {
+    DirectoryWalkOutcome walk = WalkFiles(request, [&](const FoundFile& file) {
       if (list_file) {
         path_scratch.assign(file.folder);
         path_scratch.append(file.name);
@@ -74,10 +76,21 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
       LocalTimeStamp(file.status.st_mtim, time_stamp);
       writer.Append({size, AttributeBits(file.name, file.status.st_mode), name, kExcludedAttributes, time_stamp,
                      file.folder_utf8, drive, FileKB(size), Extension(name)});
-    });
+    }, stop_requested);
+    // Returning before the commit rolls every row back.
+    if (walk.start_error != 0) {
+      host.ShowError("Folder cannot be read: " + request.folder + ": " + std::strerror(walk.start_error));
+      return outcome;
+    }
+    if (walk.stopped) {
+      host.SetCaption(kFoundLabel, kScanStopped);
+      outcome.stopped = true;
+      return outcome;
+    }
     writer.Commit();
     outcome.elapsed_ms = TickElapsedMs(start);
-    outcome.unreadable_folders = walk.unreadable_folders;
+    outcome.unreadable_folders = std::move(walk.unreadable);
+    outcome.other_file_systems = std::move(walk.other_file_systems);
   } catch (const std::exception& error) {
     host.ShowError(error.what());
     return outcome;
@@ -85,8 +98,12 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
   host.SetCaption(kFoundLabel, std::to_string(outcome.tallies.cnt) + " files found. [" +
                                    std::to_string(outcome.elapsed_ms) + "ms]");
   outcome.memo = ReportLines(outcome.tallies);
-  if (outcome.unreadable_folders > 0)
-    outcome.memo.push_back(std::to_string(outcome.unreadable_folders) + " folders could not be read");
+  if (!outcome.unreadable_folders.empty())
+    outcome.memo.push_back(std::to_string(outcome.unreadable_folders.size()) + " folders could not be read");
+  if (!outcome.other_file_systems.empty()) {
+    outcome.memo.push_back(std::to_string(outcome.other_file_systems.size()) + " other file systems were not scanned:");
+    for (const std::string& mount_point : outcome.other_file_systems) outcome.memo.push_back(Printable(mount_point));
+  }
   outcome.ok = true;
   return outcome;
 }
