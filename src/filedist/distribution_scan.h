@@ -7,6 +7,7 @@
 // rows of the scan before.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,9 +45,19 @@ struct ScanOutcome {
 ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequest& request,
                                 const std::function<void(std::string_view path)>& list_file = {});
 
-// The FILES.TimeStamp text of a modification time, into `text`: local time
-// with milliseconds, as the database's other time stamps.
-void LocalTimeStamp(const struct timespec& moment, std::string& text);
+// FILES.TimeStamp texts of modification times: local time with
+// milliseconds, as the database's other time stamps. Files of one second
+// share one conversion: a scan finds many.
+class TimeStampTexts {
+ public:
+  // Valid until the next call.
+  std::string_view Of(const struct timespec& moment);
+
+ private:
+  time_t second_ = 0;
+  bool converted_ = false;
+  char text_[23] = {};
+};
 
 // What the file-info dialog shows of a file.
 struct FileInfoTexts {

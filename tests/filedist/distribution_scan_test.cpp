@@ -477,6 +477,20 @@ TEST_F(DistributionScanTest, StoppedScanStoresNothing) {
   }
 }
 
+TEST(TimeStamps, FilesOfOneSecondDifferOnlyInTheirMilliseconds) {
+  const time_t second = 1767225599;  // a second before a new year in some zone
+  const struct timespec moments[] = {{second, 5000000}, {second, 999999999}, {second + 1, 0}, {second, 1000000}};
+  TimeStampTexts texts;
+  for (const struct timespec& moment : moments) {
+    std::tm local{};
+    localtime_r(&moment.tv_sec, &local);
+    char expected[32];
+    const size_t length = std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(expected + length, sizeof expected - length, ".%03ld", moment.tv_nsec / 1000000);
+    EXPECT_EQ(texts.Of(moment), expected);
+  }
+}
+
 TEST(FileInfo, LooksTheFileUpAgain) {
   testing::TempDir dir{"zv-fileinfo"};
   WriteFile(dir.File("report.pdf"), 12345);
