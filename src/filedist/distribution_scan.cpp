@@ -55,7 +55,15 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
     host.ShowError(problem);
     return outcome;
   }
-  const auto stop_requested = [&host] { return host.StopRequested(); };
+  // A window sees Stop only while it processes messages: when no 1000th
+  // file did so since the last question (a mask that matches little, a
+  // tree of folders), the question does.
+  int64_t pumps = 0, pumps_at_last_question = 0;
+  const auto stop_requested = [&] {
+    if (pumps == pumps_at_last_question) host.ProcessMessages();
+    pumps_at_last_question = pumps;
+    return host.StopRequested();
+  };
   try {
     store::FilesWriter writer(db);
     host.SetCaption(kFoundLabel, "0 files found.");
@@ -75,6 +83,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
       if (tallies.cnt % kProgressEvery == 0) {
         host.SetCaption(kFoundLabel, std::to_string(tallies.cnt) + "...");
         host.ProcessMessages();
+        ++pumps;
       }
       const std::string_view name = ValidUtf8(file.name, name_scratch);
       writer.Append({size, AttributeBits(file.name, file.status.st_mode), name, kExcludedAttributes,
