@@ -4,7 +4,7 @@
 // is quick to make). Both run warm, alternately, several times; the medians
 // and their ratio are printed, in wall-clock time and in processor time
 // (user + system, which a loaded machine disturbs less). Target: the scan
-// within 1.5 times find.
+// within 1.2 times find.
 //
 // Usage: scan_vs_find [parent folder, default /tmp] [rounds, default 5]
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   std::printf("%-24s %12s %12s\n", "median", "wall ms", "cpu ms");
   std::printf("%-24s %12.1f %12.1f\n", "find -printf '%s\\n'", Median(find_ms), Median(find_cpu_ms));
   std::printf("%-24s %12.1f %12.1f\n", "scan with FILES rows", Median(scan_ms), Median(scan_cpu_ms));
-  std::printf("%-24s %12.2f %12.2f   (target <= 1.50)\n", "ratio scan/find", Median(scan_ms) / Median(find_ms),
+  std::printf("%-24s %12.2f %12.2f   (target <= 1.20)\n", "ratio scan/find", Median(scan_ms) / Median(find_ms),
               Median(scan_cpu_ms) / Median(find_cpu_ms));
   database.reset();
   std::filesystem::remove_all(base);

@@ -1,6 +1,7 @@
 // zavodaz-cli scan DIR: the File Distribution page's "Scan". Prints the
 // report memo's two tables (or their JSON), stores the FILES rows, and on a
-// terminal shows the found count as it goes.
+// terminal shows the found count as it goes. Names from the disk are printed
+// with their control characters escaped; JSON carries them as they are.
 
 #include <iostream>
 #include <memory>
@@ -21,6 +22,7 @@ struct ScanOptions {
   std::string mask = "*.*";
   bool recursive = false;
   bool list = false;
+  bool verbose = false;
 };
 
 // The terminal, with the found count as the progress line.
@@ -56,12 +58,21 @@ nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::S
   static constexpr const char* kClassNames[] = {"4KB", "8KB", "16KB", "32KB", "64KB", "128KB", ">128KB"};
   const filedist::SizeTallies& t = outcome.tallies;
   nlohmann::ordered_json out;
+  out["complete"] = true;
   out["folder"] = options.folder;
   out["mask"] = options.mask;
   out["recursive"] = options.recursive;
   out["cnt"] = t.cnt;
   out["elapsed_ms"] = outcome.elapsed_ms;
-  out["unreadable_folders"] = outcome.unreadable_folders;
+  std::string scratch;
+  const auto names = [&scratch](const std::vector<std::string>& paths) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const std::string& path : paths) array.push_back(std::string(filedist::ValidUtf8(path, scratch)));
+    return array;
+  };
+  out["unreadable_folders"] = outcome.unreadable_folders.size();
+  out["unreadable"] = names(outcome.unreadable_folders);
+  out["other_file_systems"] = names(outcome.other_file_systems);
   nlohmann::ordered_json small = nlohmann::ordered_json::array();
   for (size_t i = 0; i < t.small.size(); ++i) small.push_back(TallyJson(kSmallNames[i], t.small[i]));
   out["small"] = small;
@@ -72,12 +83,7 @@ nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::S
     classes.push_back(row);
   }
   out["classes"] = classes;
-  if (options.list) {
-    nlohmann::ordered_json files = nlohmann::ordered_json::array();
-    std::string scratch;
-    for (const std::string& path : listed) files.push_back(std::string(filedist::ValidUtf8(path, scratch)));
-    out["files"] = files;
-  }
+  if (options.list) out["files"] = names(listed);
   return out;
 }
 
@@ -85,6 +91,7 @@ void RunScan(CliContext& context, const ScanOptions& options) {
   std::unique_ptr<Application> application = StartSession(context);
   if (!application) return;
   ScanHost host(context.host);
+  const size_t shown_before = context.host.shown.size();
   std::vector<std::string> listed;
   const auto list = [&listed](std::string_view path) { listed.emplace_back(path); };
   const filedist::ScanOutcome outcome =
@@ -92,15 +99,19 @@ void RunScan(CliContext& context, const ScanOptions& options) {
                                     {options.folder, options.mask, options.recursive},
                                     options.list ? std::function<void(std::string_view)>(list) : nullptr);
   context.host.EndProgress();
-  if (!outcome.ok) {
-    context.exit_code = kExitFailed;
+  if (outcome.stopped) {
+    ReportIncomplete(context, filedist::kScanStopped);
+  } else if (!outcome.ok) {
+    ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "The scan failed"));
   } else if (context.options.json) {
     std::cout << OutcomeJson(options, outcome, listed).dump(2) << '\n';
   } else {
-    std::string scratch;
-    for (const std::string& path : listed) std::cout << filedist::ValidUtf8(path, scratch) << '\n';
+    for (const std::string& path : listed) std::cout << filedist::Printable(path) << '\n';
     std::cout << outcome.tallies.cnt << " files found. [" << outcome.elapsed_ms << "ms]\n";
     for (const std::string& line : outcome.memo) std::cout << line << '\n';
+    if (options.verbose)
+      for (const std::string& folder : outcome.unreadable_folders)
+        std::cout << "Could not read: " << filedist::Printable(folder) << '\n';
   }
   EndSession(context, std::move(application));
 }
@@ -112,6 +123,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   scan->add_option("--mask", options->mask, "File mask (\"*.*\" matches every name)");
   scan->add_flag("--recursive", options->recursive, "Include subfolders");
   scan->add_flag("--list", options->list, "List the files found");
+  scan->add_flag("--verbose", options->verbose, "List the folders that could not be read");
   scan->add_flag("--json", context.options.json, "Print JSON");
   scan->callback([&context, options] { RunScan(context, *options); });
 });

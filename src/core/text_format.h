@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "core/host.h"
 
@@ -32,6 +33,12 @@ std::string ThousandSeparatorOfLocale(const char* locale_name);
 const std::string& ThousandSeparator();
 // Replaces it; call before any other thread formats (start-up, tests).
 void SetThousandSeparator(std::string separator);
+
+// `text` safe to print on a terminal: "\n" and "\t" for a line break and a
+// tab, "\xNN" (lower-case hex) for every other C0 control and DEL, so a
+// name cannot move the cursor, recolour the screen or fake a line. Other
+// bytes, UTF-8 sequences among them, are kept.
+std::string EscapeControlCharacters(std::string_view text);
 
 // The process's short date format "mm/dd/yy": "03/05/26".
 std::string FormatShortDate(const std::tm& local);

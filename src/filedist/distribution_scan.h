@@ -2,9 +2,12 @@
 // The "Scan" of the File Distribution page: FILES emptied and refilled with
 // one row per file in one transaction, the size classes tallied, the found
 // count shown in lblNumberFound every 1000 files (with pending window
-// messages processed), and the report memo's lines returned.
+// messages processed), and the report memo's lines returned. A scan that is
+// stopped, or whose folder cannot be read, stores nothing: FILES keep the
+// rows of the scan before.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,11 +25,17 @@ class Database;
 namespace zv::filedist {
 
 inline constexpr const char* kFoundLabel = "lblNumberFound";
+// lblNumberFound after a stop; also why the command line's scan failed.
+inline constexpr const char* kScanStopped = "Scan stopped: nothing stored.";
 
 struct ScanOutcome {
-  bool ok = false;  // false: nothing scanned (bad folder, database error), shown through the host
+  // false: nothing stored (a bad folder, a stop, a database error); said
+  // through the host, a stop in lblNumberFound.
+  bool ok = false;
+  bool stopped = false;
   SizeTallies tallies;
-  int64_t unreadable_folders = 0;
+  std::vector<std::string> unreadable_folders;  // as walked, ending in "/"
+  std::vector<std::string> other_file_systems;  // mount points not entered
   uint32_t elapsed_ms = 0;
   std::vector<std::string> memo;  // Memo1's lines
 };
@@ -36,9 +45,19 @@ struct ScanOutcome {
 ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequest& request,
                                 const std::function<void(std::string_view path)>& list_file = {});
 
-// The FILES.TimeStamp text of a modification time, into `text`: local time
-// with milliseconds, as the database's other time stamps.
-void LocalTimeStamp(const struct timespec& moment, std::string& text);
+// FILES.TimeStamp texts of modification times: local time with
+// milliseconds, as the database's other time stamps. Files of one second
+// share one conversion: a scan finds many.
+class TimeStampTexts {
+ public:
+  // Valid until the next call.
+  std::string_view Of(const struct timespec& moment);
+
+ private:
+  time_t second_ = 0;
+  bool converted_ = false;
+  char text_[23] = {};
+};
 
 // What the file-info dialog shows of a file.
 struct FileInfoTexts {

@@ -1,13 +1,11 @@
 #include "filedist/file_walk.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+
+#include "core/text_format.h"
 
 namespace zv::filedist {
 namespace {
@@ -39,84 +37,30 @@ size_t Utf8SequenceLength(const unsigned char* text, size_t available) {
   return length;
 }
 
-class Walker {
+class FileVisitor : public DirectoryVisitor {
  public:
-  Walker(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit)
-      : request_(request), visit_(visit), match_all_(request.mask == "*.*") {}
+  FileVisitor(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit,
+              const std::function<bool()>& stop_requested)
+      : request_(request), visit_(visit), stop_requested_(stop_requested), match_all_(request.mask == "*.*") {}
 
-  WalkOutcome Run() {
-    std::string dir = request_.folder;
-    if (dir.empty() || dir.back() != '/') dir += '/';
-    struct stat root {};
-    if (stat(dir.c_str(), &root) != 0) {
-      outcome_.unreadable_folders = 1;
-      return outcome_;
-    }
-    device_ = root.st_dev;
-    ScanFolder(dir, /*starting=*/true);
-    return outcome_;
+  void EnterFolder(std::string_view folder) override {
+    folder_ = folder;
+    folder_utf8_ = ValidUtf8(folder, utf8_scratch_);
   }
+  bool WantsFile(const char* name) override { return match_all_ || MaskMatches(request_.mask, name); }
+  void File(const WalkedEntry& entry) override { visit_(FoundFile{folder_, folder_utf8_, entry.name, entry.status}); }
+  // Hidden folders are not entered, as the search of plain folders did.
+  bool WantsFolder(const char* name) override { return name[0] != '.'; }
+  bool StopRequested() override { return stop_requested_(); }
 
  private:
-  // `dir` ends in "/"; it is extended for each subfolder and put back.
-  void ScanFolder(std::string& dir, bool starting) {
-    // The starting folder may be a link the user chose; below it nothing is
-    // followed, even when a folder is swapped for a link during the walk.
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (starting ? 0 : O_NOFOLLOW));
-    if (fd < 0) {
-      if (errno != ENOENT) ++outcome_.unreadable_folders;  // ENOENT: removed since it was listed
-      return;
-    }
-    struct stat self {};
-    if (fstat(fd, &self) != 0 || self.st_dev != device_) {
-      close(fd);
-      return;
-    }
-    DIR* listing = fdopendir(fd);
-    if (listing == nullptr) {
-      close(fd);
-      ++outcome_.unreadable_folders;
-      return;
-    }
-    std::string utf8_scratch;
-    const std::string_view folder_utf8 = ValidUtf8(dir, utf8_scratch);
-    std::vector<std::string> subfolders;
-    while (const dirent* entry = readdir(listing)) {
-      const char* name = entry->d_name;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      unsigned type = entry->d_type;
-      struct stat status {};
-      bool have_status = false;
-      if (type == DT_UNKNOWN) {
-        if (fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        type = IFTODT(status.st_mode);
-        have_status = true;
-      }
-      if (type == DT_DIR) {
-        // Hidden folders are not entered, as the search of plain folders did.
-        if (request_.subfolders && name[0] != '.') subfolders.emplace_back(name);
-        continue;
-      }
-      if (!match_all_ && !MaskMatches(request_.mask, name)) continue;
-      // A file deleted since the listing was read is simply not found.
-      if (!have_status && fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      visit_(FoundFile{dir, folder_utf8, name, status});
-    }
-    closedir(listing);
-    for (const std::string& subfolder : subfolders) {
-      const size_t length = dir.size();
-      dir += subfolder;
-      dir += '/';
-      ScanFolder(dir, false);
-      dir.resize(length);
-    }
-  }
-
   const WalkRequest& request_;
   const std::function<void(const FoundFile&)>& visit_;
+  const std::function<bool()>& stop_requested_;
   const bool match_all_;
-  dev_t device_ = 0;
-  WalkOutcome outcome_;
+  std::string_view folder_;
+  std::string_view folder_utf8_;
+  std::string utf8_scratch_;
 };
 
 }  // namespace
@@ -170,8 +114,15 @@ std::string_view ValidUtf8(std::string_view raw, std::string& scratch) {
   return scratch;
 }
 
-WalkOutcome WalkFiles(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit) {
-  return Walker(request, visit).Run();
+std::string Printable(std::string_view raw) {
+  std::string scratch;
+  return EscapeControlCharacters(ValidUtf8(raw, scratch));
+}
+
+DirectoryWalkOutcome WalkFiles(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit,
+                               const std::function<bool()>& stop_requested) {
+  FileVisitor visitor(request, visit, stop_requested);
+  return WalkDirectoryTree(request.folder, request.subfolders, visitor);
 }
 
 }  // namespace zv::filedist

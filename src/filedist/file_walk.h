@@ -2,9 +2,10 @@
 // The walk of the file distribution scan, in the Linux form of the search
 // it was specified with: a folder's files (symbolic links, devices and
 // pipes included, never followed) in directory order, then, when asked, its
-// subfolders one by one. The walk stays on the file system it starts on,
-// does not enter hidden (dot) folders, and skips and counts a folder it
-// cannot read. The mask applies to file names only.
+// subfolders one by one. The walk stays on the file system it starts on and
+// names the mount points it did not enter, does not enter hidden (dot)
+// folders, and skips and names a folder it cannot read. The mask applies to
+// file names only.
 
 #include <sys/stat.h>
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/directory_walk.h"
 
 namespace zv::filedist {
 
@@ -33,10 +36,6 @@ struct WalkRequest {
   bool subfolders = false;
 };
 
-struct WalkOutcome {
-  int64_t unreadable_folders = 0;
-};
-
 // "" when `folder` can be walked, else why not ("Folder not found: ...",
 // "Not a folder: ...").
 std::string CheckWalkFolder(const std::string& folder);
@@ -56,7 +55,13 @@ std::string_view Extension(std::string_view name);
 // returns `raw` unchanged (no copy into `scratch`) when it is valid.
 std::string_view ValidUtf8(std::string_view raw, std::string& scratch);
 
-// Calls `visit` for each file the request covers.
-WalkOutcome WalkFiles(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit);
+// `raw` as text output shows it: valid UTF-8 (as above) with control
+// characters escaped, so a name cannot drive the terminal or fake a line.
+std::string Printable(std::string_view raw);
+
+// Calls `visit` for each file the request covers, until `stop_requested`
+// (asked every kWalkStopCheckEntries entries) says so.
+DirectoryWalkOutcome WalkFiles(const WalkRequest& request, const std::function<void(const FoundFile&)>& visit,
+                               const std::function<bool()>& stop_requested);
 
 }  // namespace zv::filedist

@@ -1,10 +1,18 @@
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/command_runner.h"
 #include "support/temp_dir.h"
@@ -59,6 +67,125 @@ TEST(ScanCommand, RefusesWhatIsNotAFolder) {
     const auto outcome = RunCli("--data-dir " + data.path() + " scan " + folder);
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_NE(outcome.output.find("error: "), std::string::npos) << outcome.output;
+  }
+}
+
+int64_t StoredFiles(const std::string& data) {
+  SQLite::Database db(data + "/DATA/database.sqlite3");
+  return db.execAndGet("SELECT COUNT(*) FROM FILES").getInt64();
+}
+
+TEST(ScanCommand, NamesArePrintedWithTheirControlCharactersEscaped) {
+  testing::TempDir data("zv-cli-scan-data");
+  testing::TempDir tree("zv-cli-scan-tree");
+  const std::string name = "\x1b[2J\x1b]0;owned\x07" "evil\nfake line\t.txt";
+  WriteFile(tree.File(name), 1);
+
+  const auto text = RunCli("--data-dir " + data.path() + " scan " + tree.path() + " --list", testing::Stderr::Discarded);
+  ASSERT_EQ(text.exit_code, 0) << text.output;
+  EXPECT_NE(text.output.find(tree.path() + "/\\x1b[2J\\x1b]0;owned\\x07evil\\nfake line\\t.txt\n"), std::string::npos)
+      << text.output;
+  EXPECT_EQ(text.output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.output.find('\x07'), std::string::npos);
+
+  const auto json = RunCli("--data-dir " + data.path() + " scan " + tree.path() + " --list --json",
+                           testing::Stderr::Discarded);
+  ASSERT_EQ(json.exit_code, 0) << json.output;
+  EXPECT_EQ(nlohmann::json::parse(json.output)["files"][0], tree.File(name));
+}
+
+// The command as the unprivileged user nobody, when this is root (root reads
+// every folder whatever its modes).
+std::string AsNobody(const std::string& arguments) {
+  return "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(ZV_CLI_PATH) + " " + arguments;
+}
+
+TEST(ScanCommand, UnreadableFoldersAsAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the command as nobody";
+  if (testing::RunCommand("setpriv --help", testing::Stderr::Discarded).exit_code != 0)
+    GTEST_SKIP() << "setpriv (util-linux) is missing";
+  testing::TempDir data("zv-cli-scan-data");
+  testing::TempDir tree("zv-cli-scan-tree");
+  chmod(data.path().c_str(), 0777);
+  chmod(tree.path().c_str(), 0755);
+  WriteFile(tree.File("a.txt"), 1);
+  std::filesystem::create_directory(tree.File("locked"));
+  WriteFile(tree.File("locked/hidden.txt"), 1);
+  chmod(tree.File("locked").c_str(), 0700);
+  const std::string common = "--data-dir " + data.path() + " scan ";
+
+  const auto start = testing::RunCommand(AsNobody(common + tree.File("locked")));
+  EXPECT_EQ(start.exit_code, 1) << start.output;
+  EXPECT_NE(start.output.find("Folder cannot be read: " + tree.File("locked") + ": Permission denied"), std::string::npos)
+      << start.output;
+  EXPECT_EQ(start.output.find("files found"), std::string::npos) << start.output;
+
+  const auto json = testing::RunCommand(AsNobody(common + tree.File("locked") + " --json"), testing::Stderr::Discarded);
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_EQ(nlohmann::json::parse(json.output)["complete"], false);
+
+  const auto quiet = testing::RunCommand(AsNobody(common + tree.path() + " --recursive"), testing::Stderr::Discarded);
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.output;
+  EXPECT_NE(quiet.output.find("1 folders could not be read\n"), std::string::npos) << quiet.output;
+  EXPECT_EQ(quiet.output.find("locked"), std::string::npos) << quiet.output;
+  const auto verbose =
+      testing::RunCommand(AsNobody(common + tree.path() + " --recursive --verbose"), testing::Stderr::Discarded);
+  ASSERT_EQ(verbose.exit_code, 0) << verbose.output;
+  EXPECT_NE(verbose.output.find("Could not read: " + tree.File("locked/") + "\n"), std::string::npos) << verbose.output;
+}
+
+// True once process `pid` holds a descriptor of `folder` or of a folder
+// below it: its walk has begun.
+bool Walking(pid_t pid, const std::string& folder) {
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target == folder || target.rfind(folder + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(ScanCommand, InterruptedScanExitsOneAndStoresNothing) {
+  testing::TempDir data("zv-cli-scan-data");
+  testing::TempDir tree("zv-cli-scan-tree");
+  WriteFile(tree.File("before.txt"), 1);
+  ASSERT_EQ(RunCli("--data-dir " + data.path() + " scan " + tree.path()).exit_code, 0);
+  ASSERT_EQ(StoredFiles(data.path()), 1);
+  for (int folder = 0; folder < 20; ++folder) {
+    std::filesystem::create_directory(tree.File("d" + std::to_string(folder)));
+    for (int file = 0; file < 1000; ++file) WriteFile(tree.File("d" + std::to_string(folder) + "/" + std::to_string(file)), 0);
+  }
+
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    std::string program = ZV_CLI_PATH;
+    std::vector<std::string> args = {program, "--data-dir", data.path(), "scan", tree.path(), "--recursive"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string stderr_path = data.File("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Held still once its walk has begun, so that the signal arrives mid-scan.
+    int status = 0;
+    bool caught = false;
+    while (!caught && waitpid(pid, &status, WNOHANG) == 0) caught = Walking(pid, tree.path()) && kill(pid, SIGSTOP) == 0;
+    ASSERT_TRUE(caught) << "the scan ended before its walk was seen";
+    kill(pid, signal_number);
+    kill(pid, SIGCONT);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(stderr_path);
+    std::stringstream errors;
+    errors << in.rdbuf();
+    EXPECT_NE(errors.str().find("Scan stopped: nothing stored."), std::string::npos) << errors.str();
+    EXPECT_EQ(StoredFiles(data.path()), 1);
   }
 }
 

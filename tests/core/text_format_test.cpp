@@ -108,6 +108,24 @@ TEST_F(TextFormat, LogTime) {
   EXPECT_EQ(FormatLogTime(moment), "31-Dec-2026 00:07:09");
 }
 
+TEST_F(TextFormat, ControlCharactersAreEscaped) {
+  struct Case {
+    std::string_view text;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+      {"fake\nline\tand tab", "fake\\nline\\tand tab"},
+      {std::string_view("nul\0cr\rdel\x7f", 11), "nul\\x00cr\\x0ddel\\x7f"},
+      {"Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac", "Gr\xc3\xbc\xc3\x9f""e \xe2\x82\xac"},  // UTF-8 kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    EXPECT_EQ(EscapeControlCharacters(c.text), c.escaped);
+  }
+}
+
 TEST_F(TextFormat, TimerCheck) {
   const auto texts = TimerCheckTexts(1'000'000'000, 1'199'250'000, 1'000'000'000, 4'000'000'000u);
   EXPECT_EQ(texts[0], "stop - current 0.19925");

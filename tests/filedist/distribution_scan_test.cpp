@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,69 @@ class WithoutOverride {
 
  private:
   bool dropped_ = false;
+};
+
+// A chain of `levels` folders named `name`, one below the other under
+// `root`, each holding one empty file "f"; made through descriptors, as a
+// path to its bottom is longer than any path the kernel takes. At the levels
+// in `branches`, folders "branch_a" (made before the next level) and
+// "branch_z" (made after it), each with one file, sit beside the next
+// level, so that whatever the listing order one of them is entered after
+// the chain below. Returns false when a step failed.
+bool MakeChain(const std::string& root, int levels, const std::string& name, const std::set<int>& branches = {}) {
+  const auto branch = [](int parent, const char* branch_name) {
+    if (mkdirat(parent, branch_name, 0755) != 0) return false;
+    const int fd = openat(parent, branch_name, O_RDONLY | O_DIRECTORY);
+    const bool made = close(openat(fd, "f", O_WRONLY | O_CREAT, 0644)) == 0;
+    close(fd);
+    return made;
+  };
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 0; level < levels && fd >= 0; ++level) {
+    const bool branching = branches.count(level) > 0;
+    if (branching && !branch(fd, "branch_a")) break;
+    if (mkdirat(fd, name.c_str(), 0755) != 0) break;
+    if (branching && !branch(fd, "branch_z")) break;
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    if (fd < 0 || close(openat(fd, "f", O_WRONLY | O_CREAT, 0644)) != 0) break;
+    if (level == levels - 1) {
+      close(fd);
+      return true;
+    }
+  }
+  if (fd >= 0) close(fd);
+  return false;
+}
+
+// Cuts a chain made by MakeChain into pieces moved up to `root`, so that
+// the folder's ordinary removal (by paths) can delete it.
+void CutChain(const std::string& root, const std::string& name) {
+  const int top = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  int fd = openat(top, name.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 1; fd >= 0; ++level) {
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    if (next >= 0 && level % 50 == 0) renameat(fd, name.c_str(), top, ("piece" + std::to_string(level)).c_str());
+    close(fd);
+    fd = next;
+  }
+  close(top);
+}
+
+// Lowers the soft limit of open descriptors for a while.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(rlim_t soft) {
+    getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = std::min(soft, saved_.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
 };
 
 class DistributionScanTest : public ::testing::Test {
@@ -188,8 +253,28 @@ TEST_F(DistributionScanTest, UnreadableFolderIsSkippedAndCounted) {
   chmod(tree.File("locked").c_str(), 0755);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.tallies.cnt, 6);
-  EXPECT_EQ(outcome.unreadable_folders, 1);
+  EXPECT_EQ(outcome.unreadable_folders, std::vector<std::string>{tree.File("locked/")});
   EXPECT_EQ(outcome.memo.back(), "1 folders could not be read");
+}
+
+TEST_F(DistributionScanTest, UnreadableStartFolderIsAnErrorAndStoresNothing) {
+  ASSERT_TRUE(Scan(tree.path(), "*.*", false).ok);
+  // No read, no search (listed, but nothing in it can be looked at), no
+  // listing (searchable only).
+  for (const mode_t mode : {0000, 0444, 0111}) {
+    SCOPED_TRACE(mode);
+    chmod(tree.File("sub").c_str(), mode);
+    ScanOutcome outcome;
+    {
+      WithoutOverride unprivileged;
+      outcome = Scan(tree.File("sub"), "*.*", true);
+    }
+    chmod(tree.File("sub").c_str(), 0755);
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_FALSE(host.Errors().empty());
+    EXPECT_EQ(host.Errors().back(), "Folder cannot be read: " + tree.File("sub") + ": Permission denied");
+    EXPECT_EQ(store::ListFiles(database->Sql()).size(), 3u);
+  }
 }
 
 TEST_F(DistributionScanTest, StrangeNamesAreStoredWholeAsUtf8) {
@@ -280,7 +365,130 @@ TEST_F(DistributionScanTest, StaysOnTheFileSystemItStartsOn) {
   umount2(point.c_str(), MNT_DETACH);
   ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(outcome.tallies.cnt, 1);
-  EXPECT_EQ(outcome.unreadable_folders, 0);
+  EXPECT_TRUE(outcome.unreadable_folders.empty());
+  EXPECT_EQ(outcome.other_file_systems, std::vector<std::string>{point});
+  const std::vector<std::string> tail(outcome.memo.end() - 2, outcome.memo.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"1 other file systems were not scanned:", point}));
+}
+
+TEST_F(DistributionScanTest, TreesDeeperThanAPathAreCountedInFull) {
+  struct Case {
+    const char* name;
+    int levels;
+    std::set<int> branches;  // levels with a second subfolder
+  };
+  // 400 levels of 17 bytes: 6,800 bytes of path. 2,000 levels: twice the
+  // usual descriptor limit, with folders to enter again after the walk
+  // has come back up from far below them.
+  const Case cases[] = {
+      {"level_0123456789", 400, {}},
+      {"dd", 2000, {0, 1, 10, 500, 1000, 1990}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    testing::TempDir deep{"zv-filedist-deep"};
+    ASSERT_TRUE(MakeChain(deep.path(), c.levels, c.name, c.branches));
+    ScanOutcome outcome;
+    {
+      DescriptorLimit limit(1024);
+      outcome = Scan(deep.path(), "*.*", true);
+    }
+    CutChain(deep.path(), c.name);
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.tallies.cnt, c.levels + 2 * static_cast<int64_t>(c.branches.size()));
+    EXPECT_TRUE(outcome.unreadable_folders.empty()) << outcome.unreadable_folders.front();
+    size_t longest = 0;
+    for (const store::FilesRow& row : store::ListFiles(database->Sql())) longest = std::max(longest, row.Path.size());
+    EXPECT_EQ(longest, deep.path().size() + 1 + c.levels * (std::strlen(c.name) + 1));
+    EXPECT_GT(longest, static_cast<size_t>(PATH_MAX));
+  }
+}
+
+TEST_F(DistributionScanTest, FoldersSwappedDuringTheScanAreNeverFollowed) {
+  testing::TempDir outside{"zv-filedist-outside"};
+  WriteFile(outside.File("secret.txt"), 1);
+  // Once the top folder's listing is being read, "sub" becomes a link to a
+  // folder outside the tree.
+  std::vector<std::string> listed;
+  const auto swap_then_list = [&](std::string_view path) {
+    if (listed.empty()) {
+      fs::rename(tree.File("sub"), tree.File("sub.moved"));
+      fs::create_directory_symlink(outside.path(), tree.File("sub"));
+    }
+    listed.emplace_back(path);
+  };
+  const ScanOutcome outcome = RunDistributionScan(database->Sql(), host, {tree.path(), "*.*", true}, swap_then_list);
+  ASSERT_TRUE(outcome.ok);
+  for (const std::string& path : listed) EXPECT_EQ(path.find("secret"), std::string::npos) << path;
+  EXPECT_EQ(outcome.tallies.cnt, 3);  // the top folder's files only
+
+  // A folder replaced while the walk is far below it (its descriptor
+  // given up) is not entered again: the replacement's files are not found.
+  testing::TempDir deep{"zv-filedist-replaced"};
+  fs::create_directories(deep.File("a/b"));
+  ASSERT_TRUE(MakeChain(deep.File("a/b"), 200, "one"));
+  ASSERT_TRUE(MakeChain(deep.File("a/b"), 200, "two"));
+  bool replaced = false;
+  const auto replace_when_deep = [&](std::string_view path) {
+    if (!replaced && path.size() > deep.path().size() + 150 * 4) {
+      fs::rename(deep.File("a"), deep.File("a.moved"));
+      fs::create_directories(deep.File("a/b/one"));
+      fs::create_directories(deep.File("a/b/two"));
+      WriteFile(deep.File("a/b/one/intruder"), 1);
+      WriteFile(deep.File("a/b/two/intruder"), 1);
+      replaced = true;
+    }
+  };
+  const ScanOutcome moved = RunDistributionScan(database->Sql(), host, {deep.path(), "*.*", true}, replace_when_deep);
+  ASSERT_TRUE(moved.ok);
+  ASSERT_TRUE(replaced);
+  // The first chain in full, as its folders stayed open; none of the second.
+  EXPECT_EQ(moved.tallies.cnt, 200);
+  EXPECT_EQ(moved.unreadable_folders, std::vector<std::string>{deep.File("a/b/")});
+  for (const store::FilesRow& row : store::ListFiles(database->Sql())) EXPECT_NE(row.Name, "intruder");
+}
+
+TEST_F(DistributionScanTest, StoppedScanStoresNothing) {
+  ASSERT_TRUE(Scan(tree.path(), "*.*", false).ok);
+  struct Case {
+    const char* what;
+    int files;
+    int folders;
+    int stop_after_pumps;  // the scan pumps messages every 1,000 files
+  };
+  const Case cases[] = {
+      {"among files", 2500, 0, 1},
+      {"among folders only: no file, no pump", 0, 1500, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir many{"zv-filedist-stop"};
+    for (int i = 0; i < c.files; ++i) WriteFile(many.File("f" + std::to_string(i)), 1);
+    for (int i = 0; i < c.folders; ++i) fs::create_directory(many.File("d" + std::to_string(i)));
+    host.stop_after_pumps = c.stop_after_pumps;
+    host.pumps = 0;
+    const ScanOutcome outcome = Scan(many.path(), "*.*", true);
+    host.stop_after_pumps = -1;
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_LT(outcome.tallies.cnt, std::max(c.files, 1));
+    EXPECT_EQ(host.Caption(kFoundLabel), kScanStopped);
+    EXPECT_EQ(store::ListFiles(database->Sql()).size(), 3u);  // the scan before
+  }
+}
+
+TEST(TimeStamps, FilesOfOneSecondDifferOnlyInTheirMilliseconds) {
+  const time_t second = 1767225599;  // a second before a new year in some zone
+  const struct timespec moments[] = {{second, 5000000}, {second, 999999999}, {second + 1, 0}, {second, 1000000}};
+  TimeStampTexts texts;
+  for (const struct timespec& moment : moments) {
+    std::tm local{};
+    localtime_r(&moment.tv_sec, &local);
+    char expected[32];
+    const size_t length = std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(expected + length, sizeof expected - length, ".%03ld", moment.tv_nsec / 1000000);
+    EXPECT_EQ(texts.Of(moment), expected);
+  }
 }
 
 TEST(FileInfo, LooksTheFileUpAgain) {

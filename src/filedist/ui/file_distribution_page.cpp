@@ -42,7 +42,13 @@ FileDistributionPage::FileDistributionPage(QWidget* parent) : QWidget(parent) {
   CheckBox2 = check("CheckBox2", "Add database", true);
   scan = new QPushButton("Scan", this);
   scan->setObjectName("cxButton_Scan");
-  inputs->addWidget(scan);
+  stop = new QPushButton("Stop", this);
+  stop->setObjectName("cxButton_Stop");
+  stop->setEnabled(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(scan);
+  buttons->addWidget(stop);
+  inputs->addLayout(buttons);
   lblNumberFound = new QLabel("Files found...", this);
   lblNumberFound->setObjectName("lblNumberFound");
   inputs->addWidget(lblNumberFound);
@@ -69,11 +75,17 @@ void FileDistributionPage::Scan(SQLite::Database& db, Host& host) {
   const bool list = CheckBox_AddListBox->isChecked();
   const filedist::WalkRequest request{QFile::encodeName(Edit1->text()).toStdString(), Edit2->text().toStdString(),
                                       cxCheckBox1->isChecked()};
+  stop->setEnabled(true);
   const filedist::ScanOutcome outcome = filedist::RunDistributionScan(
       db, host, request, list ? std::function<void(std::string_view)>([this](std::string_view path) { files->Append(path); })
                               : nullptr);
+  stop->setEnabled(false);
+  // The list shows what was stored, and a failed scan stored nothing.
+  if (!outcome.ok) {
+    files->Clear();
+    return;
+  }
   files->Flush();
-  if (!outcome.ok) return;
   Memo1->clear();
   QStringList lines;
   for (const std::string& line : outcome.memo) lines.append(ToQString(line));

@@ -1,7 +1,7 @@
 #pragma once
-// The "File Distribution" page: the folder, mask and options, "Scan", the
-// list of files found, the found label and the report memo. A double-click
-// on a listed file opens its information dialog.
+// The "File Distribution" page: the folder, mask and options, "Scan" and
+// "Stop", the list of files found, the found label and the report memo. A
+// double-click on a listed file opens its information dialog.
 
 #include <QWidget>
 #include <functional>
@@ -29,10 +29,12 @@ class FileDistributionPage : public QWidget {
   Q_OBJECT
 
  public:
-  // "In directory" starts empty; the window sets the drive under test.
+  // "In directory" starts empty; the window sets the drive under test's
+  // folder.
   explicit FileDistributionPage(QWidget* parent = nullptr);
 
-  // "Scan" with the page's inputs; the found label is reached through `host`.
+  // "Scan" with the page's inputs; the found label and the stop request are
+  // reached through `host`, which "Stop" is for while the scan runs.
   void Scan(SQLite::Database& db, Host& host);
   // The information dialog of the listed file at `row`, modally; nothing
   // when the file no longer exists.
@@ -44,6 +46,7 @@ class FileDistributionPage : public QWidget {
   QCheckBox* CheckBox_AddListBox;  // "AddListBox"
   QCheckBox* CheckBox2;            // "Add database" (rows are always stored)
   QPushButton* scan;
+  QPushButton* stop;
   QListView* ListBox1;
   QLabel* lblNumberFound;
   QPlainTextEdit* Memo1;

@@ -251,6 +251,8 @@ void TMainForm::BindBenchmarks() {
   connect(file_distribution_->scan, &QPushButton::clicked, this, [this] {
     if (SQLite::Database* db = Sql()) RunLocked([this, db] { file_distribution_->Scan(*db, host_); });
   });
+  LockDuringActions(file_distribution_->scan);
+  connect(file_distribution_->stop, &QPushButton::clicked, this, [this] { host_.RequestStop(); });
 }
 
 void TMainForm::BindWmiPage() {
@@ -504,7 +506,7 @@ void TMainForm::FormShow() {
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
   DescribeDrive();
-  file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestDrive));
+  file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestRoot));
   // The drive must be choosable before the first test, or every first run
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})

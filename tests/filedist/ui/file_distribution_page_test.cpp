@@ -20,6 +20,7 @@
 #include "filedist/ui/file_list_model.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "store/database.h"
 
 namespace zv::testing {
 namespace {
@@ -63,7 +64,10 @@ TEST(FileDistributionPage, ScanFromThePageFillsTheLabelMemoAndList) {
   QAction* item = MenuItem(*f.window, "System Info", "File Distribution");
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->isEnabled());
-  EXPECT_EQ(page->Edit1->text(), QString::fromStdString(f.app.settings.TestDrive));
+  // The drive under test's folder, not the whole system.
+  EXPECT_EQ(page->Edit1->text(), QString::fromStdString(f.app.settings.TestRoot));
+  EXPECT_NE(page->Edit1->text(), "/");
+  EXPECT_FALSE(page->stop->isEnabled());
   EXPECT_EQ(page->Edit2->text(), "*.*");
   EXPECT_EQ(page->lblNumberFound->text(), "Files found...");
   EXPECT_TRUE(page->ListBox1->uniformItemSizes());
@@ -92,6 +96,46 @@ TEST(FileDistributionPage, ScanFromThePageFillsTheLabelMemoAndList) {
   page->scan->click();
   EXPECT_TRUE(page->lblNumberFound->text().startsWith("2 files found. ["));
   EXPECT_EQ(page->files->rowCount(), 0);
+}
+
+TEST(FileDistributionPage, StopEndsTheScanAndStoresNothing) {
+  GuiFixture f({"A"});
+  f.window->show();
+  auto* page = f.window->findChild<ui::FileDistributionPage*>();
+  ASSERT_NE(page, nullptr);
+  f.window->ShowPage("cxTabSheet_FileDistribution");
+  TempDir before("zv-gui-filedist-before");
+  WriteFile(before.File("one.txt"), 1);
+  page->Edit1->setText(QString::fromStdString(before.path()));
+  page->scan->click();
+  const QString memo = page->Memo1->toPlainText();
+  ASSERT_FALSE(memo.isEmpty());
+
+  TempDir many("zv-gui-filedist-many");
+  for (int i = 0; i < 3000; ++i) WriteFile(many.File(std::to_string(i)), 0);
+  page->Edit1->setText(QString::fromStdString(many.path()));
+  page->CheckBox_AddListBox->setChecked(true);
+  bool stop_was_enabled = false, scan_was_enabled = true;
+  // Pressed the first time the scan lets the window handle its messages.
+  QTimer::singleShot(0, page, [&] {
+    stop_was_enabled = page->stop->isEnabled();
+    scan_was_enabled = page->scan->isEnabled();
+    page->stop->click();
+  });
+  page->scan->click();
+
+  EXPECT_TRUE(stop_was_enabled);
+  EXPECT_FALSE(scan_was_enabled);
+  EXPECT_EQ(page->lblNumberFound->text(), "Scan stopped: nothing stored.");
+  EXPECT_EQ(page->Memo1->toPlainText(), memo);
+  EXPECT_EQ(page->files->rowCount(), 0);
+  EXPECT_FALSE(page->stop->isEnabled());
+  EXPECT_TRUE(page->scan->isEnabled());
+  EXPECT_EQ(f.app.database()->Sql().execAndGet("SELECT COUNT(*) FROM FILES").getInt64(), 1);
+
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
+  }
 }
 
 TEST(FileDistributionPage, DoubleClickShowsTheFileUnlessItIsGone) {
