@@ -163,16 +163,10 @@ TEST(IometerImportDigest, EntriesStoredBeforeDigestsKeepRefusingTheirName) {
   testing::RecordingHost host;
   {
     // IOMETER_ENTRY as databases made before digests were kept hold it.
-    SQLite::Database old(dir.File(store::kDatabaseFileName), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    old.exec("CREATE TABLE IOMETER_ENTRY (UID INTEGER PRIMARY KEY AUTOINCREMENT, USERID TEXT, TS TEXT, FILENAME TEXT, "
-             "ACCESS_SPEC TEXT, RUNTIME_SEC INTEGER, RAMPUP_SEC INTEGER, RAID TEXT, DRIVER_VERSION TEXT, "
-             "STRIP_SIZE INTEGER, WB INTEGER, WT INTEGER, RAID_CARD TEXT, RAID_ROC TEXT, CACHESIZE INTEGER, "
-             "READ_AHEAD INTEGER, FASTPATH INTEGER, CACHECADE INTEGER, CACHED_IO INTEGER, DIRECT_IO INTEGER, "
-             "DRIVE_SPEC TEXT, FW TEXT, PCIE_HZ INTEGER, NOOFDRIVES INTEGER, FRESH INTEGER, STEADY_STATE INTEGER, "
-             "CPU INTEGER, CPU_MODEL TEXT, CPU_COUNT INTEGER, CPU_CORES INTEGER, MB INTEGER, MB_MODEL TEXT, "
-             "CHIPSET TEXT, SBRIDGE TEXT, OC_GHZ REAL, MEMORY TEXT, MEMORY_RATE REAL, NOTES TEXT, VALID INTEGER, "
-             "REG_TS TEXT, STORAGE_TYPE INTEGER, INTERFACE INTEGER, DRIVE_MAKE INTEGER, DATATYPE TEXT);"
-             "INSERT INTO IOMETER_ENTRY (FILENAME, ACCESS_SPEC) VALUES ('results.csv', 'kept')");
+    std::unique_ptr<store::Database> old = store::Database::Open(host, dir.path());
+    ASSERT_TRUE(old && old->CreateDataFiles(host) && old->ProvisionInstallerTables(host));
+    old->Sql().exec("ALTER TABLE IOMETER_ENTRY DROP COLUMN FILE_DIGEST;"
+                    "INSERT INTO IOMETER_ENTRY (FILENAME, ACCESS_SPEC) VALUES ('results.csv', 'kept')");
   }
   std::unique_ptr<store::Database> database = store::Database::Open(host, dir.path());
   ASSERT_TRUE(database && database->CreateDataFiles(host) && database->ProvisionInstallerTables(host));

@@ -55,6 +55,11 @@ struct IometerFixture {
     import_page->choose_file = [path] { return path; };
     import_page->ImportButton->click();
   }
+  // Two tests of a current build, then one of an older build.
+  void ImportTwoBuilds() {
+    Import(kFixtures + "iometer-1.1.0-59-fields.csv");
+    Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
+  }
   GuiFixture f{{"A"}};
   ui::IometerImportPage* import_page = nullptr;
   ui::IometerResultsPage* results_page = nullptr;
@@ -159,8 +164,7 @@ TEST(IometerPages, ResultsPageListsBestFirstAfterOpenWithFilterAndCount) {
 
 TEST(IometerPages, ImportedFormShowsTheChosenEntrysResultsAndStoresEdits) {
   IometerFixture x;
-  x.Import(kFixtures + "iometer-1.1.0-59-fields.csv");
-  x.Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
+  x.ImportTwoBuilds();
   x.import_page->ViewButton->click();
   ui::TImportedForm* form = x.import_page->importedForm();
   ASSERT_TRUE(form->isVisible());
@@ -245,8 +249,7 @@ TEST(IometerPages, TypedTextsInTheEntriesGridAreStoredAsTyped) {
 
 TEST(IometerPages, TheResultsPageDeletesTheChosenRowsEntryWithAllItsResults) {
   IometerFixture x;
-  x.Import(kFixtures + "iometer-1.1.0-59-fields.csv");
-  x.Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
+  x.ImportTwoBuilds();
   x.results_page->OpenButton->click();
   ui::IometerGrid* grid = x.results_page->grid();
   ASSERT_EQ(grid->view()->model()->rowCount(), 3);
