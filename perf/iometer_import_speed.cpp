@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     std::ifstream in(big, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const int64_t r0 = zv::QpcNow();
-    tests = zv::iometer::ReadIOmeterFile(bytes).rows.tests.size();
+    tests = zv::iometer::ReadIOmeterFile(bytes).tests.size();
     read_ms = static_cast<double>(zv::QpcElapsedMs(r0, zv::QpcNow()));
   }
   const double peer_ms = PeerMs(db, outcome.entries);

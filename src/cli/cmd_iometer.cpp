@@ -1,16 +1,19 @@
-// zavodaz-cli iometer import | list | entries: the "IOmeter import" page with
-// one option per input (named after its caption), the "IOmeter results"
-// page's list, best first, and the imported-results window's entries.
+// zavodaz-cli iometer import | list | entries | delete: the "IOmeter import"
+// page with one option per input (named after its caption), the "IOmeter
+// results" page's list, best first, the imported-results window's entries,
+// and the results page's deletion of an entry with its results.
 
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/session.h"
+#include "core/text_format.h"
 #include "iometer/iometer_browse.h"
 #include "iometer/iometer_import.h"
 #include "store/database.h"
@@ -58,10 +61,9 @@ void PrintGrid(const CliContext& context, const store::GridRows& grid, const std
   for (const auto& row : grid.rows) {
     std::vector<std::string>& line = cells.emplace_back();
     for (size_t c = 0; c < columns.size(); ++c) {
-      std::string text = iometer::DisplayText(row[static_cast<size_t>(source[c])], columns[c]->format);
-      std::replace(text.begin(), text.end(), '\n', ' ');
-      std::replace(text.begin(), text.end(), '\r', ' ');
-      line.push_back(std::move(text));
+      // Texts come from imported files and typed edits: one line each, and
+      // nothing a terminal would act on.
+      line.push_back(EscapeControlCharacters(iometer::DisplayText(row[static_cast<size_t>(source[c])], columns[c]->format)));
     }
   }
   std::vector<size_t> widths(columns.size(), 0);
@@ -115,13 +117,36 @@ void RunImport(CliContext& context, const ImportOptions& options) {
       item["Error"] = outcome.ok ? nullptr : nlohmann::ordered_json(outcome.message);
       report.push_back(std::move(item));
       if (!outcome.ok) {
-        context.host.ShowError(file + ": " + outcome.message);
+        // The other messages name the file themselves.
+        context.host.ShowError(outcome.message == iometer::kAlreadyImportedMessage
+                                   ? EscapeControlCharacters(file) + ": " + outcome.message
+                                   : outcome.message);
         context.exit_code = kExitFailed;
       } else if (!context.options.json) {
-        std::cout << file << ": " << outcome.entries << " entries, " << outcome.results << " results\n";
+        std::cout << EscapeControlCharacters(file) << ": " << outcome.entries << " entries, " << outcome.results
+                  << " results\n";
       }
     }
     if (context.options.json) std::cout << report.dump(2) << '\n';
+  });
+}
+
+void RunDelete(CliContext& context, int64_t uid) {
+  WithStore(context, [&](store::Database& db) {
+    const std::optional<int64_t> results = store::DeleteIometerEntry(db.Sql(), uid);
+    if (!results) {
+      context.host.ShowError(iometer::NoSuchEntryMessage(uid));
+      context.exit_code = kExitFailed;
+      return;
+    }
+    if (context.options.json) {
+      nlohmann::ordered_json report;
+      report["UID"] = uid;
+      report["Results"] = *results;
+      std::cout << report.dump(2) << '\n';
+    } else {
+      std::cout << iometer::DeletedEntryMessage(uid, *results) << '\n';
+    }
   });
 }
 
@@ -202,6 +227,12 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
       PrintGrid(context, store::IometerResultList(db.Sql()), iometer::ResultListColumns());
     });
   });
+
+  auto uid = std::make_shared<int64_t>(0);
+  CLI::App* remove = command->add_subcommand("delete", "Delete an imported entry with its results");
+  remove->add_option("UID", *uid, "The entry's UID (iometer entries, or Entry_ID of iometer list)")->required();
+  remove->add_flag("--json", context.options.json, "Print JSON");
+  remove->callback([&context, uid] { RunDelete(context, *uid); });
 
   CLI::App* entries = command->add_subcommand("entries", "Every imported test with its system description");
   entries->add_flag("--json", context.options.json, "Print JSON");

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/utf8.h"
 
 namespace zv {
 namespace {
@@ -124,27 +125,6 @@ std::string FormatShortDate(const std::tm& local) {
   return buffer;
 }
 
-std::string EscapeControlCharacters(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '\n') {
-      escaped += "\\n";
-    } else if (byte == '\t') {
-      escaped += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      escaped += "\\x";
-      escaped += kHex[byte >> 4];
-      escaped += kHex[byte & 0xf];
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
 std::string FormatLogTime(const std::tm& local) {
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -172,6 +152,36 @@ void RunTimerCheck(Host& host) {
   SleepMs(199);
   const int64_t t1 = QpcNow();
   for (const std::string& text : TimerCheckTexts(t0, t1, QpcFrequency(), TickCount())) host.ShowMessage(text);
+}
+
+std::string EscapeControlCharacters(std::string_view text) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  const auto escaped = [&](const char* prefix, unsigned value) {
+    out += prefix;
+    out += kHex[(value >> 4) & 0xF];
+    out += kHex[value & 0xF];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t length = platform::Utf8CharacterLength(text, i);
+    if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F || length == 0) {
+      escaped("\\x", byte);
+    } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      escaped("\\u00", static_cast<unsigned char>(text[i + 1]));
+    } else {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    i += length == 0 ? 1 : length;
+  }
+  return out;
 }
 
 }  // namespace zv

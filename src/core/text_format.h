@@ -34,10 +34,11 @@ const std::string& ThousandSeparator();
 // Replaces it; call before any other thread formats (start-up, tests).
 void SetThousandSeparator(std::string separator);
 
-// `text` safe to print on a terminal: "\n" and "\t" for a line break and a
-// tab, "\xNN" (lower-case hex) for every other C0 control and DEL, so a
-// name cannot move the cursor, recolour the screen or fake a line. Other
-// bytes, UTF-8 sequences among them, are kept.
+// A text from outside (a file name, a field of an imported file) made safe
+// to print on a terminal, one line per text: a line feed becomes the two
+// characters \n, a tab \t, every other C0 control and DEL \xNN (ESC is
+// \x1b, CR \x0d), a C1 control (U+0080 to U+009F) \u0080 to \u009f, and
+// a byte that is no part of a UTF-8 character \xNN. Other UTF-8 is kept.
 std::string EscapeControlCharacters(std::string_view text);
 
 // The process's short date format "mm/dd/yy": "03/05/26".

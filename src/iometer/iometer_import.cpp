@@ -1,16 +1,16 @@
 #include "iometer/iometer_import.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <openssl/evp.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
+#include "core/text_format.h"
 #include "iometer/iometer_reader.h"
+#include "platform/text_file_reader.h"
 #include "store/database.h"
 
 namespace zv::iometer {
@@ -32,36 +32,41 @@ bool SmallInteger(const char* caption, const std::string& text, std::optional<in
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  // Non-blocking, so that a FIFO named by mistake is refused, not waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = "Cannot read " + path + ": " + std::strerror(errno);
-    return false;
+// The bytes of the file as read, for telling two files of one name apart.
+class ContentDigest {
+ public:
+  ContentDigest() : context_(EVP_MD_CTX_new()) {
+    if (!context_ || EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr) != 1)
+      throw std::runtime_error("SHA-256 is unavailable");
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "Cannot read " + path + ": not a regular file";
-    ::close(fd);
-    return false;
+  void Add(std::string_view bytes) { EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()); }
+  std::string Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context_.get(), digest, &length);
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) text.append({kHex[digest[i] >> 4], kHex[digest[i] & 0xF]});
+    return "sha256:" + text;
   }
-  bytes.clear();
-  bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = "Cannot read " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return true;
-}
+
+ private:
+  struct Free {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
+};
+
+class StoreSink : public IometerRowSink {
+ public:
+  explicit StoreSink(store::IometerFileWriter& writer) : writer_(writer) {}
+  void Test(const std::string& access_spec) override { writer_.AddTest(access_spec); }
+  void Result(const store::IometerResultRow& row) override { writer_.AddResult(row); }
+  void TimeStamp(const std::optional<std::string>& ts) override { writer_.StampUnstamped(ts); }
+
+ private:
+  store::IometerFileWriter& writer_;
+};
 
 }  // namespace
 
@@ -111,19 +116,22 @@ std::string ImportedFileName(const std::string& path) { return std::filesystem::
 ImportOutcome ImportIometerFile(store::Database& db, const std::string& path, const store::IometerSystem& system) {
   ImportOutcome outcome;
   const std::string file_name = ImportedFileName(path);
-  if (db.CheckFileExists(file_name)) {
-    outcome.message = kAlreadyImportedMessage;
+  std::unique_ptr<platform::TextFile> file = platform::TextFile::Open(path, kMaxLineBytes, outcome.message);
+  if (!file) return outcome;
+  ContentDigest digest;
+  file->lines().SetObserver([&digest](std::string_view bytes) { digest.Add(bytes); });
+  store::IometerFileWriter writer(db.Sql(), file_name, system);
+  StoreSink sink(writer);
+  const IometerReadOutcome read = ReadIometerLines(file->lines(), sink);
+  if (!read.result_file) {
+    outcome.message = NotAResultFileMessage(file_name);
     return outcome;
   }
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes, outcome.message)) return outcome;
-  IometerReadResult read = ReadIOmeterFile(bytes);
-  bytes = std::string();
   if (!read.error.empty()) {
-    outcome.message = file_name + ": " + read.error;
+    outcome.message = EscapeControlCharacters(file_name) + ": " + read.error;
     return outcome;
   }
-  const store::IometerStoreOutcome stored = store::StoreIometerFile(db.Sql(), file_name, system, read.rows);
+  const store::IometerStoreOutcome stored = writer.Commit(read.NOTES, digest.Hex());
   if (stored.already_imported) {
     outcome.message = kAlreadyImportedMessage;
     return outcome;
@@ -132,6 +140,17 @@ ImportOutcome ImportIometerFile(store::Database& db, const std::string& path, co
   outcome.entries = stored.entries;
   outcome.results = stored.results;
   return outcome;
+}
+
+std::string NoSuchEntryMessage(int64_t uid) { return "No imported entry has UID " + std::to_string(uid); }
+
+std::string DeletedEntryMessage(int64_t uid, int64_t results) {
+  return "Deleted entry " + std::to_string(uid) + " with " + std::to_string(results) +
+         (results == 1 ? " result" : " results");
+}
+
+std::string NotAResultFileMessage(const std::string& file_name) {
+  return EscapeControlCharacters(file_name) + " is not an IOmeter result file";
 }
 
 }  // namespace zv::iometer

@@ -96,9 +96,18 @@ struct ImportOutcome {
 // The file's name without its folder, the form in which it is stored.
 std::string ImportedFileName(const std::string& path);
 
-// Imports the result file at `path`: refused with kAlreadyImportedMessage
-// when an entry of its name exists, else read and stored in one
-// transaction. A file that cannot be read or converted stores nothing.
+// What deleting an entry (the results page, the command line) says.
+std::string NoSuchEntryMessage(int64_t uid);
+std::string DeletedEntryMessage(int64_t uid, int64_t results);
+
+// "<name> is not an IOmeter result file".
+std::string NotAResultFileMessage(const std::string& file_name);
+
+// Imports the result file at `path`, reading it once, line by line, into one
+// transaction. Stores nothing when the file cannot be read, is no IOmeter
+// result file (NotAResultFileMessage), holds a line, field or value it
+// cannot take ("<name>: Line n ..."), or was imported before: an entry of
+// the same name and the same content digest (kAlreadyImportedMessage).
 // Engine errors propagate (SQLite::Exception), also storing nothing.
 ImportOutcome ImportIometerFile(store::Database& db, const std::string& path, const store::IometerSystem& system);
 

@@ -3,128 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
+#include "core/text_format.h"
+
 namespace zv::iometer {
 namespace {
-
-// ---- Text decoding -------------------------------------------------------
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-std::string DecodeUtf16(std::string_view bytes, bool big_endian) {
-  std::string out;
-  out.reserve(bytes.size() / 2);
-  const auto unit = [&](size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? char32_t((a << 8) | b) : char32_t((b << 8) | a);
-  };
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? kReplacement : u);
-  }
-  return out;
-}
-
-bool IsUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    size_t length = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      c = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
-    i += length;
-  }
-  return true;
-}
-
-// Windows-1252 between 0x80 and 0x9F; the rest of the upper half is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string DecodeCp1252(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    AppendUtf8(out, (b >= 0x80 && b < 0xA0) ? char32_t(kCp1252High[b - 0x80]) : char32_t(b));
-  }
-  return out;
-}
-
-std::string DecodeText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  else if (bytes.substr(0, 2) == "\xFF\xFE") return DecodeUtf16(bytes.substr(2), false);
-  else if (bytes.substr(0, 2) == "\xFE\xFF") return DecodeUtf16(bytes.substr(2), true);
-  if (IsUtf8(bytes)) return std::string(bytes);
-  return DecodeCp1252(bytes);
-}
-
-// A line break ends a line; a final break does not start another one.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 // ---- Conversions ---------------------------------------------------------
 
@@ -132,7 +18,8 @@ struct FieldError {
   std::string message;
 };
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// The file's own text inside a message, which a terminal may show.
+std::string Quoted(std::string_view text) { return "\"" + EscapeControlCharacters(text) + "\""; }
 
 // Every blank and every "kr" (a currency sign some locales print) removed;
 // most fields have neither and are used as they stand.
@@ -316,130 +203,245 @@ std::optional<std::string> IsoTime(std::string_view text) {
   return iso;
 }
 
-constexpr size_t kNoLine = std::numeric_limits<size_t>::max();
+
 constexpr size_t kTimeTextLength = 23;
+constexpr std::string_view kHeading = "'Test Type,Test Description";
+constexpr size_t kMostFields = 80;
 
-class FileReader {
+std::string LineText(size_t line) { return "Line " + std::to_string(line); }
+
+// The fields of a line one at a time, as SplitIometerFields splits them.
+class FieldCursor {
  public:
-  explicit FileReader(std::vector<std::string_view> lines) : lines_(std::move(lines)) {
-    // For each line the first "Time Stamp" marker at or after it, found in
-    // one pass from the end so that long files stay linear.
-    next_marker_.assign(lines_.size() + 1, kNoLine);
-    for (size_t i = lines_.size(); i-- > 0;)
-      next_marker_[i] = lines_[i].find("Time Stamp") != std::string_view::npos ? i : next_marker_[i + 1];
-  }
+  explicit FieldCursor(std::string_view line) : line_(line), done_(line.empty()) {}
 
-  IometerReadResult Read() {
-    IometerReadResult result;
-    if (lines_.size() < 2) return result;
-    result.rows.NOTES = AccessSpecificationBlock();
-    store::IometerTest* current = nullptr;
-    std::vector<std::string> fields;
-    for (size_t i = 1; i < lines_.size() && result.error.empty(); ++i) {
-      if (!MayMatter(lines_[i])) continue;
-      fields = SplitIometerFields(lines_[i]);
-      if (IsTestLine(fields[0])) {
-        store::IometerTest& test = result.rows.tests.emplace_back();
-        test.ACCESS_SPEC = fields.size() > 1 ? fields[1] : std::string();
-        test.TS = TimeStampAt(i, result.error);
-        current = &test;
-      } else if (current != nullptr && fields[0] == "ALL") {
-        const ResultLayout* layout = LayoutOfRow(fields.size());
-        if (layout == nullptr) continue;
-        RowReader reader(fields, i);
-        store::IometerResultRow row = ConvertResultRow(reader, *layout);
-        if (reader.error()) {
-          result.error = reader.error()->message;
+  bool Next(std::string& field) {
+    if (done_) return false;
+    field.clear();
+    if (i_ < line_.size() && line_[i_] == '"') {
+      ++i_;
+      while (i_ < line_.size()) {
+        if (line_[i_] == '"') {
+          if (i_ + 1 < line_.size() && line_[i_ + 1] == '"') {
+            field += '"';
+            i_ += 2;
+            continue;
+          }
+          ++i_;
           break;
         }
-        row.TS = TimeStampAt(i, result.error);
-        current->results.push_back(std::move(row));
+        field += line_[i_++];
       }
     }
-    if (!result.error.empty()) result.rows = {};
-    return result;
+    // Text after a closing quote still belongs to the field.
+    const size_t comma = line_.find(',', i_);
+    const size_t stop = comma == std::string_view::npos ? line_.size() : comma;
+    if (i_ < stop) field.append(line_.substr(i_, stop - i_));
+    if (comma == std::string_view::npos)
+      done_ = true;
+    else
+      i_ = comma + 1;
+    ++count_;
+    return true;
+  }
+
+  // How many fields Next gave.
+  size_t count() const { return count_; }
+
+ private:
+  std::string_view line_;
+  size_t i_ = 0;
+  size_t count_ = 0;
+  bool done_;
+};
+
+class LineParser {
+ public:
+  explicit LineParser(IometerRowSink& sink) : sink_(sink) {}
+
+  IometerReadOutcome Read(platform::TextLineReader& lines) {
+    std::string_view line;
+    platform::TextLineReader::Status status = lines.Next(line);
+    // A first line too long for the heading is no heading either.
+    if (status == platform::TextLineReader::Status::ReadError) return Failed(lines);
+    if (status != platform::TextLineReader::Status::Line || line.substr(0, kHeading.size()) != kHeading)
+      return outcome_;
+    outcome_.result_file = true;
+    while ((status = lines.Next(line)) == platform::TextLineReader::Status::Line) {
+      if (!Take(line, lines.line_number())) return outcome_;
+    }
+    if (status != platform::TextLineReader::Status::End) return Failed(lines);
+    if (!notes_end_seen_) outcome_.NOTES.clear();
+    return outcome_;
   }
 
  private:
+  IometerReadOutcome& Failed(const platform::TextLineReader& lines) {
+    if (lines.read_errno() != 0)
+      outcome_.error = LineText(lines.line_number()) + " could not be read: " + std::strerror(lines.read_errno());
+    else
+      outcome_.error = LineText(lines.line_number()) + " is longer than " + std::to_string(kMaxLineBytes) + " bytes";
+    return outcome_;
+  }
+
+  bool Fail(std::string message) {
+    outcome_.error = std::move(message);
+    return false;
+  }
+
+  // One line after the heading, numbered from 1; false when the file fails.
+  bool Take(std::string_view line, size_t number) {
+    if (awaiting_time_ && !StampPending(line, number)) return false;
+    if (!TakeNotes(line, number)) return false;
+    if (!TakeRow(line, number)) return false;
+    // The rows so far take the time on the line after the next marker.
+    if (pending_ && line.find("Time Stamp") != std::string_view::npos) awaiting_time_ = true;
+    return true;
+  }
+
+  bool StampPending(std::string_view text, size_t number) {
+    awaiting_time_ = false;
+    pending_ = false;
+    // A shorter text has lost part of its time; guessing it would store a
+    // time the run never had.
+    if (text.size() < kTimeTextLength) {
+      sink_.TimeStamp(std::nullopt);
+      return true;
+    }
+    const std::optional<std::string> iso = IsoTime(text);
+    if (!iso)
+      return Fail(LineText(number) + ", field 1: " + Quoted(text.substr(0, kTimeTextLength)) + " is not a time");
+    sink_.TimeStamp(iso);
+    return true;
+  }
+
+  // The block strictly between the first "Access specifications" and the
+  // first "End access specifications"; empty when the end comes first.
+  bool TakeNotes(std::string_view line, size_t number) {
+    if (notes_end_seen_) return true;
+    const bool starts = !notes_started_ && line.find("Access specifications") != std::string_view::npos;
+    if (line.find("End access specifications") != std::string_view::npos) {
+      notes_end_seen_ = true;
+      if (!notes_started_ || starts) outcome_.NOTES.clear();
+      if (notes_overflow_)
+        return Fail(LineText(number) + ": the access specifications from line " + std::to_string(notes_start_line_) +
+                    " are longer than " + std::to_string(kMaxNotesBytes) + " bytes");
+      return true;
+    }
+    if (notes_started_ && !notes_overflow_) {
+      if (outcome_.NOTES.size() + line.size() + 2 > kMaxNotesBytes) {
+        notes_overflow_ = true;
+        outcome_.NOTES.clear();
+      } else {
+        outcome_.NOTES.append(line).append("\r\n");
+      }
+    }
+    if (starts) {
+      notes_started_ = true;
+      notes_start_line_ = number;
+    }
+    return true;
+  }
+
+  bool TakeRow(std::string_view line, size_t number) {
+    FieldCursor cursor(line);
+    fields_.clear();
+    std::string field;
+    // Only test lines and "ALL" rows are split; field 0 decides.
+    if (!NextField(cursor, field, number)) return outcome_.error.empty();
+    if (IsTestLine(field)) {
+      const bool has_text = NextField(cursor, field, number);
+      if (!outcome_.error.empty()) return false;
+      sink_.Test(has_text ? field : std::string());
+      has_test_ = true;
+      pending_ = true;
+      return true;
+    }
+    if (!has_test_ || field != "ALL") return true;
+    fields_.push_back(field);
+    while (fields_.size() <= kMostFields && NextField(cursor, field, number)) fields_.push_back(field);
+    if (!outcome_.error.empty()) return false;
+    const ResultLayout* layout = LayoutOfRow(fields_.size());
+    if (layout == nullptr) return true;
+    RowReader reader(fields_, number - 1);
+    const store::IometerResultRow row = ConvertResultRow(reader, *layout);
+    if (reader.error()) return Fail(reader.error()->message);
+    sink_.Result(row);
+    pending_ = true;
+    return true;
+  }
+
+  bool NextField(FieldCursor& cursor, std::string& field, size_t number) {
+    if (!cursor.Next(field)) return false;
+    if (field.size() <= kMaxFieldBytes) return true;
+    Fail(LineText(number) + ", field " + std::to_string(cursor.count()) + " is longer than " +
+         std::to_string(kMaxFieldBytes) + " bytes");
+    return false;
+  }
+
   // Field 0 of a test line is IOmeter's cycling-options index, 0 to 7.
   static bool IsTestLine(const std::string& field0) { return field0.size() == 1 && field0[0] >= '0' && field0[0] <= '7'; }
 
-  // Only test lines and "ALL" rows are split into fields; field 0 decides.
-  static bool MayMatter(std::string_view line) {
-    if (line.empty()) return false;
-    if (line.front() == '"') return true;
-    const std::string_view field0 = line.substr(0, line.find(','));
-    return field0 == "ALL" || (field0.size() == 1 && field0[0] >= '0' && field0[0] <= '7');
+  IometerRowSink& sink_;
+  IometerReadOutcome outcome_;
+  std::vector<std::string> fields_;
+  bool has_test_ = false;
+  bool pending_ = false;        // rows handed on without a time stamp yet
+  bool awaiting_time_ = false;  // the last line was a marker for them
+  bool notes_started_ = false, notes_end_seen_ = false, notes_overflow_ = false;
+  size_t notes_start_line_ = 0;
+};
+
+// Keeps the rows in memory, each row's time stamp set when it comes.
+class MemorySink : public IometerRowSink {
+ public:
+  explicit MemorySink(std::vector<IometerTest>& tests) : tests_(tests) {}
+
+  void Test(const std::string& access_spec) override {
+    tests_.push_back({access_spec, std::nullopt, {}});
+    unstamped_tests_.push_back(tests_.size() - 1);
+  }
+  void Result(const store::IometerResultRow& row) override {
+    tests_.back().results.push_back(row);
+    unstamped_results_.emplace_back(tests_.size() - 1, tests_.back().results.size() - 1);
+  }
+  void TimeStamp(const std::optional<std::string>& ts) override {
+    for (const size_t test : unstamped_tests_) tests_[test].TS = ts;
+    for (const auto& [test, row] : unstamped_results_) tests_[test].results[row].TS = ts;
+    unstamped_tests_.clear();
+    unstamped_results_.clear();
   }
 
-  std::optional<std::string> TimeStampAt(size_t line, std::string& error) const {
-    const size_t marker = next_marker_[line];
-    if (marker == kNoLine || marker + 1 >= lines_.size()) return std::nullopt;
-    const std::string_view text = lines_[marker + 1];
-    // A shorter text has lost part of its time; guessing it would store a
-    // time the run never had.
-    if (text.size() < kTimeTextLength) return std::nullopt;
-    std::optional<std::string> iso = IsoTime(text);
-    if (!iso && error.empty())
-      error = "Line " + std::to_string(marker + 2) + ", field 1: " + Quoted(text.substr(0, kTimeTextLength)) +
-              " is not a time";
-    return iso;
-  }
-
-  std::string AccessSpecificationBlock() const {
-    size_t start = kNoLine, end = kNoLine;
-    for (size_t i = 1; i < lines_.size(); ++i) {
-      if (start == kNoLine && lines_[i].find("Access specifications") != std::string_view::npos) start = i;
-      if (end == kNoLine && lines_[i].find("End access specifications") != std::string_view::npos) end = i;
-    }
-    std::string block;
-    if (start == kNoLine || end == kNoLine || end <= start) return block;
-    for (size_t i = start + 1; i < end; ++i) block.append(lines_[i]).append("\r\n");
-    return block;
-  }
-
-  std::vector<std::string_view> lines_;
-  std::vector<size_t> next_marker_;
+ private:
+  std::vector<IometerTest>& tests_;
+  std::vector<size_t> unstamped_tests_;
+  std::vector<std::pair<size_t, size_t>> unstamped_results_;
 };
 
 }  // namespace
 
-std::vector<std::string> SplitIometerFields(std::string_view line) {
-  std::vector<std::string> fields;
-  if (line.empty()) return fields;
-  size_t i = 0;
-  while (true) {
-    std::string field;
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (i < line.size()) {
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-    }
-    // Text after a closing quote still belongs to the field.
-    const size_t comma = line.find(',', i);
-    const size_t stop = comma == std::string_view::npos ? line.size() : comma;
-    if (i < stop) field.append(line.substr(i, stop - i));
-    fields.push_back(std::move(field));
-    if (comma == std::string_view::npos) break;
-    i = comma + 1;
-  }
-  return fields;
+IometerReadOutcome ReadIometerLines(platform::TextLineReader& lines, IometerRowSink& sink) {
+  return LineParser(sink).Read(lines);
 }
 
 IometerReadResult ReadIOmeterFile(std::string_view bytes) {
-  const std::string text = DecodeText(bytes);
-  FileReader reader(SplitLines(text));
-  return reader.Read();
+  IometerReadResult result;
+  platform::TextLineReader lines = platform::TextLineReader::OverBytes(bytes, kMaxLineBytes);
+  MemorySink sink(result.tests);
+  IometerReadOutcome outcome = ReadIometerLines(lines, sink);
+  result.result_file = outcome.result_file;
+  result.error = std::move(outcome.error);
+  result.NOTES = std::move(outcome.NOTES);
+  if (!result.error.empty()) result.tests.clear();
+  return result;
+}
+
+std::vector<std::string> SplitIometerFields(std::string_view line) {
+  std::vector<std::string> fields;
+  FieldCursor cursor(line);
+  std::string field;
+  while (cursor.Next(field)) fields.push_back(field);
+  return fields;
 }
 
 }  // namespace zv::iometer

@@ -130,6 +130,10 @@ const std::vector<StartupStatement>& InstallerStatements() {
        "CHIPSET TEXT, SBRIDGE TEXT, OC_GHZ REAL, MEMORY TEXT, MEMORY_RATE REAL, NOTES TEXT, VALID INTEGER, "
        "REG_TS TEXT, STORAGE_TYPE INTEGER, INTERFACE INTEGER, DRIVE_MAKE INTEGER, DATATYPE TEXT);"
        "CREATE INDEX IOMETER_ENTRY_FILENAME ON IOMETER_ENTRY(FILENAME)"},
+      // A digest of the imported file's bytes, so that another file of the
+      // same name (IOmeter names every file results.csv) is no duplicate.
+      // Entries stored before it have none.
+      {When::ColumnMissing, "IOMETER_ENTRY", "FILE_DIGEST", "ALTER TABLE IOMETER_ENTRY ADD COLUMN FILE_DIGEST TEXT"},
       {When::TableMissing, "IOMETER_RESULTS", nullptr,
        "CREATE TABLE IOMETER_RESULTS (UID INTEGER PRIMARY KEY AUTOINCREMENT, ENTRY_ID INTEGER, BENCHMARK TEXT, "
        "MANAGERS INTEGER, WORKERS INTEGER, DISKS INTEGER, IOPS REAL, IOPS_READ REAL, IOPS_WRITE REAL, MBPS REAL, "

@@ -2,8 +2,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
 #include <string_view>
 
 namespace zv::store {
@@ -86,7 +87,6 @@ void BindResult(SQLite::Statement& insert, int64_t entry_id, const IometerResult
   BindNumber(insert, ":TESTFILESIZE", r.TESTFILESIZE);
   insert.bind(":QD", r.QD);
   insert.bind(":CPU_UTILIZATION", r.CPU_UTILIZATION);
-  BindText(insert, ":TS", r.TS);
 }
 
 GridRows Grid(SQLite::Statement& query) {
@@ -112,68 +112,135 @@ GridRows Grid(SQLite::Statement& query) {
   return grid;
 }
 
-// Column names cannot be bound, so an edit names its column from this list.
-constexpr std::array<std::string_view, 43> kEditableEntryColumns = {
-    "USERID",     "TS",          "FILENAME",     "ACCESS_SPEC", "RUNTIME_SEC", "RAMPUP_SEC", "RAID",
-    "DRIVER_VERSION", "STRIP_SIZE", "WB",         "WT",          "RAID_CARD",   "RAID_ROC",   "CACHESIZE",
-    "READ_AHEAD", "FASTPATH",    "CACHECADE",    "CACHED_IO",   "DIRECT_IO",   "DRIVE_SPEC", "FW",
-    "PCIE_HZ",    "NOOFDRIVES",  "FRESH",        "STEADY_STATE", "CPU",        "CPU_MODEL",  "CPU_COUNT",
-    "CPU_CORES",  "MB",          "MB_MODEL",     "CHIPSET",     "SBRIDGE",     "OC_GHZ",     "MEMORY",
-    "MEMORY_RATE", "NOTES",      "VALID",        "REG_TS",      "STORAGE_TYPE", "INTERFACE", "DRIVE_MAKE",
-    "DATATYPE"};
+// Column names cannot be bound, so an edit names its column from this list,
+// with the kind of value the column holds.
+enum class Kind { Text, Number };
+struct EditableColumn {
+  std::string_view name;
+  Kind kind;
+};
+constexpr std::array<EditableColumn, 43> kEditableEntryColumns = {{
+    {"USERID", Kind::Text},        {"TS", Kind::Text},           {"FILENAME", Kind::Text},
+    {"ACCESS_SPEC", Kind::Text},   {"RUNTIME_SEC", Kind::Number}, {"RAMPUP_SEC", Kind::Number},
+    {"RAID", Kind::Text},          {"DRIVER_VERSION", Kind::Text}, {"STRIP_SIZE", Kind::Number},
+    {"WB", Kind::Number},          {"WT", Kind::Number},         {"RAID_CARD", Kind::Text},
+    {"RAID_ROC", Kind::Text},      {"CACHESIZE", Kind::Number},  {"READ_AHEAD", Kind::Number},
+    {"FASTPATH", Kind::Number},    {"CACHECADE", Kind::Number},  {"CACHED_IO", Kind::Number},
+    {"DIRECT_IO", Kind::Number},   {"DRIVE_SPEC", Kind::Text},   {"FW", Kind::Text},
+    {"PCIE_HZ", Kind::Number},     {"NOOFDRIVES", Kind::Number}, {"FRESH", Kind::Number},
+    {"STEADY_STATE", Kind::Number}, {"CPU", Kind::Number},       {"CPU_MODEL", Kind::Text},
+    {"CPU_COUNT", Kind::Number},   {"CPU_CORES", Kind::Number},  {"MB", Kind::Number},
+    {"MB_MODEL", Kind::Text},      {"CHIPSET", Kind::Text},      {"SBRIDGE", Kind::Text},
+    {"OC_GHZ", Kind::Number},      {"MEMORY", Kind::Text},       {"MEMORY_RATE", Kind::Number},
+    {"NOTES", Kind::Text},         {"VALID", Kind::Number},      {"REG_TS", Kind::Text},
+    {"STORAGE_TYPE", Kind::Number}, {"INTERFACE", Kind::Number}, {"DRIVE_MAKE", Kind::Number},
+    {"DATATYPE", Kind::Text},
+}};
+
+const EditableColumn* FindEditable(std::string_view column) {
+  for (const EditableColumn& editable : kEditableEntryColumns)
+    if (editable.name == column) return &editable;
+  return nullptr;
+}
 
 }  // namespace
 
-IometerStoreOutcome StoreIometerFile(SQLite::Database& db, const std::string& file_name,
-                                     const IometerSystem& system, const IometerFileRows& rows) {
-  IometerStoreOutcome outcome;
-  // Taken for writing at once, so a second importer of the same name waits
-  // and then sees this one's entries.
-  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-  SQLite::Statement existing(db, "SELECT 1 FROM IOMETER_ENTRY WHERE FILENAME = ? LIMIT 1");
-  existing.bind(1, file_name);
-  if (existing.executeStep()) {
-    outcome.already_imported = true;
-    return outcome;
-  }
+struct IometerFileWriter::Statements {
+  explicit Statements(SQLite::Database& db)
+      : transaction(db, SQLite::TransactionBehavior::IMMEDIATE),
+        entry(db,
+              "INSERT INTO IOMETER_ENTRY (USERID, FILENAME, ACCESS_SPEC, RAID, DRIVER_VERSION, STRIP_SIZE, WB, WT, "
+              "RAID_CARD, RAID_ROC, CACHESIZE, READ_AHEAD, FASTPATH, CACHECADE, CACHED_IO, DIRECT_IO, DRIVE_SPEC, FW, "
+              "PCIE_HZ, NOOFDRIVES, FRESH, STEADY_STATE, CPU, CPU_MODEL, CPU_COUNT, CPU_CORES, MB, MB_MODEL, CHIPSET, "
+              "SBRIDGE, OC_GHZ, DATATYPE, DRIVE_MAKE, INTERFACE) VALUES (:USERID, :FILENAME, :ACCESS_SPEC, :RAID, "
+              ":DRIVER_VERSION, :STRIP_SIZE, :WB, :WT, :RAID_CARD, :RAID_ROC, :CACHESIZE, :READ_AHEAD, :FASTPATH, "
+              ":CACHECADE, :CACHED_IO, :DIRECT_IO, :DRIVE_SPEC, :FW, :PCIE_HZ, :NOOFDRIVES, :FRESH, :STEADY_STATE, "
+              ":CPU, :CPU_MODEL, :CPU_COUNT, :CPU_CORES, :MB, :MB_MODEL, :CHIPSET, :SBRIDGE, :OC_GHZ, :DATATYPE, "
+              ":DRIVE_MAKE, :INTERFACE)"),
+        result(db,
+               "INSERT INTO IOMETER_RESULTS (ENTRY_ID, BENCHMARK, MANAGERS, WORKERS, DISKS, IOPS, IOPS_READ, "
+               "IOPS_WRITE, MBPS, MBPS_READ, MBPS_WRITE, AVG_RESPONSE_TIME, MAX_RESPONSE_TIME, BYTES_READ, "
+               "BYTES_WRITTEN, READ_IOS, WRITE_IOS, TESTFILESIZE, QD, CPU_UTILIZATION) VALUES (:ENTRY_ID, :BENCHMARK, "
+               ":MANAGERS, :WORKERS, :DISKS, :IOPS, :IOPS_READ, :IOPS_WRITE, :MBPS, :MBPS_READ, :MBPS_WRITE, "
+               ":AVG_RESPONSE_TIME, :MAX_RESPONSE_TIME, :BYTES_READ, :BYTES_WRITTEN, :READ_IOS, :WRITE_IOS, "
+               ":TESTFILESIZE, :QD, :CPU_UTILIZATION)"),
+        stamp_entries(db, "UPDATE IOMETER_ENTRY SET TS = :TS WHERE UID >= :FIRST"),
+        stamp_results(db, "UPDATE IOMETER_RESULTS SET TS = :TS WHERE UID >= :FIRST") {}
 
-  SQLite::Statement entry(db,
-                          "INSERT INTO IOMETER_ENTRY (USERID, TS, FILENAME, ACCESS_SPEC, NOTES, RAID, DRIVER_VERSION, "
-                          "STRIP_SIZE, WB, WT, RAID_CARD, RAID_ROC, CACHESIZE, READ_AHEAD, FASTPATH, CACHECADE, "
-                          "CACHED_IO, DIRECT_IO, DRIVE_SPEC, FW, PCIE_HZ, NOOFDRIVES, FRESH, STEADY_STATE, CPU, "
-                          "CPU_MODEL, CPU_COUNT, CPU_CORES, MB, MB_MODEL, CHIPSET, SBRIDGE, OC_GHZ, DATATYPE, "
-                          "DRIVE_MAKE, INTERFACE) VALUES (:USERID, :TS, :FILENAME, :ACCESS_SPEC, :NOTES, :RAID, "
-                          ":DRIVER_VERSION, :STRIP_SIZE, :WB, :WT, :RAID_CARD, :RAID_ROC, :CACHESIZE, :READ_AHEAD, "
-                          ":FASTPATH, :CACHECADE, :CACHED_IO, :DIRECT_IO, :DRIVE_SPEC, :FW, :PCIE_HZ, :NOOFDRIVES, "
-                          ":FRESH, :STEADY_STATE, :CPU, :CPU_MODEL, :CPU_COUNT, :CPU_CORES, :MB, :MB_MODEL, :CHIPSET, "
-                          ":SBRIDGE, :OC_GHZ, :DATATYPE, :DRIVE_MAKE, :INTERFACE)");
-  SQLite::Statement result(db,
-                           "INSERT INTO IOMETER_RESULTS (ENTRY_ID, BENCHMARK, MANAGERS, WORKERS, DISKS, IOPS, "
-                           "IOPS_READ, IOPS_WRITE, MBPS, MBPS_READ, MBPS_WRITE, AVG_RESPONSE_TIME, MAX_RESPONSE_TIME, "
-                           "BYTES_READ, BYTES_WRITTEN, READ_IOS, WRITE_IOS, TESTFILESIZE, QD, CPU_UTILIZATION, TS) "
-                           "VALUES (:ENTRY_ID, :BENCHMARK, :MANAGERS, :WORKERS, :DISKS, :IOPS, :IOPS_READ, "
-                           ":IOPS_WRITE, :MBPS, :MBPS_READ, :MBPS_WRITE, :AVG_RESPONSE_TIME, :MAX_RESPONSE_TIME, "
-                           ":BYTES_READ, :BYTES_WRITTEN, :READ_IOS, :WRITE_IOS, :TESTFILESIZE, :QD, "
-                           ":CPU_UTILIZATION, :TS)");
-  BindSystem(entry, system);
-  entry.bind(":FILENAME", file_name);
-  entry.bind(":NOTES", rows.NOTES);
-  for (const IometerTest& test : rows.tests) {
-    BindText(entry, ":TS", test.TS);
-    entry.bind(":ACCESS_SPEC", test.ACCESS_SPEC);
-    entry.exec();
-    entry.reset();
-    const int64_t entry_id = db.getLastInsertRowid();
-    ++outcome.entries;
-    for (const IometerResultRow& row : test.results) {
-      BindResult(result, entry_id, row);
-      result.exec();
-      result.reset();
-      ++outcome.results;
-    }
-  }
+  SQLite::Transaction transaction;
+  SQLite::Statement entry, result, stamp_entries, stamp_results;
+};
+
+IometerFileWriter::IometerFileWriter(SQLite::Database& db, std::string file_name, const IometerSystem& system)
+    : db_(db), file_name_(std::move(file_name)), statements_(std::make_unique<Statements>(db)) {
+  BindSystem(statements_->entry, system);
+  statements_->entry.bind(":FILENAME", file_name_);
+}
+
+IometerFileWriter::~IometerFileWriter() = default;
+
+void IometerFileWriter::AddTest(const std::string& access_spec) {
+  SQLite::Statement& entry = statements_->entry;
+  entry.bind(":ACCESS_SPEC", access_spec);
+  entry.exec();
+  entry.reset();
+  last_entry_ = db_.getLastInsertRowid();
+  if (first_entry_ == 0) first_entry_ = last_entry_;
+  if (unstamped_entry_ == 0) unstamped_entry_ = last_entry_;
+  ++outcome_.entries;
+}
+
+void IometerFileWriter::AddResult(const IometerResultRow& row) {
+  SQLite::Statement& result = statements_->result;
+  BindResult(result, last_entry_, row);
+  result.exec();
+  result.reset();
+  if (unstamped_result_ == 0) unstamped_result_ = db_.getLastInsertRowid();
+  ++outcome_.results;
+}
+
+void IometerFileWriter::StampUnstamped(const std::optional<std::string>& ts) {
+  // Rows of this transaction have the highest UIDs: no other writer adds
+  // rows while it holds the write lock.
+  const auto stamp = [&ts](SQLite::Statement& update, int64_t& first) {
+    if (first == 0) return;
+    BindText(update, ":TS", ts);
+    update.bind(":FIRST", first);
+    update.exec();
+    update.reset();
+    first = 0;
+  };
+  stamp(statements_->stamp_entries, unstamped_entry_);
+  stamp(statements_->stamp_results, unstamped_result_);
+}
+
+IometerStoreOutcome IometerFileWriter::Commit(const std::string& notes, const std::string& digest) {
+  SQLite::Statement existing(db_,
+                             "SELECT 1 FROM IOMETER_ENTRY WHERE FILENAME = :FILENAME AND UID < :FIRST AND "
+                             "(FILE_DIGEST = :DIGEST OR FILE_DIGEST IS NULL) LIMIT 1");
+  existing.bind(":FILENAME", file_name_);
+  existing.bind(":FIRST", first_entry_ == 0 ? std::numeric_limits<int64_t>::max() : first_entry_);
+  existing.bind(":DIGEST", digest);
+  if (existing.executeStep()) return {true, 0, 0};  // the transaction rolls back
+  SQLite::Statement finish(db_, "UPDATE IOMETER_ENTRY SET NOTES = :NOTES, FILE_DIGEST = :DIGEST WHERE UID >= :FIRST");
+  finish.bind(":NOTES", notes);
+  finish.bind(":DIGEST", digest);
+  finish.bind(":FIRST", first_entry_);
+  if (first_entry_ != 0) finish.exec();
+  statements_->transaction.commit();
+  return outcome_;
+}
+
+std::optional<int64_t> DeleteIometerEntry(SQLite::Database& db, int64_t uid) {
+  SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+  SQLite::Statement entry(db, "DELETE FROM IOMETER_ENTRY WHERE UID = ?");
+  entry.bind(1, uid);
+  if (entry.exec() == 0) return std::nullopt;
+  SQLite::Statement results(db, "DELETE FROM IOMETER_RESULTS WHERE ENTRY_ID = ?");
+  results.bind(1, uid);
+  const int64_t deleted = results.exec();
   transaction.commit();
-  return outcome;
+  return deleted;
 }
 
 GridRows IometerResultList(SQLite::Database& db) {
@@ -212,8 +279,24 @@ std::vector<CodeRow> CodesOfCategory(SQLite::Database& db, int64_t cat) {
   return codes;
 }
 
-bool IsEditableEntryColumn(const std::string& column) {
-  return std::find(kEditableEntryColumns.begin(), kEditableEntryColumns.end(), column) != kEditableEntryColumns.end();
+bool IsEditableEntryColumn(const std::string& column) { return FindEditable(column) != nullptr; }
+
+GridValue TypedEntryValue(const std::string& column, std::string_view text) {
+  if (text.empty()) return {};
+  const EditableColumn* editable = FindEditable(column);
+  if (editable == nullptr || editable->kind == Kind::Text) return std::string(text);
+  std::string_view number = text;
+  while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+  const char* const end = number.data() + number.size();
+  int64_t whole = 0;
+  if (const auto [at, error] = std::from_chars(number.data(), end, whole); error == std::errc() && at == end)
+    return whole;
+  double real = 0;
+  if (const auto [at, error] = std::from_chars(number.data(), end, real);
+      error == std::errc() && at == end && !number.empty())
+    return real;
+  return std::string(text);
 }
 
 bool UpdateIometerEntry(SQLite::Database& db, int64_t uid, const std::string& column, const GridValue& value) {

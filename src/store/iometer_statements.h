@@ -7,8 +7,10 @@
 // so the browsers' COALESCE and lookups see "not given".
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,31 +56,49 @@ struct IometerResultRow {
   std::optional<std::string> TS;  // "yyyy-mm-dd hh:nn:ss.zzz"
 };
 
-// One test of a result file with its result rows.
-struct IometerTest {
-  std::string ACCESS_SPEC;
-  std::optional<std::string> TS;
-  std::vector<IometerResultRow> results;
-};
-
-// What a result file holds, ready to be stored.
-struct IometerFileRows {
-  std::string NOTES;  // the file's block of IOmeter access definitions, stored with every entry
-  std::vector<IometerTest> tests;
-};
-
-// What StoreIometerFile did.
+// What an IometerFileWriter stored.
 struct IometerStoreOutcome {
   bool already_imported = false;  // nothing stored
   int64_t entries = 0;
   int64_t results = 0;
 };
 
-// Stores every test of a file named `file_name` (without its folder) in one
-// transaction, unless an entry of that name exists already. Engine errors
+// Stores the tests and result rows of one file named `file_name` (without
+// its folder) as they are read, in one transaction taken for writing at
+// once, so a second importer of the same file waits and then sees this
+// one's entries. Nothing is kept unless Commit succeeds; engine errors
 // propagate and leave the store as it was.
-IometerStoreOutcome StoreIometerFile(SQLite::Database& db, const std::string& file_name,
-                                     const IometerSystem& system, const IometerFileRows& rows);
+class IometerFileWriter {
+ public:
+  IometerFileWriter(SQLite::Database& db, std::string file_name, const IometerSystem& system);
+  ~IometerFileWriter();
+  IometerFileWriter(const IometerFileWriter&) = delete;
+  IometerFileWriter& operator=(const IometerFileWriter&) = delete;
+
+  void AddTest(const std::string& access_spec);
+  // A result row of the last test added; its TS is set by StampUnstamped.
+  void AddResult(const IometerResultRow& row);
+  // Sets TS of every entry and result row added since the previous call.
+  void StampUnstamped(const std::optional<std::string>& ts);
+  // Gives every entry of the file `notes` and `digest` and commits; stores
+  // nothing and answers already_imported when an entry of the same file
+  // name holds the same digest, or no digest (stored before digests were
+  // kept, so it may be the same file).
+  IometerStoreOutcome Commit(const std::string& notes, const std::string& digest);
+
+ private:
+  struct Statements;
+  SQLite::Database& db_;
+  std::string file_name_;
+  std::unique_ptr<Statements> statements_;
+  int64_t first_entry_ = 0, last_entry_ = 0;
+  int64_t unstamped_entry_ = 0, unstamped_result_ = 0;  // the first of each, 0 when none
+  IometerStoreOutcome outcome_;
+};
+
+// Deletes entry `uid` with its result rows in one transaction; the number of
+// result rows deleted, nullopt when there is no such entry.
+std::optional<int64_t> DeleteIometerEntry(SQLite::Database& db, int64_t uid);
 
 // A grid's worth of a query: column names as the statement gives them and
 // the values as SQLite holds them (NULL as monostate).
@@ -103,8 +123,13 @@ struct CodeRow {
 // The CODES rows of category `cat`, by code.
 std::vector<CodeRow> CodesOfCategory(SQLite::Database& db, int64_t cat);
 
-// The columns of IOMETER_ENTRY a user may change in place (all but UID).
+// The columns of IOMETER_ENTRY a user may change in place (all but UID and
+// FILE_DIGEST).
 bool IsEditableEntryColumn(const std::string& column);
+// What a text typed into `column` is stored as: NULL when empty; in a text
+// column the text as typed ("0309" stays "0309"); in a number column the
+// number, or the text when it is none.
+GridValue TypedEntryValue(const std::string& column, std::string_view text);
 // Sets one column of entry `uid`; false for a column that may not be edited.
 bool UpdateIometerEntry(SQLite::Database& db, int64_t uid, const std::string& column, const GridValue& value);
 

@@ -14,6 +14,7 @@ using testing::RunCli;
 using CliRun = testing::CommandOutcome;
 
 const std::string kFixtures = std::string(ZV_FIXTURES_DIR) + "/iometer/";
+const std::string kHeading = "'Test Type,Test Description";
 
 TEST(IometerCommand, ImportsWithThePageOptionsAndListsBestFirst) {
   testing::TempDir data("zv-cli-iometer");
@@ -69,7 +70,9 @@ TEST(IometerCommand, RefusedAndFailedImportsExitOneWithTheMessage) {
   ASSERT_EQ(RunCli(data_dir + " iometer import " + file).exit_code, 0);
 
   const std::string broken = data.File("broken.csv");
-  std::ofstream(broken) << "'h\n0,t\nALL,All,s,one" << std::string(55, ',') << "\n";
+  std::ofstream(broken) << kHeading << "\n0,t\nALL,All,s,one" << std::string(55, ',') << "\n";
+  const std::string empty = data.File("empty.csv");
+  std::ofstream{empty};
   struct Case {
     std::string arguments;
     int exit_code;
@@ -79,6 +82,8 @@ TEST(IometerCommand, RefusedAndFailedImportsExitOneWithTheMessage) {
       {file, 1, "File already imported?"},
       {broken, 1, "broken.csv: Line 3, field 4: \"one\" is not a whole number"},
       {data.File("missing.csv"), 1, "No such file or directory"},
+      {empty, 1, "empty.csv is not an IOmeter result file"},
+      {ZV_CLI_PATH, 1, "zavodaz-cli is not an IOmeter result file"},  // an ELF binary
       {broken + " --cachesize 1k", 1, "\"Cachesize\": \"1k\" is not a whole number"},
       {broken + " --pcie-frequency fast", 2, "--pcie-frequency"},
       {broken + " --interface 5", 2, "--interface"},
@@ -91,6 +96,60 @@ TEST(IometerCommand, RefusedAndFailedImportsExitOneWithTheMessage) {
   }
   const auto list = nlohmann::json::parse(RunCli(data_dir + " iometer list --json", testing::Stderr::Discarded).output);
   EXPECT_EQ(list.size(), 1u);
+  const auto entries = nlohmann::json::parse(RunCli(data_dir + " iometer entries --json").output);
+  EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(IometerCommand, DeleteTakesAnEntryWithItsResults) {
+  testing::TempDir data("zv-cli-iometer");
+  const std::string data_dir = "--data-dir " + data.path();
+  ASSERT_EQ(RunCli(data_dir + " iometer import " + kFixtures + "iometer-1.1.0-59-fields.csv " + kFixtures +
+                   "iometer-2006.07.27-56-fields.csv")
+                .exit_code,
+            0);
+  const CliRun removed = RunCli(data_dir + " iometer delete 2");
+  EXPECT_EQ(removed.exit_code, 0) << removed.output;
+  EXPECT_EQ(removed.output, "Deleted entry 2 with 1 result\n");
+  const auto list = nlohmann::json::parse(RunCli(data_dir + " iometer list --json").output);
+  ASSERT_EQ(list.size(), 2u);
+  for (const auto& row : list) EXPECT_NE(row["ENTRY_ID"], 2);
+
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"2", 1, "No imported entry has UID 2"},
+      {"99", 1, "No imported entry has UID 99"},
+      {"'1 OR 1=1'", 2, "UID"},
+      {"", 2, "UID"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(data_dir + " iometer delete " + c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+  EXPECT_EQ(nlohmann::json::parse(RunCli(data_dir + " iometer list --json").output).size(), 2u);
+}
+
+TEST(IometerCommand, ListWritesControlCharactersOfTheFileOutAndJsonKeepsThem) {
+  testing::TempDir data("zv-cli-iometer");
+  const std::string data_dir = "--data-dir " + data.path();
+  const std::string file = data.File("escapes.csv");
+  const std::string benchmark = "4K\x1b]0;owned\x07\tread\x1b[2J";
+  std::string row = "ALL,All," + benchmark + ",1,1,1";
+  for (int f = 6; f < 59; ++f) row += ",0";
+  std::ofstream(file) << kHeading << "\n0,t\n" << row << "\n";
+  ASSERT_EQ(RunCli(data_dir + " iometer import " + file).exit_code, 0);
+
+  const CliRun text = RunCli(data_dir + " iometer list");
+  ASSERT_EQ(text.exit_code, 0);
+  EXPECT_EQ(text.output.find('\x1b'), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("4K\\x1b]0;owned\\x07\\tread\\x1b[2J"), std::string::npos) << text.output;
+  const auto rows = nlohmann::json::parse(RunCli(data_dir + " iometer list --json").output);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["BENCHMARK"], benchmark);
 }
 
 }  // namespace

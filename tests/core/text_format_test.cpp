@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "support/recording_host.h"
 #include "support/thousand_separator.h"
@@ -138,6 +140,27 @@ TEST_F(TextFormat, TimerCheck) {
   ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0].rfind("stop - current 0.", 0), 0u) << messages[0];
   EXPECT_EQ(messages[2], "PerfCountsPerSec 1000000000");
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(EscapeControlCharacters, WritesControlsOutAndKeepsUtf8) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain name.csv", "plain name.csv"},
+      {"a\nb\tc", "a\\nb\\tc"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {"cr\rnul" + std::string(1, '\0') + "del\x7f", "cr\\x0dnul\\x00del\\x7f"},
+      {"Größe € 日本 \xF0\x9F\x98\x80", "Größe € 日本 \xF0\x9F\x98\x80"},
+      {"csi \xC2\x9B" "31m", "csi \\u009b31m"},           // a C1 control written as UTF-8
+      {"raw \x9B" "31m \xFF", "raw \\x9b31m \\xff"},        // bytes that are no UTF-8
+      {"cut \xE2\x82", "cut \\xe2\\x82"},                  // a character cut short
+      {"back\\slash", "back\\slash"},
+  };
+  for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeControlCharacters(text), escaped) << text;
 }
 
 }  // namespace

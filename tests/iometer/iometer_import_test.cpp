@@ -17,6 +17,7 @@ namespace zv::iometer {
 namespace {
 
 const std::string kFixtures = std::string(ZV_FIXTURES_DIR) + "/iometer/";
+const std::string kHeading = "'Test Type,Test Description";
 
 class IometerImportTest : public ::testing::Test {
  protected:
@@ -92,19 +93,90 @@ TEST_F(IometerImportTest, EveryLayoutStoresItsEntriesWithTheDescriptionAndResult
   EXPECT_EQ(Value(db, "SELECT TESTFILESIZE " + current_result), "NULL");
   EXPECT_EQ(Value(db, "SELECT BYTES_READ " + current_result), "41617932288");
   EXPECT_EQ(Value(db, "SELECT TESTFILESIZE FROM IOMETER_RESULTS WHERE QD = 32"), "8388608");
+  // Time stamps set as their markers are read: the entry's before its
+  // row's, each from the marker after it.
+  EXPECT_EQ(Value(db, "SELECT TS FROM IOMETER_RESULTS WHERE QD = 32"), "2010-11-02 21:16:05.109");
+  EXPECT_EQ(Value(db, "SELECT group_concat(TS, ' | ') FROM IOMETER_RESULTS WHERE QD IN (16, 64)"),
+            "2011-03-15 14:03:33.468 | 2011-03-15 14:04:35.999");
+  EXPECT_EQ(Value(db, "SELECT COUNT(DISTINCT FILE_DIGEST) FROM IOMETER_ENTRY"), "3");
+  EXPECT_EQ(Value(db, "SELECT COUNT(DISTINCT NOTES) FROM IOMETER_ENTRY WHERE FILENAME = 'iometer-1.1.0-59-fields.csv'"),
+            "1");
 }
 
-TEST_F(IometerImportTest, AFileNameAlreadyImportedIsRefusedFromAnyFolder) {
-  const std::string text = "'h\r\n0,t\r\n";
-  ASSERT_TRUE(Import(Write("first/run.csv", text)).ok);
-  const ImportOutcome again = Import(Write("second/run.csv", text + "1,other\r\n"));
+TEST_F(IometerImportTest, ASecondFileOfTheSameNameIsRefusedOnlyWhenItHoldsTheSameBytes) {
+  const std::string text = kHeading + "\r\n0,first run\r\n";
+  ASSERT_TRUE(Import(Write("monday/results.csv", text)).ok);
+  // The same file copied to another folder is a duplicate.
+  const ImportOutcome again = Import(Write("copy/results.csv", text));
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.message, "File already imported?");
   EXPECT_EQ(Count("IOMETER_ENTRY"), 1);
-  // The name is compared whole: other names, also with quotes, import.
-  EXPECT_TRUE(Import(Write("second/run.csv.bak", text)).ok);
-  EXPECT_TRUE(Import(Write("second/o'run.csv", text)).ok);
-  EXPECT_EQ(Count("IOMETER_ENTRY"), 3);
+  // IOmeter names every file results.csv: another run is no duplicate.
+  const ImportOutcome tuesday = Import(Write("tuesday/results.csv", kHeading + "\r\n0,second run\r\n"));
+  EXPECT_TRUE(tuesday.ok) << tuesday.message;
+  EXPECT_EQ(tuesday.entries, 1);
+  EXPECT_EQ(Value(sql(), "SELECT group_concat(ACCESS_SPEC, ', ') FROM IOMETER_ENTRY WHERE FILENAME = 'results.csv'"),
+            "first run, second run");
+  // The same bytes under other names, also with quotes, import.
+  EXPECT_TRUE(Import(Write("monday/results.csv.bak", text)).ok);
+  EXPECT_TRUE(Import(Write("monday/o'results.csv", text)).ok);
+  EXPECT_EQ(Count("IOMETER_ENTRY"), 4);
+}
+
+TEST_F(IometerImportTest, FilesThatAreNoResultFilesOrCannotBeReadStoreNothing) {
+  EXPECT_EQ(Import(dir.File("missing.csv")).message, "Cannot read " + dir.File("missing.csv") + ": No such file or directory");
+  std::filesystem::create_directory(dir.File("folder.csv"));
+  EXPECT_EQ(Import(dir.File("folder.csv")).message, "Cannot read " + dir.File("folder.csv") + ": not a regular file");
+  std::string random;
+  for (int i = 0; i < 1 << 16; ++i) random += static_cast<char>((i * 7919 + 13) % 256);
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {Write("empty.csv", ""), "empty.csv is not an IOmeter result file"},
+      {Write("one-line.csv", "0,t\nALL,All"), "one-line.csv is not an IOmeter result file"},
+      {Write("random.bin", random), "random.bin is not an IOmeter result file"},
+      {"/proc/self/exe", "exe is not an IOmeter result file"},  // this test program: an ELF binary
+      {Write("esc\x1b[2J.csv", ""), "esc\\x1b[2J.csv is not an IOmeter result file"},
+  };
+  for (const auto& [path, message] : refused) {
+    const ImportOutcome outcome = Import(path);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, message);
+  }
+  EXPECT_EQ(Count("IOMETER_ENTRY"), 0);
+  EXPECT_EQ(Count("IOMETER_RESULTS"), 0);
+}
+
+TEST_F(IometerImportTest, DeletingAnEntryTakesItsResultsAndNothingElse) {
+  ASSERT_TRUE(Import(kFixtures + "iometer-1.1.0-59-fields.csv").ok);
+  ASSERT_TRUE(Import(kFixtures + "iometer-2006.07.27-56-fields.csv").ok);
+  const int64_t first = sql().execAndGet("SELECT MIN(UID) FROM IOMETER_ENTRY").getInt64();
+  EXPECT_EQ(store::DeleteIometerEntry(sql(), first), 1);
+  EXPECT_EQ(Count("IOMETER_ENTRY"), 2);
+  EXPECT_EQ(Count("IOMETER_RESULTS"), 2);
+  EXPECT_EQ(Value(sql(), "SELECT COUNT(*) FROM IOMETER_RESULTS WHERE ENTRY_ID = " + std::to_string(first)), "0");
+  EXPECT_EQ(store::DeleteIometerEntry(sql(), first), std::nullopt);
+  EXPECT_EQ(store::DeleteIometerEntry(sql(), -1), std::nullopt);
+  EXPECT_EQ(Count("IOMETER_RESULTS"), 2);
+}
+
+TEST(IometerImportDigest, EntriesStoredBeforeDigestsKeepRefusingTheirName) {
+  testing::TempDir dir("zv-iometer-old");
+  testing::RecordingHost host;
+  {
+    // IOMETER_ENTRY as databases made before digests were kept hold it.
+    std::unique_ptr<store::Database> old = store::Database::Open(host, dir.path());
+    ASSERT_TRUE(old && old->CreateDataFiles(host) && old->ProvisionInstallerTables(host));
+    old->Sql().exec("ALTER TABLE IOMETER_ENTRY DROP COLUMN FILE_DIGEST;"
+                    "INSERT INTO IOMETER_ENTRY (FILENAME, ACCESS_SPEC) VALUES ('results.csv', 'kept')");
+  }
+  std::unique_ptr<store::Database> database = store::Database::Open(host, dir.path());
+  ASSERT_TRUE(database && database->CreateDataFiles(host) && database->ProvisionInstallerTables(host));
+  EXPECT_EQ(database->Sql().execAndGet("SELECT ACCESS_SPEC || ':' || typeof(FILE_DIGEST) FROM IOMETER_ENTRY").getString(),
+            "kept:null");
+  // Without a digest it may be the same file: refused as before.
+  const std::string path = dir.File("results.csv");
+  std::ofstream(path, std::ios::binary) << kHeading << "\n0,t\n";
+  EXPECT_EQ(ImportIometerFile(*database, path, {}).message, "File already imported?");
+  EXPECT_EQ(database->Sql().execAndGet("SELECT COUNT(*) FROM IOMETER_ENTRY").getInt64(), 1);
 }
 
 TEST_F(IometerImportTest, AFailedImportStoresNothingAndTheMendedFileImportsAfterwards) {
@@ -131,19 +203,6 @@ TEST_F(IometerImportTest, AFailedImportStoresNothingAndTheMendedFileImportsAfter
   EXPECT_TRUE(mended.ok) << mended.message;
   EXPECT_EQ(Count("IOMETER_ENTRY"), 3);
   EXPECT_EQ(Count("IOMETER_RESULTS"), 3);
-}
-
-TEST_F(IometerImportTest, FilesThatCannotBeReadStoreNothing) {
-  EXPECT_EQ(Import(dir.File("missing.csv")).message, "Cannot read " + dir.File("missing.csv") + ": No such file or directory");
-  std::filesystem::create_directory(dir.File("folder.csv"));
-  EXPECT_EQ(Import(dir.File("folder.csv")).message, "Cannot read " + dir.File("folder.csv") + ": not a regular file");
-  // An empty file and a file of one line are read and hold no test.
-  for (const char* name : {"empty.csv", "one-line.csv"}) {
-    const ImportOutcome outcome = Import(Write(name, name == std::string("empty.csv") ? "" : "0,t"));
-    EXPECT_TRUE(outcome.ok);
-    EXPECT_EQ(outcome.entries, 0);
-  }
-  EXPECT_EQ(Count("IOMETER_ENTRY"), 0);
 }
 
 TEST(IometerImportPage, PageTextsConvertToTheirColumnsOrNameTheInput) {
@@ -192,7 +251,7 @@ class IometerBrowseTest : public IometerImportTest {
   }
 
   static std::string Results(std::initializer_list<const char*> iops) {
-    std::string text = "'h\n0,t\n";
+    std::string text = kHeading + "\n0,t\n";
     for (const char* value : iops) {
       text += "ALL,All,4K read,1,1,1," + std::string(value);
       for (int f = 7; f < 59; ++f) text += ",1";
@@ -249,6 +308,30 @@ TEST_F(IometerBrowseTest, EntryResultsAreThoseOfTheChosenEntryAndEntriesEditOnly
   EXPECT_EQ(Text(edited, 1, "CHIPSET"), "NULL");
   EXPECT_EQ(Text(edited, 1, "UID"), std::to_string(second));
   EXPECT_EQ(Text(edited, 1, "USERID"), "NULL");
+}
+
+TEST_F(IometerBrowseTest, TypedTextsKeepTheirFormInTextColumnsAndBecomeNumbersInNumberColumns) {
+  struct Case {
+    const char* column;
+    const char* typed;
+    const char* stored;  // typeof(value) ":" value
+  };
+  const std::vector<Case> cases = {
+      {"FW", "0309", "text:0309"},           {"FW", "1.10", "text:1.10"},
+      {"ACCESS_SPEC", "007", "text:007"},    {"CHIPSET", " X58 ", "text: X58 "},
+      {"TS", "2011-03-15 14:02:33.421", "text:2011-03-15 14:02:33.421"},
+      {"CACHESIZE", "0512", "integer:512"},  {"CACHESIZE", " 256 ", "integer:256"},
+      {"OC_GHZ", "3.50", "real:3.5"},        {"CACHESIZE", "big", "text:big"},
+      {"FW", "", "null:"},                   {"NOOFDRIVES", "", "null:"},
+  };
+  const int64_t uid = std::get<int64_t>(store::IometerEntries(sql()).rows.at(0).at(0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+    ASSERT_TRUE(store::UpdateIometerEntry(sql(), uid, c.column, store::TypedEntryValue(c.column, c.typed)));
+    EXPECT_EQ(Value(sql(), std::string("SELECT typeof(") + c.column + ") || ':' || COALESCE(" + c.column +
+                               ", '') FROM IOMETER_ENTRY WHERE UID = " + std::to_string(uid)),
+              c.stored);
+  }
 }
 
 TEST_F(IometerBrowseTest, CodeListsAreInCodeOrder) {

@@ -27,6 +27,8 @@ std::string AllRow(size_t count, const std::map<size_t, std::string>& set = {}) 
   return row;
 }
 
+const std::string kHeading = "'Test Type,Test Description";
+
 std::string Lines(std::initializer_list<std::string> lines, const std::string& end = "\r\n") {
   std::string text;
   for (const std::string& line : lines) text += line + end;
@@ -35,18 +37,18 @@ std::string Lines(std::initializer_list<std::string> lines, const std::string& e
 
 const store::IometerResultRow& OnlyResult(const IometerReadResult& read) {
   EXPECT_EQ(read.error, "");
-  EXPECT_EQ(read.rows.tests.size(), 1u);
-  EXPECT_EQ(read.rows.tests.at(0).results.size(), 1u);
-  return read.rows.tests.at(0).results.at(0);
+  EXPECT_EQ(read.tests.size(), 1u);
+  EXPECT_EQ(read.tests.at(0).results.size(), 1u);
+  return read.tests.at(0).results.at(0);
 }
 
 TEST(IometerReader, OlderBuildsFiftySixFieldRow) {
   const IometerReadResult read = ReadIOmeterFile(Fixture("iometer-2006.07.27-56-fields.csv"));
   const store::IometerResultRow& r = OnlyResult(read);
-  const store::IometerTest& test = read.rows.tests[0];
+  const IometerTest& test = read.tests[0];
   EXPECT_EQ(test.ACCESS_SPEC, "");
   EXPECT_EQ(test.TS, "2010-11-02 21:14:05.078");
-  EXPECT_EQ(read.rows.NOTES,
+  EXPECT_EQ(read.NOTES,
             "'Access specification name,default assignment\r\n4K QD32 random read,NONE\r\n"
             "'size,% of size,% reads,% random,delay,burst,align,reply\r\n4096,100,100,100,0,1,4096,0\r\n");
   EXPECT_EQ(r.BENCHMARK, "4K QD32 random read");
@@ -74,9 +76,9 @@ TEST(IometerReader, OlderBuildsFiftySixFieldRow) {
 TEST(IometerReader, FiftyNineFieldRowsOfTwoTestsGoToTheirOwnTest) {
   const IometerReadResult read = ReadIOmeterFile(Fixture("iometer-1.1.0-59-fields.csv"));
   ASSERT_EQ(read.error, "");
-  ASSERT_EQ(read.rows.tests.size(), 2u);
-  const store::IometerTest& first = read.rows.tests[0];
-  const store::IometerTest& second = read.rows.tests[1];
+  ASSERT_EQ(read.tests.size(), 2u);
+  const IometerTest& first = read.tests[0];
+  const IometerTest& second = read.tests[1];
   EXPECT_EQ(first.ACCESS_SPEC, "4K random write");
   EXPECT_EQ(first.TS, "2011-03-15 14:02:33.421");
   EXPECT_EQ(second.ACCESS_SPEC, "QD sweep");
@@ -101,13 +103,13 @@ TEST(IometerReader, FiftyNineFieldRowsOfTwoTestsGoToTheirOwnTest) {
   EXPECT_EQ(second.results[0].QD, 64);
   EXPECT_EQ(second.results[0].TS, "2011-03-15 14:04:35.999");
   // The first block of the file, the same for both tests.
-  EXPECT_EQ(read.rows.NOTES.substr(0, 47), "'Access specification name,default assignment\r\n");
+  EXPECT_EQ(read.NOTES.substr(0, 47), "'Access specification name,default assignment\r\n");
 }
 
 TEST(IometerReader, EightyFieldRowsOfCurrentBuildsReadWithTheFiftyNineFieldLayout) {
   const IometerReadResult read = ReadIOmeterFile(Fixture("iometer-1.1.0-80-fields.csv"));
   const store::IometerResultRow& r = OnlyResult(read);
-  const store::IometerTest& test = read.rows.tests[0];
+  const IometerTest& test = read.tests[0];
   EXPECT_EQ(test.ACCESS_SPEC.size(), 116u);  // cycling option 3, texts whole
   EXPECT_EQ(test.ACCESS_SPEC.substr(0, 13), "Steady-state ");
   EXPECT_EQ(test.TS, "2016-02-29 23:59:59.999");
@@ -136,26 +138,26 @@ TEST(IometerReader, WhichLinesBecomeTestsAndResults) {
   };
   const std::vector<Case> cases = {
       {"results before any test line are dropped",
-       Lines({"'head", AllRow(59), "0,test", AllRow(59, {{6, "7"}})}), {1}},
-      {"a 57-field row is ignored, 56 and 80 are read", Lines({"'head", "0,t", AllRow(57), AllRow(56), AllRow(80)}),
+       Lines({kHeading, AllRow(59), "0,test", AllRow(59, {{6, "7"}})}), {1}},
+      {"a 57-field row is ignored, 56 and 80 are read", Lines({kHeading, "0,t", AllRow(57), AllRow(56), AllRow(80)}),
        {2}},
       {"every cycling option 0 to 7 starts a test",
-       Lines({"'head", "0,a", "1,b", "2,c", "3,d", "4,e", "5,f", "6,g", "7,h", AllRow(59)}), {0, 0, 0, 0, 0, 0, 0, 1}},
-      {"8, 00 and a blank before the digit start none", Lines({"'head", "5,t", "8,x", "00,x", " 1,x", AllRow(59)}),
+       Lines({kHeading, "0,a", "1,b", "2,c", "3,d", "4,e", "5,f", "6,g", "7,h", AllRow(59)}), {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"8, 00 and a blank before the digit start none", Lines({kHeading, "5,t", "8,x", "00,x", " 1,x", AllRow(59)}),
        {1}},
-      {"a quoted field 0 counts unquoted", Lines({"'head", "\"0\",t", "\"ALL\"," + AllRow(59).substr(4)}), {1}},
+      {"a quoted field 0 counts unquoted", Lines({kHeading, "\"0\",t", "\"ALL\"," + AllRow(59).substr(4)}), {1}},
       {"line 0 is never a test line", Lines({"0,first", AllRow(59)}), {}},
       {"one line only", "0,t\r\n", {}},
       {"an empty file", "", {}},
       {"only line breaks", "\r\n\r\n\n\r", {}},
-      {"a blank line between the rows", Lines({"'head", "0,t", "", AllRow(59)}), {1}},
+      {"a blank line between the rows", Lines({kHeading, "0,t", "", AllRow(59)}), {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const IometerReadResult read = ReadIOmeterFile(c.text);
     EXPECT_EQ(read.error, "");
     std::vector<size_t> counts;
-    for (const store::IometerTest& test : read.rows.tests) counts.push_back(test.results.size());
+    for (const IometerTest& test : read.tests) counts.push_back(test.results.size());
     EXPECT_EQ(counts, c.results_per_test);
   }
 }
@@ -203,8 +205,8 @@ TEST(IometerReader, LineEndsAndByteOrderMarksReadAlike) {
     SCOPED_TRACE(name);
     const IometerReadResult read = ReadIOmeterFile(bytes);
     const store::IometerResultRow& r = OnlyResult(read);
-    EXPECT_EQ(read.rows.tests.at(0).ACCESS_SPEC, "Größe €");
-    EXPECT_EQ(read.rows.tests.at(0).TS, "2011-03-15 14:02:33.421");
+    EXPECT_EQ(read.tests.at(0).ACCESS_SPEC, "Größe €");
+    EXPECT_EQ(read.tests.at(0).TS, "2011-03-15 14:02:33.421");
     EXPECT_DOUBLE_EQ(r.IOPS, 12.5);
   }
 }
@@ -227,7 +229,7 @@ TEST(IometerReader, CleanedNumbersLoseBlanksAndKr) {
   const std::vector<std::pair<std::string, double>> cases = {
       {"1 234.5", 1234.5}, {"kr1234.5", 1234.5}, {" 12 kr ", 12}, {"+5", 5}, {"-0.25", -0.25}, {"1.5E3", 1500}};
   for (const auto& [field, value] : cases) {
-    const IometerReadResult read = ReadIOmeterFile(Lines({"'h", "0,t", AllRow(59, {{6, field}})}));
+    const IometerReadResult read = ReadIOmeterFile(Lines({kHeading, "0,t", AllRow(59, {{6, field}})}));
     EXPECT_DOUBLE_EQ(OnlyResult(read).IOPS, value) << field;
   }
 }
@@ -248,10 +250,10 @@ TEST(IometerReader, AFieldThatIsNoNumberFailsTheWholeFileNamingLineFieldAndText)
   };
   for (const Case& c : cases) {
     // A good test before the bad row: nothing of the file is kept.
-    const std::string text = Lines({"'h", "0,good", AllRow(59), AllRow(59, c.set)});
+    const std::string text = Lines({kHeading, "0,good", AllRow(59), AllRow(59, c.set)});
     const IometerReadResult read = ReadIOmeterFile(text);
     EXPECT_EQ(read.error, c.error);
-    EXPECT_TRUE(read.rows.tests.empty());
+    EXPECT_TRUE(read.tests.empty());
   }
 }
 
@@ -264,21 +266,21 @@ TEST(IometerReader, TimeStampsComeFromTheLineAfterTheNextMarker) {
   };
   const std::vector<Case> cases = {
       {"entry and row each take the next marker",
-       Lines({"'h", "'Time Stamp", "2011-01-01 00:00:00:000", "0,t", "'Time Stamp", "2011-03-15 14:02:33:421",
+       Lines({kHeading, "'Time Stamp", "2011-01-01 00:00:00:000", "0,t", "'Time Stamp", "2011-03-15 14:02:33:421",
               AllRow(59), "'Time Stamp", "2011-03-15 14:03:33:468"}),
        "2011-03-15 14:02:33.421", "2011-03-15 14:03:33.468", ""},
-      {"no marker after the row", Lines({"'h", "0,t", "'Time Stamp", "2011-03-15 14:02:33:421", AllRow(59)}),
+      {"no marker after the row", Lines({kHeading, "0,t", "'Time Stamp", "2011-03-15 14:02:33:421", AllRow(59)}),
        "2011-03-15 14:02:33.421", std::nullopt, ""},
-      {"the marker is the last line", Lines({"'h", "0,t", AllRow(59), "'Time Stamp"}), std::nullopt, std::nullopt, ""},
-      {"a marker may be on the test line itself", Lines({"'h", "0,Time Stamp run", "2012-12-31 23:59:59:999", AllRow(59)}),
+      {"the marker is the last line", Lines({kHeading, "0,t", AllRow(59), "'Time Stamp"}), std::nullopt, std::nullopt, ""},
+      {"a marker may be on the test line itself", Lines({kHeading, "0,Time Stamp run", "2012-12-31 23:59:59:999", AllRow(59)}),
        "2012-12-31 23:59:59.999", std::nullopt, ""},
-      {"a time text shorter than 23 characters", Lines({"'h", "0,t", "'Time Stamp", "2011-03-15 14:02:33:4", AllRow(59)}),
+      {"a time text shorter than 23 characters", Lines({kHeading, "0,t", "'Time Stamp", "2011-03-15 14:02:33:4", AllRow(59)}),
        std::nullopt, std::nullopt, ""},
-      {"a time text too short for a time", Lines({"'h", "0,t", "'Time Stamp", "2011-03-15", AllRow(59)}),
+      {"a time text too short for a time", Lines({kHeading, "0,t", "'Time Stamp", "2011-03-15", AllRow(59)}),
        std::nullopt, std::nullopt, ""},
-      {"no such day", Lines({"'h", "0,t", "'Time Stamp", "2011-02-29 14:02:33:421", AllRow(59)}), std::nullopt,
+      {"no such day", Lines({kHeading, "0,t", "'Time Stamp", "2011-02-29 14:02:33:421", AllRow(59)}), std::nullopt,
        std::nullopt, "Line 4, field 1: \"2011-02-29 14:02:33:421\" is not a time"},
-      {"not a time at all", Lines({"'h", "0,t", "'Time Stamp", "Results of the overnight run", AllRow(59)}),
+      {"not a time at all", Lines({kHeading, "0,t", "'Time Stamp", "Results of the overnight run", AllRow(59)}),
        std::nullopt, std::nullopt, "Line 4, field 1: \"Results of the overnigh\" is not a time"},
   };
   for (const Case& c : cases) {
@@ -287,35 +289,86 @@ TEST(IometerReader, TimeStampsComeFromTheLineAfterTheNextMarker) {
     EXPECT_EQ(read.error, c.error);
     if (!c.error.empty()) continue;
     const store::IometerResultRow& r = OnlyResult(read);
-    EXPECT_EQ(read.rows.tests.at(0).TS, c.entry_ts);
+    EXPECT_EQ(read.tests.at(0).TS, c.entry_ts);
     EXPECT_EQ(r.TS, c.result_ts);
   }
 }
 
 TEST(IometerReader, AccessSpecificationBlockIsTheFirstOneStrictlyBetweenItsMarkers) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {Lines({"'h", "'Access specifications", "a", "b", "'End access specifications", "'Access specifications", "c",
+      {Lines({kHeading, "'Access specifications", "a", "b", "'End access specifications", "'Access specifications", "c",
               "'End access specifications"}),
        "a\r\nb\r\n"},
-      {Lines({"'h", "'End access specifications", "a", "'Access specifications", "b"}), ""},
-      {Lines({"'h", "'Access specifications", "'End access specifications"}), ""},
-      {Lines({"'h", "'Access specifications", "a"}), ""},
+      {Lines({kHeading, "'End access specifications", "a", "'Access specifications", "b"}), ""},
+      {Lines({kHeading, "'Access specifications", "'End access specifications"}), ""},
+      {Lines({kHeading, "'Access specifications", "a"}), ""},
       {Lines({"'Access specifications", "a", "'End access specifications"}), ""},  // line 0 is not looked at
-      {Lines({"'h", "'Access specifications", "a", "'End access specifications"}, "\n"), "a\r\n"},
+      {Lines({kHeading, "'Access specifications", "a", "'End access specifications"}, "\n"), "a\r\n"},
   };
-  for (const auto& [text, block] : cases) EXPECT_EQ(ReadIOmeterFile(text).rows.NOTES, block) << text;
+  for (const auto& [text, block] : cases) EXPECT_EQ(ReadIOmeterFile(text).NOTES, block) << text;
 }
 
-TEST(IometerReader, BinaryInputReadsAsTextWithoutTests) {
-  std::string bytes;
-  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 7919 + 13) % 256);
-  const IometerReadResult read = ReadIOmeterFile(bytes);
-  EXPECT_EQ(read.error, "");
-  for (const store::IometerTest& test : read.rows.tests) EXPECT_TRUE(test.results.empty());
+TEST(IometerReader, OnlyAFileThatBeginsWithTheHeadingIsAResultFile) {
+  std::string random;
+  for (int i = 0; i < 4096; ++i) random += static_cast<char>((i * 7919 + 13) % 256);
+  // The first bytes of an x86-64 executable, then a table of zeros and text.
+  std::string elf("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0\x01\0\0\0", 24);
+  elf += std::string(4000, '\0') + "\n0,t\nALL,All\n" + std::string(2000, '\xff');
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"an empty file", ""},
+      {"only line breaks", "\r\n\r\n\n\r"},
+      {"random bytes", random},
+      {"an executable", elf},
+      {"a test line first", Lines({"0,first", AllRow(59)})},
+      {"the heading on line 1", Lines({"", kHeading, "0,t", AllRow(59)})},
+      {"a first line too long for any heading", kHeading + std::string(kMaxLineBytes, ',') + "\n0,t\n"},
+  };
+  for (const auto& [name, bytes] : refused) {
+    SCOPED_TRACE(name);
+    const IometerReadResult read = ReadIOmeterFile(bytes);
+    EXPECT_FALSE(read.result_file);
+    EXPECT_EQ(read.error, "");
+    EXPECT_TRUE(read.tests.empty());
+  }
+  const IometerReadResult heading_only = ReadIOmeterFile(kHeading);
+  EXPECT_TRUE(heading_only.result_file);
+  EXPECT_TRUE(heading_only.tests.empty());
   // Zero bytes inside a text are kept as they are.
-  const IometerReadResult with_nul = ReadIOmeterFile(std::string("'h\n0,a\0b\n", 9));
-  ASSERT_EQ(with_nul.rows.tests.size(), 1u);
-  EXPECT_EQ(with_nul.rows.tests[0].ACCESS_SPEC, std::string("a\0b", 3));
+  const IometerReadResult with_nul = ReadIOmeterFile(kHeading + std::string("\n0,a\0b\n", 7));
+  ASSERT_EQ(with_nul.tests.size(), 1u);
+  EXPECT_EQ(with_nul.tests[0].ACCESS_SPEC, std::string("a\0b", 3));
+}
+
+TEST(IometerReader, LinesAndFieldsAreBoundedAndTheErrorNamesTheLine) {
+  const std::string megabyte_line = "'" + std::string(kMaxLineBytes - 1, ',');
+  const std::string long_field(kMaxFieldBytes + 1, 'x');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string error;
+    size_t tests;
+  };
+  const std::vector<Case> cases = {
+      {"a line of exactly 1 MiB of commas", Lines({kHeading, megabyte_line, "0,t"}), "", 1},
+      {"one byte more", Lines({kHeading, "0,t", megabyte_line + ","}), "Line 3 is longer than 1048576 bytes", 0},
+      {"a last line without its break", kHeading + "\n0,t\n" + megabyte_line + ",", "Line 3 is longer than 1048576 bytes",
+       0},
+      {"a field of exactly 64 KiB", Lines({kHeading, "0," + long_field.substr(1)}), "", 1},
+      {"an access specification text one byte longer", Lines({kHeading, "0," + long_field}),
+       "Line 2, field 2 is longer than 65536 bytes", 0},
+      {"a result field one byte longer", Lines({kHeading, "0,t", AllRow(59, {{2, long_field}})}),
+       "Line 3, field 3 is longer than 65536 bytes", 0},
+      {"a long field on a line that is not read", Lines({kHeading, "0,t", "WORKER,Worker 1," + long_field}), "", 1},
+      {"an ALL row of many fields is counted no further than it matters",
+       Lines({kHeading, "0,t", "ALL" + std::string(500000, ',')}), "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IometerReadResult read = ReadIOmeterFile(c.text);
+    EXPECT_TRUE(read.result_file);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(read.tests.size(), c.tests);
+  }
 }
 
 }  // namespace

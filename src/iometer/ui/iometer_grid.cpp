@@ -19,18 +19,6 @@ QString DisplayString(const store::GridValue& value, iometer::DisplayFormat form
   return QString::fromStdString(iometer::DisplayText(value, format));
 }
 
-// What a typed text becomes, as the column's affinity would store it.
-store::GridValue TypedValue(const QString& text) {
-  if (text.isEmpty()) return {};
-  bool whole = false;
-  const qlonglong number = text.toLongLong(&whole);
-  if (whole) return int64_t{number};
-  bool real = false;
-  const double value = text.toDouble(&real);
-  if (real) return value;
-  return text.toStdString();
-}
-
 }  // namespace
 
 IometerGridModel::IometerGridModel(std::vector<iometer::GridColumn> columns, QObject* parent)
@@ -102,7 +90,7 @@ bool IometerGridModel::setData(const QModelIndex& index, const QVariant& value, 
   const int at = source_[static_cast<size_t>(index.column())];
   if (at < 0) return false;
   const std::string name(columns_[static_cast<size_t>(index.column())].name);
-  const store::GridValue typed = TypedValue(value.toString());
+  const store::GridValue typed = store::TypedEntryValue(name, value.toString().toStdString());
   if (!editor_(index.row(), name, typed)) return false;
   rows_.rows[static_cast<size_t>(index.row())][static_cast<size_t>(at)] = typed;
   emit dataChanged(index, index);

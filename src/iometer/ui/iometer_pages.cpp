@@ -1,5 +1,6 @@
 #include "iometer/ui/iometer_pages.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -330,9 +331,29 @@ IometerResultsPage::IometerResultsPage(TMainForm& window, QWidget* parent) : QWi
   layout->addLayout(panel);
   layout->addWidget(grid_, 1);
   // The list shows what was stored when "Open" was last pressed.
-  connect(OpenButton, &QPushButton::clicked, this, [this] {
-    Reading(window_, [this](SQLite::Database& db) { grid_->model()->SetRows(store::IometerResultList(db)); });
-  });
+  connect(OpenButton, &QPushButton::clicked, this, &IometerResultsPage::OpenList);
+  DeleteEntryAction = new QAction("Delete imported entry with its results", this);
+  DeleteEntryAction->setObjectName("DeleteEntryAction");
+  grid_->view()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  grid_->view()->addAction(DeleteEntryAction);
+  connect(DeleteEntryAction, &QAction::triggered, this, &IometerResultsPage::DeleteCurrentEntry);
+}
+
+void IometerResultsPage::OpenList() {
+  Reading(window_, [this](SQLite::Database& db) { grid_->model()->SetRows(store::IometerResultList(db)); });
+}
+
+void IometerResultsPage::DeleteCurrentEntry() {
+  const store::GridValue entry = grid_->model()->Value(grid_->CurrentRow(), "ENTRY_ID");
+  const auto* uid = std::get_if<int64_t>(&entry);
+  if (uid == nullptr) return;
+  const std::string question = "Delete imported entry " + std::to_string(*uid) + " with all its results?";
+  if (!window_.host().AskYesNo("Delete imported entry", question)) return;
+  bool deleted = false;
+  Reading(window_, [&](SQLite::Database& db) { deleted = store::DeleteIometerEntry(db, *uid).has_value(); });
+  if (!deleted) window_.host().ShowError(iometer::NoSuchEntryMessage(*uid));
+  // Read again, so the deleted rows leave the list at once.
+  OpenList();
 }
 
 }  // namespace zv::ui

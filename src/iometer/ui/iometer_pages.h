@@ -10,6 +10,7 @@
 
 #include "iometer/iometer_import.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -91,8 +92,14 @@ class IometerResultsPage : public QWidget {
 
   IometerGrid* grid() const { return grid_; }
   QPushButton* OpenButton = nullptr;  // "Open"
+  // In the grid's context menu: deletes the current row's entry with all
+  // its results, after asking.
+  QAction* DeleteEntryAction = nullptr;
 
  private:
+  void OpenList();
+  void DeleteCurrentEntry();
+
   TMainForm& window_;
   IometerGrid* grid_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "iometer/ui/iometer_grid.h"
@@ -51,6 +54,11 @@ struct IometerFixture {
   void Import(const QString& path) {
     import_page->choose_file = [path] { return path; };
     import_page->ImportButton->click();
+  }
+  // Two tests of a current build, then one of an older build.
+  void ImportTwoBuilds() {
+    Import(kFixtures + "iometer-1.1.0-59-fields.csv");
+    Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
   }
   GuiFixture f{{"A"}};
   ui::IometerImportPage* import_page = nullptr;
@@ -156,8 +164,7 @@ TEST(IometerPages, ResultsPageListsBestFirstAfterOpenWithFilterAndCount) {
 
 TEST(IometerPages, ImportedFormShowsTheChosenEntrysResultsAndStoresEdits) {
   IometerFixture x;
-  x.Import(kFixtures + "iometer-1.1.0-59-fields.csv");
-  x.Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
+  x.ImportTwoBuilds();
   x.import_page->ViewButton->click();
   ui::TImportedForm* form = x.import_page->importedForm();
   ASSERT_TRUE(form->isVisible());
@@ -187,6 +194,83 @@ TEST(IometerPages, ImportedFormShowsTheChosenEntrysResultsAndStoresEdits) {
   EXPECT_EQ(x.f.app.database()->Sql().execAndGet("SELECT RAID_CARD FROM IOMETER_ENTRY WHERE UID = 2").getString(),
             "Areca");
   EXPECT_FALSE(results->view()->model()->flags(results->view()->model()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+// Where the column captioned `caption` is in the grid's model; -1 when absent.
+int ColumnOf(QAbstractItemModel* model, const QString& caption) {
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal).toString() == caption) return c;
+  return -1;
+}
+
+TEST(IometerPages, TypedTextsInTheEntriesGridAreStoredAsTyped) {
+  IometerFixture x;
+  x.Import(kFixtures + "iometer-2006.07.27-56-fields.csv");
+  x.import_page->ViewButton->click();
+  ui::IometerGrid* entries = x.import_page->importedForm()->entries();
+  QAbstractItemModel* model = entries->view()->model();
+  ASSERT_EQ(model->rowCount(), 1);
+  // Typed through the grid's own editor, as a user does.
+  const auto type = [&](const QString& caption, const QString& text) {
+    const QModelIndex cell = model->index(0, ColumnOf(model, caption));
+    entries->view()->setCurrentIndex(cell);
+    entries->view()->edit(cell);
+    QLineEdit* open = nullptr;
+    for (QLineEdit* edit : entries->view()->viewport()->findChildren<QLineEdit*>())
+      if (edit->isVisible()) open = edit;
+    if (open == nullptr) return false;
+    open->setText(text);
+    QTest::keyClick(open, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate commits on a queued call
+    return true;
+  };
+  struct Case {
+    const char* column;
+    const char* typed;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"FW", "0309", "text:0309"},
+      {"FW", "1.10", "text:1.10"},
+      {"ACCESS_SPEC", "007", "text:007"},
+      {"CACHESIZE", "0512", "integer:512"},
+  };
+  SQLite::Database& db = x.f.app.database()->Sql();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.typed);
+    ASSERT_TRUE(type(c.column, c.typed));
+    EXPECT_EQ(db.execAndGet(std::string("SELECT typeof(") + c.column + ") || ':' || " + c.column +
+                            " FROM IOMETER_ENTRY").getString(),
+              c.stored);
+    EXPECT_EQ(Shown(entries, 0, c.column), QString(c.stored).section(':', 1));
+  }
+  if (const char* path = std::getenv("ZV_SCREENSHOT")) x.import_page->importedForm()->grab().save(path);
+}
+
+TEST(IometerPages, TheResultsPageDeletesTheChosenRowsEntryWithAllItsResults) {
+  IometerFixture x;
+  x.ImportTwoBuilds();
+  x.results_page->OpenButton->click();
+  ui::IometerGrid* grid = x.results_page->grid();
+  ASSERT_EQ(grid->view()->model()->rowCount(), 3);
+  QAction* remove = x.results_page->DeleteEntryAction;
+  ASSERT_NE(remove, nullptr);
+  EXPECT_TRUE(grid->view()->actions().contains(remove));
+  EXPECT_EQ(grid->view()->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+  // The best row is the older build's only result (entry 3).
+  grid->view()->setCurrentIndex(grid->view()->model()->index(0, 0));
+  const QString entry = Shown(grid, 0, "Entry_ID");
+  remove->trigger();
+  EXPECT_EQ(x.f.boxes.texts.back(), "Delete imported entry " + entry + " with all its results?");
+  EXPECT_EQ(Count(x.f, "IOMETER_ENTRY"), 2);
+  EXPECT_EQ(Count(x.f, "IOMETER_RESULTS"), 2);
+  ASSERT_EQ(grid->view()->model()->rowCount(), 2);
+  for (int r = 0; r < 2; ++r) EXPECT_NE(Shown(grid, r, "Entry_ID"), entry);
+  // Without a current row there is nothing to delete.
+  grid->view()->setCurrentIndex({});
+  remove->trigger();
+  EXPECT_EQ(Count(x.f, "IOMETER_ENTRY"), 2);
 }
 
 }  // namespace
