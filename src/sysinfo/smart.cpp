@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "core/text_format.h"
+#include "platform/replace_file.h"
 #include "platform/smart_provider.h"
 #include "platform/wmi_providers.h"
 
@@ -63,9 +64,14 @@ void WmiTesting2(const WmiProviders& providers, Host& host, int disk_row, const 
   const std::vector<std::string> bytes = SplitBytes(cell(1, 14));
   if (disk_row >= 0 && disk_row < table.RowCount()) host.ShowMessage("InstanceName (5) >" + cell(disk_row, 5));
 
-  std::ofstream out(folder + "/" + kSmartBytesFile, std::ios::trunc);
-  for (const std::string& b : bytes) out << b << '\n';
-  out.close();
+  std::string lines;
+  for (const std::string& b : bytes) lines += b + '\n';
+  try {
+    ReplaceFileContents(folder + "/" + kSmartBytesFile, lines);
+  } catch (const std::system_error& error) {
+    // The figure below comes from the answer, not the file: it still shows.
+    host.ShowError(error.what());
+  }
 
   if (bytes.size() < kBytesNeeded) {
     host.ShowMessage("The SMART data holds " + std::to_string(bytes.size()) + " bytes; the host writes need " +

@@ -20,7 +20,8 @@ inline constexpr const char* kSmartBytesFile = "ares.txt";
 // "test SMART": the first MSStorageDriver_ATAPISmartData instance whose
 // InstanceName contains "G3" and one more character; shows the InstanceName
 // of the row `disk_row` (SpinEdit3), saves the VendorSpecific bytes one per
-// line to `folder`/ares.txt and shows "320 Series <GB>GB Host Writes" from
+// line to `folder`/ares.txt (a new 0600 file renamed into place: a link
+// there is replaced, never followed) and shows "320 Series <GB>GB Host Writes" from
 // the raw value at offsets 139 to 142 (units of 32 MiB).
 void WmiTesting2(const WmiProviders& providers, Host& host, int disk_row, const std::string& folder);
 

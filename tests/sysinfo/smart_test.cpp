@@ -66,6 +66,26 @@ TEST_F(SmartTree, The320SeriesHostWritesComeFromTheTwelfthEntry) {
             (std::vector<std::string>{"0", "16", "0", "0"}));
 }
 
+// Another user's link at ares.txt: the file there is ours afterwards, and
+// what the link pointed to keeps its bytes and mode.
+TEST_F(SmartTree, APlantedLinkAtAresTxtIsReplacedNotFollowed) {
+  SetModel("sda", "INTEL SSDSA2CW120G3");
+  RecordPage("sda", Fixture("ata-intel-320.bin"));
+  const std::string victim = tree.File("victim");
+  std::ofstream(victim) << "precious";
+  fs::permissions(victim, fs::perms(0644));
+  fs::create_symlink(victim, folder + "/ares.txt");
+  RecordingHost host;
+  WmiTesting2(LinuxWmiProviders(tree.path()), host, 1, folder);
+  EXPECT_EQ(host.Messages().back(), "320 Series 128GB Host Writes");
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "precious");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
+  EXPECT_FALSE(fs::is_symlink(folder + "/ares.txt"));
+  EXPECT_EQ(fs::status(folder + "/ares.txt").permissions(), fs::perms(0600));
+  EXPECT_EQ(AresLines().size(), kSmartVendorSpecificSize);
+}
+
 TEST_F(SmartTree, NoMatchingDriveShowsNoResultAndWritesNoFile) {
   RecordPage("sda", Fixture("ata-intel-320.bin"));  // a Samsung 860
   RecordingHost host;
