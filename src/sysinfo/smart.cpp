@@ -48,6 +48,13 @@ std::optional<SmartAttribute> Attribute(const std::vector<SmartAttribute>& attri
 // entry and the attribute preset that names the counter's unit.
 constexpr uint64_t kLba = 512;
 constexpr uint64_t kGiB = 1ULL << 30;
+constexpr std::string_view kPhisonModels =
+    "KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|KINGSTON SUV300S37A(120|240|480)G|Corsair Force LE(200)? SSD|"
+    "PNY CS(900|1311|2211) (120|240|480|500|960)GB SSD|Patriot (Blast|Blaze|Flare|Ignite)|"
+    "Patriot Burst( (120|240|480|960)GB)?|GOODRAM IRIDIUM PRO";
+constexpr std::string_view kMarvellSanDiskModels =
+    "SanDisk SDSSDH3.*|SanDisk SSD PLUS .*|SanDisk (SDSSDHII|Ultra II ).*|SanDisk SDSSDXPS?[0-9]*G|SanDisk SDSSDA-.*|"
+    "SanDisk SSD G5 BICS4";
 constexpr WriteUnitRule kWriteUnitRules[] = {
     // Intel 320 Series, 730 and DC S35x0/3610/3700 Series SSDs:
     // "-v 225,raw48,Host_Writes_32MiB", "-v 241,raw48,Host_Writes_32MiB".
@@ -74,26 +81,12 @@ constexpr WriteUnitRule kWriteUnitRules[] = {
      241, WriteCounter::Host, kGiB, "GiB"},
     // "Phison Driven SSDs": "-v 241,raw48,Lifetime_Writes_GiB",
     // "-v 233,raw48,Flash_Writes_GiB"; its 246 is "Total_Erase_Count".
-    {"Phison Driven SSDs",
-     "KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|KINGSTON SUV300S37A(120|240|480)G|Corsair Force LE(200)? SSD|"
-     "PNY CS(900|1311|2211) (120|240|480|500|960)GB SSD|Patriot (Blast|Blaze|Flare|Ignite)|"
-     "Patriot Burst( (120|240|480|960)GB)?|GOODRAM IRIDIUM PRO",
-     241, WriteCounter::Host, kGiB, "GiB"},
-    {"Phison Driven SSDs",
-     "KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|KINGSTON SUV300S37A(120|240|480)G|Corsair Force LE(200)? SSD|"
-     "PNY CS(900|1311|2211) (120|240|480|500|960)GB SSD|Patriot (Blast|Blaze|Flare|Ignite)|"
-     "Patriot Burst( (120|240|480|960)GB)?|GOODRAM IRIDIUM PRO",
-     233, WriteCounter::Nand, kGiB, "GiB"},
+    {"Phison Driven SSDs", kPhisonModels, 241, WriteCounter::Host, kGiB, "GiB"},
+    {"Phison Driven SSDs", kPhisonModels, 233, WriteCounter::Nand, kGiB, "GiB"},
     // "Marvell based SanDisk SSDs": "-v 241,raw48,Total_Writes_GiB",
     // "-v 233,raw48,Total_NAND_Writes_GiB".
-    {"Marvell based SanDisk SSDs",
-     "SanDisk SDSSDH3.*|SanDisk SSD PLUS .*|SanDisk (SDSSDHII|Ultra II ).*|SanDisk SDSSDXPS?[0-9]*G|SanDisk SDSSDA-.*|"
-     "SanDisk SSD G5 BICS4",
-     241, WriteCounter::Host, kGiB, "GiB"},
-    {"Marvell based SanDisk SSDs",
-     "SanDisk SDSSDH3.*|SanDisk SSD PLUS .*|SanDisk (SDSSDHII|Ultra II ).*|SanDisk SDSSDXPS?[0-9]*G|SanDisk SDSSDA-.*|"
-     "SanDisk SSD G5 BICS4",
-     233, WriteCounter::Nand, kGiB, "GiB"},
+    {"Marvell based SanDisk SSDs", kMarvellSanDiskModels, 241, WriteCounter::Host, kGiB, "GiB"},
+    {"Marvell based SanDisk SSDs", kMarvellSanDiskModels, 233, WriteCounter::Nand, kGiB, "GiB"},
 };
 
 // Models as drives report them may carry padding blanks.
