@@ -1,5 +1,7 @@
 #include "bench/enterprise_tests.h"
 
+#include <string>
+
 #include "bench/read_tests.h"
 #include "bench/result_cells.h"
 #include "core/text_format.h"
@@ -12,7 +14,14 @@ namespace {
 namespace tf = ThroughputFormulas;
 
 constexpr int64_t kBlock8K = 8192;
+// The whole-disk reads are 4 KiB at 4 KiB offsets.
+constexpr int64_t kPhysicalBlock = 4096;
 constexpr ResultCells k8KCells{"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"};
+
+// The offsets a whole-disk read may start at lie below this: the device's
+// size rounded down to whole blocks, so a last partial block (a device of
+// 64 MiB + 512 bytes) is never drawn and its short read never fails a run.
+int64_t WholeBlocksRange(int64_t device_size) { return device_size - device_size % kPhysicalBlock; }
 
 // The swapped target and range of a physical-drive run, put back however
 // the run ends.
@@ -24,7 +33,7 @@ class PhysicalTarget {
         file_name_(settings.ReadTestFileName),
         limit_(workbench.MaxRandom_Limit()) {
     settings.ReadTestFileName = settings.PhysicalDriveName;
-    workbench.SetMaxRandom_Limit(settings.PhysicalDriveSize);
+    workbench.SetMaxRandom_Limit(WholeBlocksRange(settings.PhysicalDriveSize));
   }
   ~PhysicalTarget() {
     settings_.ReadTestFileName = file_name_;
@@ -84,15 +93,23 @@ bool Seq64KWrite(BenchContext& context) {
 
 bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
   RunSettings& settings = context.settings;
-  Host& host = context.host;
-  if (settings.PhysicalDriveName.empty() || settings.PhysicalDriveSize <= 0) {
-    host.ShowMessage("Error!");
-    host.SetStatus("No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there");
-    ++context.failures;
-    return false;
-  }
   QueueDepthTest test = ReadQueueDepthRow(queue_depth);
   test.description = queue_depth == 1 ? "Full, 4KB random PHY" : "Full, 4KB random QD4 PHY";
+  std::string refusal;
+  if (settings.PhysicalDriveName.empty() || settings.PhysicalDriveSize <= 0)
+    refusal = "No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there";
+  else if (WholeBlocksRange(settings.PhysicalDriveSize) == 0)
+    refusal = settings.PhysicalDriveName + " holds " + std::to_string(settings.PhysicalDriveSize) +
+              " bytes, less than one " + std::to_string(kPhysicalBlock) + "-byte block";
+  if (!refusal.empty()) {
+    // The message box's own word first, then why: a front end that shows
+    // only messages (the command line) still tells the cause.
+    const std::string message = "Error! " + refusal;
+    context.host.ShowMessage(message);
+    context.host.SetStatus(refusal);
+    context.Fail(test.description, message);
+    return false;
+  }
   const PhysicalTarget target(settings, context.read_workbench);
   return MeasureQueueDepthTest(context, Direction::Read, queue_depth, test);
 }

@@ -26,7 +26,9 @@ bool Seq64KWrite(BenchContext& context);
 // QD4 read row. The device is opened read-only, whatever the workbench's
 // open mode; ReadTestFileName and the workbench's range are put back
 // however the run ends. An empty PhysicalDriveName means the drive under
-// test lies on no disk (tmpfs): "Error!" and nothing changes.
+// test lies on no disk (tmpfs): "Error!" with that cause, and nothing
+// changes. The offsets stay below the device's size rounded down to whole
+// 4 KiB blocks.
 bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth);
 inline bool Random4KBWinThreadQD1_PHY(BenchContext& context) { return Random4KBWinThreadPHY(context, 1); }
 inline bool Random4KBWinThreadQD4_PHY(BenchContext& context) { return Random4KBWinThreadPHY(context, 4); }

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <exception>
+#include <utility>
 
 #include "bench/enterprise_tests.h"
 #include "bench/read_tests.h"
 #include "bench/result_cells.h"
 #include "bench/write_tests.h"
+#include "core/action_guard.h"
 #include "core/test_file_action.h"
 #include "core/text_format.h"
 #include "platform/clock.h"
@@ -53,8 +55,8 @@ constexpr std::array<NamedTest, 14> kTests{{
     {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
     {"8k", Random8KBWin},
     {"seq64k", Seq64KWrite},
-    {"4k-qd1-phy", Random4KBWinThreadQD1_PHY},
-    {"4k-qd4-phy", Random4KBWinThreadQD4_PHY},
+    {"4k-qd1-phy", Random4KBWinThreadQD1_PHY, true},
+    {"4k-qd4-phy", Random4KBWinThreadQD4_PHY, true},
 }};
 
 void PumpMessages(Host& host, int times) {
@@ -197,10 +199,22 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
   return row;
 }
 
+// An action whose hold is taken: an error it raises is reported and ends it.
+// True when nothing failed and no stop was asked for.
+template <typename Action>
+bool RunHeld(BenchContext& context, Action&& action) {
+  const int failures_before = context.failures;
+  try {
+    action(failures_before);
+  } catch (const std::exception& error) {
+    ReportError(context, error);
+  }
+  return Succeeded(context, failures_before);
+}
+
 // One user action. It holds the test files (this process's one action
 // slot, the benchmark folder as ours, the folder's lock) or is refused at
-// once; an error it raises is reported and ends it. True when nothing failed
-// and no stop was asked for.
+// once, and names the folder it writes in.
 template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
   TestFileAction hold(context.settings);
@@ -212,13 +226,19 @@ bool RunGuarded(BenchContext& context, Action&& action) {
     return false;
   }
   context.host.Announce(hold.FolderText());
-  const int failures_before = context.failures;
-  try {
-    action(failures_before);
-  } catch (const std::exception& error) {
-    ReportError(context, error);
+  return RunHeld(context, std::forward<Action>(action));
+}
+
+// A whole-disk test holds only this process's action slot: it makes and
+// locks nothing on the drive under test.
+template <typename Action>
+bool RunDeviceOnly(BenchContext& context, Action&& action) {
+  ActionGuard slot(context.settings);
+  if (!slot.acquired()) {
+    context.host.ShowMessage(kActionBusyMessage);
+    return false;
   }
-  return Succeeded(context, failures_before);
+  return RunHeld(context, std::forward<Action>(action));
 }
 
 // Files of ours that an earlier process left behind (it was killed, or the
@@ -316,7 +336,8 @@ const NamedTest* FindBenchmarkTest(std::string_view name) {
 }
 
 bool RunTest(BenchContext& context, const NamedTest& test) {
-  return RunGuarded(context, [&](int) { test.run(context); });
+  const auto run = [&](int) { test.run(context); };
+  return test.whole_disk ? RunDeviceOnly(context, run) : RunGuarded(context, run);
 }
 
 bool RunReadSequence(BenchContext& context) {

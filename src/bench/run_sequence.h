@@ -30,6 +30,10 @@ struct RunDescription {
 struct NamedTest {
   std::string_view name;
   bool (*run)(BenchContext& context);
+  // Reads the physical disk and nothing else: it runs without the benchmark
+  // folder, its lock or an unbuffered file there, so a full or read-only
+  // file system on the drive under test doesn't stop it and gets no writes.
+  bool whole_disk = false;
 };
 std::span<const NamedTest> BenchmarkTests();
 const NamedTest* FindBenchmarkTest(std::string_view name);

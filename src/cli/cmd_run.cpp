@@ -244,7 +244,9 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
   std::unique_ptr<Application> application = StartSession(context);
   if (!application) return;
   RunSettings& settings = application->settings;
-  if (!CheckTestFolder(context, settings)) {
+  const bool whole_disk =
+      options.action == Action::Test && bench::FindBenchmarkTest(options.test_name)->whole_disk;
+  if (!whole_disk && !CheckTestFolder(context, settings)) {
     EndSession(context, std::move(application));
     return;
   }

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
+#include <regex>
 #include <sstream>
+#include <system_error>
 
 #include "core/text_format.h"
+#include "platform/replace_file.h"
 #include "platform/smart_provider.h"
 #include "platform/wmi_providers.h"
 
@@ -42,7 +44,65 @@ std::optional<SmartAttribute> Attribute(const std::vector<SmartAttribute>& attri
   return std::nullopt;
 }
 
+// Each row from the smartmontools drive database (drivedb.h): the family's
+// entry and the attribute preset that names the counter's unit.
+constexpr uint64_t kLba = 512;
+constexpr uint64_t kGiB = 1ULL << 30;
+constexpr std::string_view kPhisonModels =
+    "KINGSTON  ?SA400(M8|S37)(120|240|480|960)G|KINGSTON SUV300S37A(120|240|480)G|Corsair Force LE(200)? SSD|"
+    "PNY CS(900|1311|2211) (120|240|480|500|960)GB SSD|Patriot (Blast|Blaze|Flare|Ignite)|"
+    "Patriot Burst( (120|240|480|960)GB)?|GOODRAM IRIDIUM PRO";
+constexpr std::string_view kMarvellSanDiskModels =
+    "SanDisk SDSSDH3.*|SanDisk SSD PLUS .*|SanDisk (SDSSDHII|Ultra II ).*|SanDisk SDSSDXPS?[0-9]*G|SanDisk SDSSDA-.*|"
+    "SanDisk SSD G5 BICS4";
+constexpr WriteUnitRule kWriteUnitRules[] = {
+    // Intel 320 Series, 730 and DC S35x0/3610/3700 Series SSDs:
+    // "-v 225,raw48,Host_Writes_32MiB", "-v 241,raw48,Host_Writes_32MiB".
+    {"Intel SSDs", "INTEL.*", 225, WriteCounter::Host, k32MiB, "32 MiB"},
+    {"Intel SSDs", "INTEL.*", 241, WriteCounter::Host, k32MiB, "32 MiB"},
+    // "Silicon Motion based SSDs": "-v 241,raw48,Host_Writes_32MiB". Before
+    // the Crucial row: the BX100 and BX200 are Silicon Motion drives.
+    {"Silicon Motion based SSDs",
+     "ADATA (SP550|SU(630|650(NS38)?|655|[89]00))|CORSAIR FORCE LX SSD|CT(120|250|500|1000)BX100SSD1|"
+     "CT(240|480|960)BX200SSD1",
+     241, WriteCounter::Host, k32MiB, "32 MiB"},
+    // "Samsung based SSDs" leaves 241 at the default preset,
+    // "-v 241,raw48,Total_LBAs_Written".
+    {"Samsung based SSDs", "(SAMSUNG|Samsung) .*", 241, WriteCounter::Host, kLba, "512-byte LBAs"},
+    // "Crucial/Micron BX/MX1/2/3/500, M5/600, 1100 SSDs":
+    // "-v 246,raw48,Total_LBAs_Written".
+    {"Crucial/Micron Client SSDs", "Crucial_CT.*|CT[0-9]+MX500SSD[0-9]|Micron_.*", 246, WriteCounter::Host, kLba,
+     "512-byte LBAs"},
+    // "SandForce Driven SSDs": "-v 241,raw48,Lifetime_Writes_GiB"; its 233 is
+    // "SandForce_Internal", a unit the database doesn't name.
+    {"SandForce Driven SSDs",
+     "KINGSTON S(V300|H103|KC300|E100)S3.*|Corsair Force (3|GT|GS)( SSD)?|ADATA SSD S(396|510|599) .*|ADATA SP[389]00|"
+     "SanDisk SDSSDA(120|240|480)G|SanDisk SDSSDX(60|120|240|480)GG25",
+     241, WriteCounter::Host, kGiB, "GiB"},
+    // "Phison Driven SSDs": "-v 241,raw48,Lifetime_Writes_GiB",
+    // "-v 233,raw48,Flash_Writes_GiB"; its 246 is "Total_Erase_Count".
+    {"Phison Driven SSDs", kPhisonModels, 241, WriteCounter::Host, kGiB, "GiB"},
+    {"Phison Driven SSDs", kPhisonModels, 233, WriteCounter::Nand, kGiB, "GiB"},
+    // "Marvell based SanDisk SSDs": "-v 241,raw48,Total_Writes_GiB",
+    // "-v 233,raw48,Total_NAND_Writes_GiB".
+    {"Marvell based SanDisk SSDs", kMarvellSanDiskModels, 241, WriteCounter::Host, kGiB, "GiB"},
+    {"Marvell based SanDisk SSDs", kMarvellSanDiskModels, 233, WriteCounter::Nand, kGiB, "GiB"},
+};
+
+// Models as drives report them may carry padding blanks.
+bool Matches(const WriteUnitRule& rule, const std::string& model) {
+  return std::regex_match(model, std::regex("\\s*(" + std::string(rule.models) + ")\\s*"));
+}
+
 }  // namespace
+
+std::span<const WriteUnitRule> WriteUnitRules() { return kWriteUnitRules; }
+
+const WriteUnitRule* FindWriteUnit(const std::string& model, int attribute) {
+  for (const WriteUnitRule& rule : kWriteUnitRules)
+    if (rule.attribute == attribute && Matches(rule, model)) return &rule;
+  return nullptr;
+}
 
 std::string HostWrites320Text(uint32_t raw_32mib_units) {
   return "320 Series " + FormatShortest(raw_32mib_units * 32.0L / 1024.0L) + "GB Host Writes";
@@ -63,9 +123,14 @@ void WmiTesting2(const WmiProviders& providers, Host& host, int disk_row, const 
   const std::vector<std::string> bytes = SplitBytes(cell(1, 14));
   if (disk_row >= 0 && disk_row < table.RowCount()) host.ShowMessage("InstanceName (5) >" + cell(disk_row, 5));
 
-  std::ofstream out(folder + "/" + kSmartBytesFile, std::ios::trunc);
-  for (const std::string& b : bytes) out << b << '\n';
-  out.close();
+  std::string lines;
+  for (const std::string& b : bytes) lines += b + '\n';
+  try {
+    ReplaceFileContents(folder + "/" + kSmartBytesFile, lines);
+  } catch (const std::system_error& error) {
+    // The figure below comes from the answer, not the file: it still shows.
+    host.ShowError(error.what());
+  }
 
   if (bytes.size() < kBytesNeeded) {
     host.ShowMessage("The SMART data holds " + std::to_string(bytes.size()) + " bytes; the host writes need " +
@@ -111,14 +176,31 @@ SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& 
     return report;
   }
   const std::vector<SmartAttribute> attributes = ParseSmartAttributes(page);
-  const bool intel = model.rfind("INTEL", 0) == 0;
-  if (const auto a = Attribute(attributes, 225)) {
-    report.host_writes_bytes = a->raw * k32MiB;
-    report.host_writes_source = "attribute 225, units of 32 MiB";
-  } else if (const auto b = Attribute(attributes, 241)) {
-    report.host_writes_bytes = b->raw * (intel ? k32MiB : 512);
-    report.host_writes_source = intel ? "attribute 241, units of 32 MiB" : "attribute 241, units of 512-byte LBAs";
-  }
+  // The first counter of `kind` that the family has and the page holds.
+  const auto convert = [&](WriteCounter kind, std::optional<uint64_t>& bytes, std::string& source) {
+    for (const WriteUnitRule& rule : kWriteUnitRules) {
+      if (rule.counts != kind || !Matches(rule, model)) continue;
+      const std::optional<SmartAttribute> a = Attribute(attributes, rule.attribute);
+      if (!a) continue;
+      const std::string counter = "attribute " + std::to_string(rule.attribute);
+      const std::string family = " (" + std::string(rule.family) + ")";
+      uint64_t product = 0;
+      if (__builtin_mul_overflow(a->raw, rule.unit_bytes, &product)) {
+        source = counter + " reads " + std::to_string(a->raw) + " units of " + std::string(rule.unit) + family +
+                 ", more bytes than 64 bits hold";
+      } else {
+        bytes = product;
+        source = counter + ", units of " + std::string(rule.unit) + family;
+      }
+      return true;
+    }
+    return false;
+  };
+  if (!convert(WriteCounter::Host, report.host_writes_bytes, report.host_writes_source))
+    if (const auto a = Attribute(attributes, 241))
+      report.host_writes_source = "attribute 241 reads " + std::to_string(a->raw) + "; its unit is unknown for " +
+                                  (model.empty() ? std::string("this drive") : model);
+  convert(WriteCounter::Nand, report.nand_writes_bytes, report.nand_writes_source);
   if (const auto hours = Attribute(attributes, 9)) report.power_on_hours = hours->raw & 0xffffffffu;
   for (const int id : {177, 231, 233, 202})
     if (const auto wear = Attribute(attributes, id)) {
@@ -171,8 +253,13 @@ std::vector<std::string> SmartReportLines(const SmartReport& report) {
   if (report.host_writes_bytes)
     lines.push_back("Host writes " + FormatFixed(static_cast<long double>(*report.host_writes_bytes), 0) + " bytes (" +
                     FormatFixed(*report.host_writes_bytes / 1e9L, 1) + " GB; " + report.host_writes_source + ")");
+  else if (!report.host_writes_source.empty())
+    lines.push_back("Host writes: " + report.host_writes_source);
   else
     lines.push_back("Host writes: the drive reports none");
+  if (report.nand_writes_bytes)
+    lines.push_back("NAND writes " + FormatFixed(static_cast<long double>(*report.nand_writes_bytes), 0) + " bytes (" +
+                    FormatFixed(*report.nand_writes_bytes / 1e9L, 1) + " GB; " + report.nand_writes_source + ")");
   if (report.power_on_hours) lines.push_back("Power-on hours " + std::to_string(*report.power_on_hours));
   if (report.percentage_used) lines.push_back("Percentage used " + std::to_string(*report.percentage_used) + "%");
   if (report.wear)

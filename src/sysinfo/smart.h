@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/host.h"
@@ -20,7 +22,8 @@ inline constexpr const char* kSmartBytesFile = "ares.txt";
 // "test SMART": the first MSStorageDriver_ATAPISmartData instance whose
 // InstanceName contains "G3" and one more character; shows the InstanceName
 // of the row `disk_row` (SpinEdit3), saves the VendorSpecific bytes one per
-// line to `folder`/ares.txt and shows "320 Series <GB>GB Host Writes" from
+// line to `folder`/ares.txt (a new 0600 file renamed into place: a link
+// there is replaced, never followed) and shows "320 Series <GB>GB Host Writes" from
 // the raw value at offsets 139 to 142 (units of 32 MiB).
 void WmiTesting2(const WmiProviders& providers, Host& host, int disk_row, const std::string& folder);
 
@@ -36,21 +39,42 @@ struct SmartAttribute {
 // The non-empty entries of the 30-entry attribute table of an ATA page.
 std::vector<SmartAttribute> ParseSmartAttributes(const std::vector<uint8_t>& page);
 
+// What a write counter of an ATA attribute page counts, and in which unit,
+// for one model family. Vendors pick their own units for 241, 246 and 233
+// (512-byte LBAs, 32 MiB, GiB), so a counter is converted only for the
+// families listed; every other drive shows its raw value and says that the
+// unit is unknown.
+enum class WriteCounter { Host, Nand };
+struct WriteUnitRule {
+  std::string_view family;  // as the smartmontools drive database names it
+  std::string_view models;  // ECMAScript pattern the whole model must match
+  int attribute;
+  WriteCounter counts;
+  uint64_t unit_bytes;
+  std::string_view unit;
+};
+std::span<const WriteUnitRule> WriteUnitRules();
+// The first rule of `model` for `attribute`; nullptr when its unit is unknown.
+const WriteUnitRule* FindWriteUnit(const std::string& model, int attribute);
+
 // What the host-writes report says of the drive under test.
 struct SmartReport {
   std::string device;
   std::string protocol;                   // "ATA" or "NVMe"
   std::optional<uint64_t> host_writes_bytes;
-  std::string host_writes_source;         // where the figure comes from, with its unit
+  // Where the figure comes from, with its unit; without a figure, the raw
+  // value of a counter whose unit is unknown (or too large to convert).
+  std::string host_writes_source;
+  std::optional<uint64_t> nand_writes_bytes;  // what the flash itself wrote
+  std::string nand_writes_source;
   std::optional<uint64_t> power_on_hours;
   std::optional<int> percentage_used;     // NVMe
   std::optional<SmartAttribute> wear;     // ATA wear-levelling attribute
   std::string error;                      // empty on success
 };
 
-// From an ATA page: host writes from attribute 225 (units of 32 MiB) or 241
-// (units of 32 MiB on drives whose model starts with "INTEL", 512-byte LBAs
-// elsewhere), power-on hours from attribute 9, wear from the first of 177,
+// From an ATA page: host and NAND writes from the counters WriteUnitRules
+// gives `model`, power-on hours from attribute 9, wear from the first of 177,
 // 231, 233 and 202.
 SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model);
 // From an NVMe SMART / health log: Data Units Written × 512,000 bytes,

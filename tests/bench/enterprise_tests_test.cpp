@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -181,15 +184,22 @@ TEST_F(EnterpriseBench, AStoppedPhysicalDriveTestScoresNothingAndPutsTheTargetBa
   EXPECT_EQ(settings.ReadTestFileName, read_file);
 }
 
-TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
+TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskSayWhyAndChangeNothing) {
+  const std::string no_disk =
+      "Error! No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there";
   const struct {
     const char* name;
     std::string device;
     int64_t size;
+    std::vector<std::string> messages;
     const char* status;
   } cases[] = {
-      {"no disk below the volume (tmpfs)", "", -1, "No physical drive holds "},
-      {"a device that does not exist", "/dev/zv-no-such-disk", 1ll << 30, "/dev/zv-no-such-disk: No such file or directory"},
+      {"no disk below the volume (tmpfs)", "", -1, {no_disk}, "No physical drive holds "},
+      {"a device smaller than one block", "/dev/zv-tiny", 2048,
+       {"Error! /dev/zv-tiny holds 2048 bytes, less than one 4096-byte block"}, "less than one 4096-byte block"},
+      // Each worker's own "Error!", as the read workbench shows it.
+      {"a device that does not exist", "/dev/zv-no-such-disk", 1ll << 30, std::vector<std::string>(4, "Error!"),
+       "/dev/zv-no-such-disk: No such file or directory"},
   };
   const std::string read_file = settings.ReadTestFileName;
   const int64_t range = read_workbench->MaxRandom_Limit();
@@ -200,15 +210,55 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskChangeNothing) {
     settings.PhysicalDriveSize = c.size;
     bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
     EXPECT_FALSE(bench::RunTest(context, *bench::FindBenchmarkTest("4k-qd4-phy")));
-    EXPECT_EQ(watch.Messages(), std::vector<std::string>(c.device.empty() ? 1 : 4, "Error!"));
+    EXPECT_EQ(watch.Messages(), c.messages);
     ASSERT_FALSE(watch.Statuses().empty());
     EXPECT_NE(watch.Statuses().back().find(c.status), std::string::npos) << watch.Statuses().back();
     EXPECT_EQ(watch.Caption("AdvSmoothLabel37"), "");
     EXPECT_EQ(scores._4KQD4_Points, 0);
-    for (const bench::TestResult& result : context.results) EXPECT_NE(result.failure, "") << result.row.Description;
+    // The reason travels with the result, for the command line to print.
+    ASSERT_EQ(context.results.size(), 1u);
+    EXPECT_NE(context.results[0].failure.find(c.status), std::string::npos) << context.results[0].failure;
     EXPECT_EQ(settings.ReadTestFileName, read_file);
     EXPECT_EQ(read_workbench->MaxRandom_Limit(), range);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/_KVT_BENCH"));
   }
+}
+
+// Writes the device completed, from its own counters.
+int64_t DeviceWrites(const std::string& device_name) {
+  std::ifstream stat("/sys/block/" + device_name + "/stat");
+  int64_t reads = 0, read_merges = 0, read_sectors = 0, read_ticks = 0, writes = -1;
+  stat >> reads >> read_merges >> read_sectors >> read_ticks >> writes;
+  return writes;
+}
+
+// A disk of 64 MiB + 512 bytes under a read-only file system: the whole-disk
+// reads need nothing from the file system, write nothing to the disk, and
+// never draw the last, partial block (whose short read failed such runs at
+// random).
+TEST_F(EnterpriseBench, PhysicalDriveTestsOnAnOddSizedDiskUnderAReadOnlyFileSystem) {
+  constexpr int64_t kSize = (64ll << 20) + 512;
+  ScratchMount disk = ScratchMount::LoopExt4(kSize);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  ASSERT_EQ(mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+  settings.TestDrive = settings.TestRoot = disk.path();
+  settings.ReadTestFileName = disk.path() + "/_KVT_BENCH/Bench_test.fileR.tst";
+  settings.def_bench_RR_ms = 1500;
+  settings.PhysicalDriveName = disk.device();
+  settings.PhysicalDriveSize = kSize;
+  const int64_t writes_before = DeviceWrites(disk.device_name());
+  for (const char* name : {"4k-qd1-phy", "4k-qd4-phy"}) {
+    SCOPED_TRACE(name);
+    PhysicalRunHost watch(settings, *read_workbench, disk.device());
+    bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
+    ASSERT_TRUE(bench::RunTest(context, *bench::FindBenchmarkTest(name))) << ::testing::PrintToString(watch.Messages());
+    EXPECT_EQ(watch.range_seen, 64ll << 20);
+    ASSERT_EQ(context.results.size(), 1u);
+    EXPECT_EQ(context.results[0].failure, "");
+    EXPECT_GT(context.results[0].row.MBs, 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(disk.path() + "/_KVT_BENCH"));
+  EXPECT_EQ(DeviceWrites(disk.device_name()), writes_before);
 }
 
 // A user without the rights to read the disk: every worker's "Error!", the

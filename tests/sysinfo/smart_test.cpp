@@ -4,7 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <span>
+#include <sstream>
 
 #include "platform/smart_provider.h"
 #include "platform/wmi_providers.h"
@@ -66,6 +71,26 @@ TEST_F(SmartTree, The320SeriesHostWritesComeFromTheTwelfthEntry) {
             (std::vector<std::string>{"0", "16", "0", "0"}));
 }
 
+// Another user's link at ares.txt: the file there is ours afterwards, and
+// what the link pointed to keeps its bytes and mode.
+TEST_F(SmartTree, APlantedLinkAtAresTxtIsReplacedNotFollowed) {
+  SetModel("sda", "INTEL SSDSA2CW120G3");
+  RecordPage("sda", Fixture("ata-intel-320.bin"));
+  const std::string victim = tree.File("victim");
+  std::ofstream(victim) << "precious";
+  fs::permissions(victim, fs::perms(0644));
+  fs::create_symlink(victim, folder + "/ares.txt");
+  RecordingHost host;
+  WmiTesting2(LinuxWmiProviders(tree.path()), host, 1, folder);
+  EXPECT_EQ(host.Messages().back(), "320 Series 128GB Host Writes");
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "precious");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0644));
+  EXPECT_FALSE(fs::is_symlink(folder + "/ares.txt"));
+  EXPECT_EQ(fs::status(folder + "/ares.txt").permissions(), fs::perms(0600));
+  EXPECT_EQ(AresLines().size(), kSmartVendorSpecificSize);
+}
+
 TEST_F(SmartTree, NoMatchingDriveShowsNoResultAndWritesNoFile) {
   RecordPage("sda", Fixture("ata-intel-320.bin"));  // a Samsung 860
   RecordingHost host;
@@ -96,13 +121,13 @@ TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
   const SmartReport report = AtaSmartReport(intel, "INTEL SSDSA2CW120G3");
   ASSERT_EQ(report.error, "");
   EXPECT_EQ(report.host_writes_bytes, 4096ull * 32 * 1024 * 1024);
-  EXPECT_EQ(report.host_writes_source, "attribute 225, units of 32 MiB");
+  EXPECT_EQ(report.host_writes_source, "attribute 225, units of 32 MiB (Intel SSDs)");
   EXPECT_EQ(report.power_on_hours, 5462u);
   ASSERT_TRUE(report.wear.has_value());
   EXPECT_EQ(report.wear->id, 233);
   EXPECT_EQ(report.wear->value, 99);
 
-  // Without 225, attribute 241 counts 512-byte LBAs on most drives.
+  // Without 225, attribute 241 in the unit of the drive's family.
   std::vector<uint8_t> other = intel;
   other[2 + 12 * 11] = 0;  // entry 11 (225) left empty
   const struct {
@@ -110,8 +135,8 @@ TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
     uint64_t unit;
     const char* source;
   } units[] = {
-      {"Samsung SSD 860 EVO 500GB", 512, "attribute 241, units of 512-byte LBAs"},
-      {"INTEL SSDSC2BW120A4", 32ull << 20, "attribute 241, units of 32 MiB"},
+      {"Samsung SSD 860 EVO 500GB", 512, "attribute 241, units of 512-byte LBAs (Samsung based SSDs)"},
+      {"INTEL SSDSC2BW120A4", 32ull << 20, "attribute 241, units of 32 MiB (Intel SSDs)"},
   };
   for (const auto& u : units) {
     SCOPED_TRACE(u.model);
@@ -120,6 +145,109 @@ TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
     EXPECT_EQ(r.host_writes_source, u.source);
   }
   EXPECT_NE(AtaSmartReport(std::vector<uint8_t>(intel.begin(), intel.begin() + 200), "x").error, "");
+}
+
+// A smartctl attribute listing as a drive's page: the model, and for every
+// attribute line its id, normalised value and raw value.
+struct RecordedPage {
+  std::string model;
+  std::vector<uint8_t> page = std::vector<uint8_t>(kSmartPageSize);
+  std::map<std::string, uint64_t> raw_by_name;
+};
+RecordedPage ReadSmartctlListing(const std::string& name) {
+  std::ifstream in(std::string(ZV_FIXTURES_DIR) + "/smart/" + name);
+  RecordedPage recorded;
+  recorded.page[0] = 1;  // revision
+  size_t entry = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Device Model:", 0) == 0) {
+      recorded.model = line.substr(line.find_first_not_of(' ', 13));
+      continue;
+    }
+    std::istringstream fields(line);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    if (tokens.size() < 6 || !std::isdigit(static_cast<unsigned char>(tokens[0][0]))) continue;
+    const uint64_t raw = std::stoull(tokens.back());
+    uint8_t* at = &recorded.page[2 + 12 * entry++];
+    at[0] = static_cast<uint8_t>(std::stoi(tokens[0]));
+    at[3] = static_cast<uint8_t>(std::stoi(tokens[3]));
+    for (int i = 0; i < 6; ++i) at[5 + i] = static_cast<uint8_t>(raw >> (8 * i));
+    recorded.raw_by_name[tokens[1]] = raw;
+  }
+  return recorded;
+}
+
+// The unit each counter's name says, as the drive database names a family's
+// counters: the independent answer the table must agree with.
+const std::map<std::string, uint64_t> kUnitByName{
+    {"Host_Writes_32MiB", 32ull << 20}, {"Lifetime_Writes_GiB", 1ull << 30}, {"Total_Writes_GiB", 1ull << 30},
+    {"Total_LBAs_Written", 512},        {"Flash_Writes_GiB", 1ull << 30},    {"Total_NAND_Writes_GiB", 1ull << 30},
+};
+const char* const kHostCounters[] = {"Host_Writes_32MiB", "Lifetime_Writes_GiB", "Total_Writes_GiB",
+                                     "Total_LBAs_Written"};
+const char* const kNandCounters[] = {"Flash_Writes_GiB", "Total_NAND_Writes_GiB"};
+
+std::optional<uint64_t> ExpectedBytes(const RecordedPage& recorded, std::span<const char* const> names) {
+  for (const char* name : names)
+    if (const auto it = recorded.raw_by_name.find(name); it != recorded.raw_by_name.end())
+      return it->second * kUnitByName.at(name);
+  return std::nullopt;
+}
+
+TEST(SmartReportTest, WriteUnitsOfEachFamilyAgreeWithItsRecordedPage) {
+  const struct {
+    const char* fixture;
+    const char* family;
+  } families[] = {
+      {"intel.txt", "Intel SSDs"},
+      {"samsung.txt", "Samsung based SSDs"},
+      {"crucial.txt", "Crucial/Micron Client SSDs"},
+      {"sandforce.txt", "SandForce Driven SSDs"},
+      {"phison.txt", "Phison Driven SSDs"},
+      {"sandisk.txt", "Marvell based SanDisk SSDs"},
+  };
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.fixture);
+    const RecordedPage recorded = ReadSmartctlListing(f.fixture);
+    ASSERT_FALSE(recorded.model.empty());
+    const SmartReport report = AtaSmartReport(recorded.page, recorded.model);
+    ASSERT_EQ(report.error, "");
+    const std::optional<uint64_t> host = ExpectedBytes(recorded, kHostCounters);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_EQ(report.host_writes_bytes, host);
+    EXPECT_NE(report.host_writes_source.find(std::string("(") + f.family + ")"), std::string::npos)
+        << report.host_writes_source;
+    EXPECT_EQ(report.nand_writes_bytes, ExpectedBytes(recorded, kNandCounters));
+  }
+}
+
+TEST(SmartReportTest, AnUnknownUnitShowsTheRawValueAndSaysSo) {
+  const RecordedPage sandforce = ReadSmartctlListing("sandforce.txt");
+  for (const char* model : {"VendorX SSD 240GB", ""}) {
+    SCOPED_TRACE(model);
+    const SmartReport report = AtaSmartReport(sandforce.page, model);
+    EXPECT_FALSE(report.host_writes_bytes.has_value());
+    EXPECT_FALSE(report.nand_writes_bytes.has_value());
+    const std::string named = *model ? model : "this drive";
+    EXPECT_EQ(report.host_writes_source, "attribute 241 reads 5442; its unit is unknown for " + named);
+    EXPECT_EQ(SmartReportLines(report)[1], "Host writes: " + report.host_writes_source);
+  }
+  // A Phison drive's 246 counts erases, not writes: no host writes from it.
+  RecordedPage phison = ReadSmartctlListing("phison.txt");
+  EXPECT_EQ(FindWriteUnit(phison.model, 246), nullptr);
+  ASSERT_NE(FindWriteUnit(phison.model + "    ", 241), nullptr);  // padded as drives report it
+  EXPECT_EQ(FindWriteUnit(phison.model, 241)->unit_bytes, 1ull << 30);
+}
+
+TEST(SmartReportTest, ACounterTooLargeForSixtyFourBitsIsNotWrapped) {
+  RecordedPage sandforce = ReadSmartctlListing("sandforce.txt");
+  // Entry 5 is attribute 241: the largest 48-bit raw value, in GiB.
+  for (int i = 0; i < 6; ++i) sandforce.page[2 + 12 * 5 + 5 + static_cast<size_t>(i)] = 0xff;
+  ASSERT_EQ(sandforce.page[2 + 12 * 5], 241);
+  const SmartReport report = AtaSmartReport(sandforce.page, sandforce.model);
+  EXPECT_FALSE(report.host_writes_bytes.has_value());
+  EXPECT_EQ(report.host_writes_source,
+            "attribute 241 reads 281474976710655 units of GiB (SandForce Driven SSDs), more bytes than 64 bits hold");
 }
 
 TEST(SmartReportTest, NvmeDataUnitsWrittenAreThousandsOf512Bytes) {
