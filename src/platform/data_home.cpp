@@ -267,7 +267,8 @@ std::string DataFolderHandle::Trouble(bool reported_full) const {
   struct statvfs space {};
   if (fstatvfs(fd_, &space) == 0) {
     if ((space.f_flag & ST_RDONLY) != 0) return unwritable;
-    const bool no_bytes = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize) < kDataFolderFullBytes;
+    const int64_t free_bytes = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
+    const bool no_bytes = free_bytes < kDataFolderFullBytes;
     // File systems without an inode count report 0 files in all.
     const bool no_inodes = space.f_files > 0 && space.f_favail == 0;
     if (no_bytes || no_inodes) return full;

@@ -115,7 +115,8 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   DataFolderHandle data = DataFolderHandle::Open(data_home, store::kDatabaseFileName);
   if (!data.ok()) {
     host.ShowError(data.error());
-    startup_failure_ = data.fault() == DataFolderFault::CannotCreate ? StartupFailure::DataFolder : StartupFailure::Unusable;
+    const bool not_made = data.fault() == DataFolderFault::CannotCreate;
+    startup_failure_ = not_made ? StartupFailure::DataFolder : StartupFailure::Unusable;
     return false;
   }
 

@@ -207,8 +207,8 @@ TEST(DataHomeCli, TheProgramsFolderHoldsTheDataOnlyWhenItIsOurs) {
     const FileState secret_before = StateOf(victim + "/secret");
     const std::string user_home = dir.File("user-home");
 
-    const testing::CommandOutcome outcome = testing::RunCommand("env -u ZAVODAZ_HOME -u XDG_DATA_HOME HOME=" + user_home +
-                                                                " " + program_folder + "/zavodaz-cli settings show");
+    const testing::CommandOutcome outcome = testing::RunCommand(
+        "env -u ZAVODAZ_HOME -u XDG_DATA_HOME HOME=" + user_home + " " + program_folder + "/zavodaz-cli settings show");
     EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
     EXPECT_EQ(StateOf(victim + "/secret"), secret_before);
     EXPECT_EQ(FolderListing(victim), "secret\n");
