@@ -165,14 +165,17 @@ DataFolderHandle DataFolderHandle::Open(const std::string& data_home, const std:
   }
   // The data home itself may be a link its user made (a home folder moved
   // to another disk); one planted by someone else is not followed.
+  // (A link opened with O_NOFOLLOW|O_DIRECTORY fails with ELOOP or ENOTDIR.)
   Fd home(open(data_home.c_str(), kFolderFlags));
-  if (home.get() < 0 && errno == ELOOP && lstat(data_home.c_str(), &info) == 0) {
+  const int open_error = errno;
+  if (home.get() < 0 && lstat(data_home.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     if (info.st_uid != geteuid() && info.st_uid != 0) {
       return fail(DataFolderFault::NotOurs, LinkRefusal("the data home", data_home, info.st_uid));
     }
     home.reset(open(data_home.c_str(), kFolderFlags & ~O_NOFOLLOW));
+    if (home.get() < 0) return cannot_create(errno);
   }
-  if (home.get() < 0) return cannot_create(errno);
+  if (home.get() < 0) return cannot_create(open_error);
   if (fstat(home.get(), &info) != 0) return cannot_create(errno);
   if (std::string refusal = NotOurs("the data home", data_home, info, true); !refusal.empty()) {
     return fail(DataFolderFault::NotOurs, std::move(refusal));

@@ -98,6 +98,13 @@ TEST(DataHomeCli, WhatAnotherUserPlantedIsRefusedAndLeftAsItWas) {
          return s.Shared("home");
        },
        "the data home {shared}/home belongs to nobody"},
+      {"a link at the data home",
+       [&](const Scene& s) {
+         mkdir(s.Mine("home").c_str(), 0755);
+         as_other([&] { return symlink(s.Mine("home").c_str(), s.Shared("home").c_str()) == 0; });
+         return s.Shared("home");
+       },
+       "the data home {shared}/home is a symbolic link made by nobody"},
       {"a link at DATA/database.sqlite3 in the other user's DATA",
        [&](const Scene& s) {
          as_other([&] {

@@ -215,6 +215,19 @@ TEST_F(DataHome, TheProgramsFolderHoldsTheDataOnlyWhenItIsOurs) {
   }
 }
 
+// A data home may be the user's own link (a home folder moved to another
+// disk): it is followed, and the data lands where it points.
+TEST(FormCreate, FollowsADataHomeThatIsTheUsersOwnLink) {
+  testing::TempDir dir;
+  fs::create_directory(dir.File("moved"));
+  fs::create_directory_symlink(dir.File("moved"), dir.File("home"));
+  testing::RecordingHost host;
+  Application app;
+  EXPECT_TRUE(app.FormCreate(host, {dir.File("home"), dir.File("bin/zavodaz"), {}}));
+  EXPECT_TRUE(host.Errors().empty()) << host.Errors()[0];
+  EXPECT_TRUE(FileExists(dir.File("moved/DATA/database.sqlite3")));
+}
+
 // Only this user can enter DATA or read the database, whatever the umask.
 TEST(FormCreate, MakesTheDataFolderAndTheDatabaseForThisUserOnly) {
   testing::TempDir dir;
