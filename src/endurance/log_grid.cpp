@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "core/text_format.h"
+#include "platform/data_home.h"
 
 namespace zv::endurance {
 namespace {
@@ -154,8 +155,17 @@ std::vector<size_t> LogGrid::VisibleColumns() const {
   return visible;
 }
 
+// The library writes by path and would follow a link planted at the
+// target: it writes into a folder of our own, and the finished workbook is
+// then put in place by rename.
 std::string LogGrid::ExportToXlsx(const std::string& path) const {
-  lxw_workbook* workbook = workbook_new(path.c_str());
+  const PrivateTempFolder scratch = PrivateTempFolder::Create();
+  if (!scratch.ok()) return scratch.error();
+  const std::string draft = scratch.path() + "/export.xlsx";
+  std::string scratch_path = scratch.path();
+  lxw_workbook_options options{};
+  options.tmpdir = scratch_path.data();
+  lxw_workbook* workbook = workbook_new_opt(draft.c_str(), &options);
   if (workbook == nullptr) return "Cannot create the workbook " + path;
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   lxw_format* bold = workbook_add_format(workbook);
@@ -186,7 +196,8 @@ std::string LogGrid::ExportToXlsx(const std::string& path) const {
     }
   }
   const lxw_error result = workbook_close(workbook);
-  return result == LXW_NO_ERROR ? "" : std::string("Cannot write ") + path + ": " + lxw_strerror(result);
+  if (result != LXW_NO_ERROR) return std::string("Cannot write ") + path + ": " + lxw_strerror(result);
+  return InstallFileAt(draft, path);
 }
 
 }  // namespace zv::endurance

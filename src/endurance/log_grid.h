@@ -68,7 +68,8 @@ class LogGrid {
   std::vector<size_t> VisibleColumns() const;
 
   // Writes the visible columns' headings and the rows in grid order to one
-  // sheet of an .xlsx workbook; "" or the library's message.
+  // sheet of an .xlsx workbook, a new 0600 file renamed over `path` (a link
+  // there is replaced, not followed); "" or the library's message.
   std::string ExportToXlsx(const std::string& path) const;
 
  private:

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/data_home.h"
+
 namespace zv {
 namespace {
 
@@ -48,8 +50,7 @@ std::string UserStore::DefaultPath() {
   if (xdg != nullptr && xdg[0] == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : "") + "/.config";
+    base = UserHomeFolder() + "/.config";
   }
   return base + "/zavodaz/user.ini";
 }

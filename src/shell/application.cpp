@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/text_format.h"
+#include "platform/data_home.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
 #include "platform/volumes.h"
@@ -81,11 +82,15 @@ std::string ResolveDataHome(const StartupOptions& options) {
   if (const char* home = std::getenv("ZAVODAZ_HOME"); home != nullptr && *home != '\0') return home;
   const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
   const std::string beside = ParentFolder(executable);
-  if (!InSystemFolders(beside) && (FolderWritable(beside) || FolderWritable(beside + "/DATA"))) return beside;
+  // The program's folder holds the data only when it is the user's own: a
+  // folder another user can write could hold their links at DATA.
+  if (!InSystemFolders(beside) && FolderFitsAsDataHome(beside) &&
+      (FolderWritable(beside) || FolderWritable(beside + "/DATA"))) {
+    return beside;
+  }
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/zavodaz";
-  const char* user_home = std::getenv("HOME");
-  return std::string(user_home != nullptr ? user_home : "") + "/.local/share/zavodaz";
+  return UserHomeFolder() + "/.local/share/zavodaz";
 }
 
 bool Application::FormCreate(Host& host, const StartupOptions& options) {
@@ -111,17 +116,15 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   resolved.executable_path = executable;
   const std::string data_home = ResolveDataHome(resolved);
   data_folder_ = data_home + "/DATA";
-  if (!DirectoryExists(data_folder_)) {
-    std::error_code ec;
-    fs::create_directories(data_folder_, ec);
-    if (ec) {
-      host.ShowError(FolderError("create", data_folder_, ec.value()));
-      startup_failure_ = StartupFailure::DataFolder;
-      return false;
-    }
+  DataFolderHandle data = DataFolderHandle::Open(data_home, store::kDatabaseFileName);
+  if (!data.ok()) {
+    host.ShowError(data.error());
+    const bool not_made = data.fault() == DataFolderFault::CannotCreate;
+    startup_failure_ = not_made ? StartupFailure::DataFolder : StartupFailure::Unusable;
+    return false;
   }
 
-  database_ = store::Database::Open(host, data_folder_);
+  database_ = store::Database::Open(host, std::move(data));
   if (!database_ || !database_->CreateDataFiles(host)) {
     startup_failure_ = StartupFailure::Database;
     return false;

@@ -22,19 +22,22 @@ namespace zv {
 
 struct StartupOptions {
   // Folder that holds DATA; empty: ZAVODAZ_HOME when set, else
-  // beside the executable when that folder is writable and not one of the
-  // system's program folders (/usr, /bin, /sbin), else
-  // $XDG_DATA_HOME/zavodaz (~/.local/share/zavodaz).
+  // beside the executable when that folder is writable, the user's own (or
+  // root's) and writable by no one else, and not one of the system's program
+  // folders (/usr, /bin, /sbin), else $XDG_DATA_HOME/zavodaz
+  // (~/.local/share/zavodaz, from the passwd entry when HOME is unset).
   std::string data_dir;
-  // Path of the running executable (its mount point is the initial drive);
+  // Path of the running executable (where DATA may live beside it);
   // empty: this process's executable.
   std::string executable_path;
   // Command-line arguments after the program name.
   std::vector<std::string> arguments;
 };
 
-// Why FormCreate returned false.
-enum class StartupFailure { None, DataFolder, Database };
+// Why FormCreate returned false: the data folder could not be made; the
+// data home, DATA or the database file is another user's, full or not
+// writable; or the database failed.
+enum class StartupFailure { None, DataFolder, Unusable, Database };
 
 // The texts of the system panel's "Testfile size", "Compression" and "Drive"
 // labels.

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <string_view>
@@ -181,18 +182,37 @@ bool Due(SQLite::Database& db, const StartupStatement& statement) {
   return false;
 }
 
+// A bare "disk I/O error" says nothing about a full or read-only data
+// folder: where the folder is the cause, the message names it.
+std::string EngineMessage(const DataFolderHandle& folder, const SQLite::Exception& e) {
+  switch (e.getErrorCode()) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+      if (std::string trouble = folder.Trouble(e.getErrorCode() == SQLITE_FULL); !trouble.empty()) return trouble;
+      break;
+    default:
+      break;
+  }
+  return e.what();
+}
+
 // Each statement is all or nothing: a Settings table never exists without
-// its row, nor a table without its index.
-bool RunInOrder(SQLite::Database& db, Host& host, const std::vector<StartupStatement>& statements) {
+// its row, nor a table without its index. The write lock is taken before
+// the check (BEGIN IMMEDIATE), so processes starting together on a new
+// database wait for each other instead of failing to upgrade a read.
+bool RunInOrder(SQLite::Database& db, const DataFolderHandle& folder, Host& host,
+                const std::vector<StartupStatement>& statements) {
   try {
     for (const StartupStatement& statement : statements) {
-      SQLite::Transaction transaction(db);
+      SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
       if (Due(db, statement)) db.exec(statement.body);
       transaction.commit();
     }
     return true;
   } catch (const SQLite::Exception& e) {
-    host.ShowError(e.what());
+    host.ShowError(EngineMessage(folder, e));
     return false;
   }
 }
@@ -204,27 +224,44 @@ double RoundTo(long double value, int decimals) {
 
 }  // namespace
 
-std::unique_ptr<Database> Database::Open(Host& host, const std::string& data_folder) {
+std::unique_ptr<Database> Database::Open(Host& host, const std::string& folder) {
   try {
-    return std::make_unique<Database>(data_folder + "/" + kDatabaseFileName);
+    return std::make_unique<Database>(folder + "/" + kDatabaseFileName);
   } catch (const SQLite::Exception& e) {
     host.ShowError(e.what());
     return nullptr;
   }
 }
 
-Database::Database(const std::string& file_path)
-    : file_path_(file_path), db_(file_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {
-  db_.exec("PRAGMA journal_mode = WAL");
-  db_.exec("PRAGMA foreign_keys = OFF");
-  // A second process (the CLI beside the window) waits for a moment rather
-  // than failing at once on a locked database.
-  db_.setBusyTimeout(5000);
+std::unique_ptr<Database> Database::Open(Host& host, DataFolderHandle data_folder) {
+  std::unique_ptr<Database> database;
+  try {
+    database = std::make_unique<Database>(data_folder.DatabasePath());
+  } catch (const SQLite::Exception& e) {
+    host.ShowError(EngineMessage(data_folder, e));
+    return nullptr;
+  }
+  if (const std::string moved = data_folder.StillInPlace(); !moved.empty()) {
+    host.ShowError(moved);
+    return nullptr;
+  }
+  database->folder_ = std::move(data_folder);
+  return database;
 }
 
-bool Database::CreateDataFiles(Host& host) { return RunInOrder(db_, host, StartupStatements()); }
+// A second process (the CLI beside the window, or many started at once)
+// waits for a moment rather than failing at once on a locked database: the
+// timeout is set by the open itself, before the journal mode is switched.
+Database::Database(const std::string& file_path)
+    : file_path_(file_path),
+      db_(file_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW, 5000) {
+  db_.exec("PRAGMA journal_mode = WAL");
+  db_.exec("PRAGMA foreign_keys = OFF");
+}
 
-bool Database::ProvisionInstallerTables(Host& host) { return RunInOrder(db_, host, InstallerStatements()); }
+bool Database::CreateDataFiles(Host& host) { return RunInOrder(db_, folder_, host, StartupStatements()); }
+
+bool Database::ProvisionInstallerTables(Host& host) { return RunInOrder(db_, folder_, host, InstallerStatements()); }
 
 bool Database::CheckFileExists(const std::string& file_name) {
   SQLite::Statement query(db_, "SELECT COUNT(*) FROM IOMETER_ENTRY WHERE FILENAME = ?");

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "core/host.h"
+#include "platform/data_home.h"
 
 namespace zv::store {
 
@@ -17,11 +18,19 @@ inline constexpr const char* kDatabaseFileName = "database.sqlite3";
 
 class Database {
  public:
-  // Opens (creating when missing) `data_folder`/database.sqlite3 with the WAL
-  // journal and foreign keys off. Null, with the engine's message shown
-  // through host.ShowError, when the file cannot be opened.
-  static std::unique_ptr<Database> Open(Host& host, const std::string& data_folder);
+  // Opens database.sqlite3 in the checked `data_folder` with the WAL journal
+  // and foreign keys off. Null, with the message shown through
+  // host.ShowError, when the file cannot be opened or the folder was swapped
+  // meanwhile. An engine error that comes from a full or unwritable folder
+  // is shown as that ("the data folder ... is full"), here and at start-up.
+  static std::unique_ptr<Database> Open(Host& host, DataFolderHandle data_folder);
+  // The same in a folder that is known to be safe (a test's scratch folder):
+  // no ownership checks, and the engine's messages as they are.
+  static std::unique_ptr<Database> Open(Host& host, const std::string& folder);
 
+  // Opens (creating when missing) the file at `file_path`, never through a
+  // symbolic link. Every statement waits up to 5 s for another process's
+  // lock, the first ones included.
   explicit Database(const std::string& file_path);
 
   // The start-up statements in their order: creates the owned tables that
@@ -51,6 +60,7 @@ class Database {
   const std::string& FilePath() const { return file_path_; }
 
  private:
+  DataFolderHandle folder_;  // not open for a database opened by path
   std::string file_path_;
   SQLite::Database db_;
 };

@@ -1,10 +1,16 @@
 #include "endurance/log_grid.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "endurance_fixture.h"
+#include "support/adverse.h"
 #include "support/command_runner.h"
+#include "support/temp_dir.h"
 
 namespace zv::endurance {
 namespace {
@@ -107,6 +113,40 @@ TEST_F(LogGridTest, TheEnterpriseLogCountsUnderUidAndSumsMiBWritten) {
   EXPECT_EQ(grid.Text(0, ColumnOf(grid, "MBS")), "123.5");
   grid.SetFilter(ColumnOf(grid, "DESCR"), "4k");
   EXPECT_EQ(grid.FooterText(ColumnOf(grid, "MB_Written")), "2.5");
+}
+
+// The workbook library writes by path: a link planted at the export's
+// target is replaced by the export, and the file it pointed to keeps its
+// bytes. Nothing is left in the temporary folder.
+TEST_F(LogGridTest, TheExportReplacesALinkAtItsTargetAndLeavesWhatItNamedAlone) {
+  AddLoop(1, "Start loop", 20, 100, 1);
+  const LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  testing::TempDir dir;
+  const std::string victim = dir.File("victim");
+  { std::ofstream(victim) << "someone's own bytes"; }
+  chmod(victim.c_str(), 0640);
+  const std::string target = dir.File("Endurance.xlsx");
+  std::filesystem::create_symlink(victim, target);
+  const testing::FileState before = testing::StateOf(victim);
+  const std::string temp = dir.File("tmp");
+  std::filesystem::create_directory(temp);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir != nullptr ? tmpdir : "";
+  setenv("TMPDIR", temp.c_str(), 1);
+
+  const std::string result = grid.ExportToXlsx(target);
+  if (tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_EQ(result, "");
+  EXPECT_EQ(testing::StateOf(victim), before);
+  struct stat info {};
+  ASSERT_EQ(lstat(target.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(testing::StateOf(target).bytes.substr(0, 2), "PK");
+  EXPECT_NE(Unzipped(target, "xl/worksheets/sheet1.xml").find("<v>100</v>"), std::string::npos);
+  EXPECT_EQ(testing::FolderListing(temp), "");
+  EXPECT_EQ(testing::FolderListing(dir.path()), "Endurance.xlsx\ntmp\nvictim\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/user_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -43,6 +45,14 @@ TEST(UserStore, DefaultPathFollowsXdgConfigHome) {
   EXPECT_EQ(UserStore::DefaultPath(), "/srv/cfg/zavodaz/user.ini");
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
   EXPECT_NE(UserStore::DefaultPath().find("/.config/zavodaz/user.ini"), std::string::npos);
+  // Without HOME the passwd entry's home, never "/.config".
+  const char* home = std::getenv("HOME");
+  const std::string saved_home = home != nullptr ? home : "";
+  unsetenv("HOME");
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(UserStore::DefaultPath(), std::string(entry->pw_dir) + "/.config/zavodaz/user.ini");
+  if (home != nullptr) setenv("HOME", saved_home.c_str(), 1);
   if (saved != nullptr) {
     setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
   } else {

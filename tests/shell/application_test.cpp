@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "platform/volumes.h"
 #include "shell/application.h"
 #include "store/database.h"
+#include "support/adverse.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -178,6 +182,109 @@ TEST_F(DataHome, AProgramInTheSystemsFoldersKeepsItsDataPerUser) {
   setenv("XDG_DATA_HOME", "/xdg", 1);
   for (const char* program : {"/usr/bin/zavodaz-cli", "/usr/local/bin/zavodaz", "/bin/zavodaz-cli"}) {
     EXPECT_EQ(ResolveDataHome({"", program, {}}), "/xdg/zavodaz") << program;
+  }
+}
+
+TEST_F(DataHome, WithoutHomeThePasswdEntrysHomeIsUsed) {
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(ResolveDataHome({"", "/no/such/bin/zavodaz", {}}), std::string(entry->pw_dir) + "/.local/share/zavodaz");
+  setenv("HOME", "", 1);
+  EXPECT_EQ(ResolveDataHome({"", "/no/such/bin/zavodaz", {}}), std::string(entry->pw_dir) + "/.local/share/zavodaz");
+}
+
+// A program folder that another user owns or can write could hold that
+// user's link at DATA: the data goes per user instead.
+TEST_F(DataHome, TheProgramsFolderHoldsTheDataOnlyWhenItIsOurs) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  setenv("XDG_DATA_HOME", "/xdg", 1);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    bool beside;
+  } cases[] = {
+      {"ours, 0755", 0755, 0, true},
+      {"ours but every user may write it", 0777, 0, false},
+      {"ours but its group may write it", 0775, 0, false},
+      {"another user's", 0755, testing::kOtherUid, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string bin = dir.File("bin");
+    fs::create_directory(bin);
+    ASSERT_EQ(chmod(bin.c_str(), c.mode), 0);
+    ASSERT_EQ(chown(bin.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(ResolveDataHome({"", bin + "/zavodaz", {}}), c.beside ? bin : "/xdg/zavodaz");
+  }
+}
+
+// A data home may be the user's own link (a home folder moved to another
+// disk): it is followed, and the data lands where it points.
+TEST(FormCreate, FollowsADataHomeThatIsTheUsersOwnLink) {
+  testing::TempDir dir;
+  fs::create_directory(dir.File("moved"));
+  fs::create_directory_symlink(dir.File("moved"), dir.File("home"));
+  testing::RecordingHost host;
+  Application app;
+  EXPECT_TRUE(app.FormCreate(host, {dir.File("home"), dir.File("bin/zavodaz"), {}}));
+  EXPECT_TRUE(host.Errors().empty()) << host.Errors()[0];
+  EXPECT_TRUE(FileExists(dir.File("moved/DATA/database.sqlite3")));
+}
+
+// Only this user can enter DATA or read the database, whatever the umask.
+TEST(FormCreate, MakesTheDataFolderAndTheDatabaseForThisUserOnly) {
+  testing::TempDir dir;
+  testing::RecordingHost host;
+  Application app;
+  const mode_t umask_before = umask(0);
+  const bool started = app.FormCreate(host, {dir.File("home"), dir.File("bin/zavodaz"), {}});
+  umask(umask_before);
+  ASSERT_TRUE(started) << (host.Errors().empty() ? "" : host.Errors()[0]);
+  EXPECT_EQ(fs::status(dir.File("home")).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir.File("home/DATA")).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir.File("home/DATA/database.sqlite3")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A data folder that can take no more is named as such before any statement
+// runs, instead of the engine's bare "disk I/O error", and the program runs
+// on without a database.
+TEST(FormCreate, AFullOrReadOnlyDataFolderIsNamed) {
+  struct Case {
+    const char* name;
+    void (*befall)(const std::string& volume);
+    const char* trouble;
+  } cases[] = {
+      {"no byte left", [](const std::string& volume) { testing::FillFileSystem(volume); }, "is full"},
+      {"no inode left", [](const std::string& volume) { testing::UseUpInodes(volume); }, "is full"},
+      {"mounted read-only",
+       [](const std::string& volume) { mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr); },
+       "is not writable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const std::string volume = dir.File("vol");
+    fs::create_directory(volume);
+    if (mount("zv-test", volume.c_str(), "tmpfs", 0, "size=4m,nr_inodes=64") != 0) {
+      GTEST_SKIP() << "cannot mount a size-limited tmpfs here (needs root): " << std::strerror(errno);
+    }
+    const StartupOptions options{volume + "/home", dir.File("bin/zavodaz"), {}};
+    {
+      testing::RecordingHost host;
+      Application first;
+      EXPECT_TRUE(first.FormCreate(host, options));
+    }
+    c.befall(volume);
+    testing::RecordingHost host;
+    Application app;
+    EXPECT_FALSE(app.FormCreate(host, options));
+    umount2(volume.c_str(), MNT_DETACH);
+    EXPECT_EQ(app.startup_failure(), StartupFailure::Unusable);
+    EXPECT_EQ(app.database(), nullptr);
+    EXPECT_EQ(host.Errors(), std::vector<std::string>{"the data folder " + volume + "/home/DATA " + c.trouble});
   }
 }
 

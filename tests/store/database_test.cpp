@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include "support/adverse.h"
 #include "support/recording_host.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv::store {
@@ -172,6 +175,37 @@ TEST(DatabaseStartup, UnopenableFileIsReported) {
   RecordingHost host;
   EXPECT_EQ(Database::Open(host, dir.File("no-such-folder")), nullptr);
   EXPECT_EQ(host.Errors().size(), 1u);
+}
+
+// The engine is never led through a link to another file: it refuses to
+// open one, and the file the link names keeps its bytes.
+TEST(DatabaseStartup, ALinkInPlaceOfTheDatabaseFileIsNotFollowed) {
+  TempDir dir;
+  const std::string victim = dir.File("victim");
+  { std::ofstream(victim) << "not a database"; }
+  std::filesystem::create_symlink(victim, dir.File("database.sqlite3"));
+  const testing::FileState before = testing::StateOf(victim);
+  RecordingHost host;
+  EXPECT_EQ(Database::Open(host, dir.path()), nullptr);
+  EXPECT_EQ(host.Errors().size(), 1u);
+  EXPECT_EQ(testing::StateOf(victim), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("database.sqlite3-wal")));
+}
+
+// The folder passed its checks, then filled up before the engine wrote:
+// the engine's error names the full folder.
+TEST(DatabaseStartup, AnEngineErrorFromAFullDataFolderSaysSo) {
+  testing::ScratchMount volume = testing::ScratchMount::Tmpfs(4 << 20);
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
+  DataFolderHandle folder = DataFolderHandle::Open(volume.path() + "/home", kDatabaseFileName);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  testing::FillFileSystem(volume.path());
+  RecordingHost host;
+  auto db = Database::Open(host, std::move(folder));
+  if (db) {
+    EXPECT_FALSE(db->CreateDataFiles(host));
+  }
+  EXPECT_EQ(host.Errors(), std::vector<std::string>{"the data folder " + volume.path() + "/home/DATA is full"});
 }
 
 TEST(DatabaseStatements, CheckFileExistsMatchesQuotedNamesExactly) {

@@ -1,0 +1,114 @@
+#pragma once
+// The data home: the folder that holds DATA with the database. A root run
+// must never be steered by another user, so every folder on the way is
+// opened by descriptor without following a link, checked for its owner and
+// for write access by others, and only then used; SQLite is given a path
+// with no link in it, which it opens without following links.
+//
+// Also the private scratch folder and the replace-by-rename install that a
+// library writing by path (the .xlsx export) needs to write a file safely.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+inline constexpr const char* kDataFolderName = "DATA";
+// Less free space than this, or no free inode, counts as a full data folder.
+inline constexpr int64_t kDataFolderFullBytes = int64_t{1} << 20;
+
+// $HOME when set and not empty, else the home folder of the effective
+// user's passwd entry ("" when it has none).
+std::string UserHomeFolder();
+// The user name of `uid`, or the number as text when it has none.
+std::string UserName(uid_t uid);
+
+// Whether `folder` may serve as a data home: a real directory owned by this
+// user (or by root) that no group or other user can write.
+bool FolderFitsAsDataHome(const std::string& folder);
+
+enum class DataFolderFault {
+  None,
+  CannotCreate,  // the data home or DATA could not be made
+  NotOurs,       // another user owns or can write it, or a link sits on the way
+  Unusable,      // full, or not writable
+};
+
+// The DATA folder of a data home, held open. Open() makes what is missing
+// (the data home and its parents 0700, DATA 0700 by mkdirat, the database
+// file 0600 by O_EXCL) and refuses, naming the owner, a data home, DATA or
+// database file that another user owns or can write, or a link in place of
+// DATA or the database file; nothing is made in what it refuses. A full or
+// unwritable DATA is refused too.
+class DataFolderHandle {
+ public:
+  DataFolderHandle() = default;
+  static DataFolderHandle Open(const std::string& data_home, const std::string& database_file_name);
+  DataFolderHandle(DataFolderHandle&& other) noexcept;
+  DataFolderHandle& operator=(DataFolderHandle&& other) noexcept;
+  DataFolderHandle(const DataFolderHandle&) = delete;
+  DataFolderHandle& operator=(const DataFolderHandle&) = delete;
+  ~DataFolderHandle();
+
+  bool ok() const { return fd_ >= 0; }
+  DataFolderFault fault() const { return fault_; }
+  const std::string& error() const { return error_; }
+  // The path of DATA with every link resolved, as the data home was opened.
+  const std::string& path() const { return path_; }
+  std::string DatabasePath() const { return path_ + "/" + database_file_name_; }
+
+  // "the data folder <path> is full" or "... is not writable" when that is
+  // so now, else "". Start-up asks once before any action and again to
+  // name the cause of an engine's bare I/O error; `reported_full`: the
+  // engine said the disk is full, whatever the free space says now.
+  std::string Trouble(bool reported_full = false) const;
+  // "" while path() and DatabasePath() still name the folder and the file
+  // that Open() checked, else why not: a folder on the way was swapped.
+  std::string StillInPlace() const;
+
+ private:
+  void Close();
+
+  int fd_ = -1;
+  DataFolderFault fault_ = DataFolderFault::None;
+  std::string error_;
+  std::string path_;
+  std::string database_file_name_;
+  dev_t database_device_ = 0;
+  ino_t database_inode_ = 0;
+};
+
+// A folder of this process's own (mkdtemp, 0700) under $TMPDIR or /tmp,
+// removed with the files in it when the object goes.
+class PrivateTempFolder {
+ public:
+  PrivateTempFolder() = default;
+  static PrivateTempFolder Create();
+  PrivateTempFolder(PrivateTempFolder&& other) noexcept;
+  PrivateTempFolder& operator=(PrivateTempFolder&& other) noexcept;
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+  ~PrivateTempFolder();
+
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  void Remove();
+
+  int fd_ = -1;
+  std::string path_;
+  std::string error_;
+};
+
+// Puts a copy of the finished file `temp_path` at `target_path`: written to
+// a new 0600 file in the target's folder (O_EXCL|O_NOFOLLOW), synced, then
+// renamed over the target. A link at the target is replaced, never
+// followed, and a reader never sees a half-written file. "" or a message
+// naming the target.
+std::string InstallFileAt(const std::string& temp_path, const std::string& target_path);
+
+}  // namespace zv
