@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <numeric>
+#include <stdexcept>
 
 #include "core/text_format.h"
-#include "platform/data_home.h"
+#include "platform/replace_file.h"
 
 namespace zv::endurance {
 namespace {
@@ -156,17 +158,23 @@ std::vector<size_t> LogGrid::VisibleColumns() const {
 }
 
 // The library writes by path and would follow a link planted at the
-// target: it writes into a folder of our own, and the finished workbook is
-// then put in place by rename.
+// target: it writes into a private folder of our own, and the finished
+// workbook is then put in place by rename.
 std::string LogGrid::ExportToXlsx(const std::string& path) const {
-  const PrivateTempFolder scratch = PrivateTempFolder::Create();
-  if (!scratch.ok()) return scratch.error();
-  const std::string draft = scratch.path() + "/export.xlsx";
-  std::string scratch_path = scratch.path();
+  try {
+    ReplaceFileFromWriter(path, [&](const std::string& draft) { WriteWorkbook(draft, path); });
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return {};
+}
+
+void LogGrid::WriteWorkbook(const std::string& draft, const std::string& path) const {
+  std::string scratch_path = std::filesystem::path(draft).parent_path().string();
   lxw_workbook_options options{};
   options.tmpdir = scratch_path.data();
   lxw_workbook* workbook = workbook_new_opt(draft.c_str(), &options);
-  if (workbook == nullptr) return "Cannot create the workbook " + path;
+  if (workbook == nullptr) throw std::runtime_error("Cannot create the workbook " + path);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   lxw_format* bold = workbook_add_format(workbook);
   format_set_bold(bold);
@@ -196,8 +204,7 @@ std::string LogGrid::ExportToXlsx(const std::string& path) const {
     }
   }
   const lxw_error result = workbook_close(workbook);
-  if (result != LXW_NO_ERROR) return std::string("Cannot write ") + path + ": " + lxw_strerror(result);
-  return InstallFileAt(draft, path);
+  if (result != LXW_NO_ERROR) throw std::runtime_error("Cannot write " + path + ": " + lxw_strerror(result));
 }
 
 }  // namespace zv::endurance

@@ -73,6 +73,8 @@ class LogGrid {
   std::string ExportToXlsx(const std::string& path) const;
 
  private:
+  // The workbook at `draft`; throws with a message naming `path`.
+  void WriteWorkbook(const std::string& draft, const std::string& path) const;
   bool Passes(const store::LogRow& row) const;
   void Rebuild();
 

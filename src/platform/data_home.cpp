@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -83,39 +81,6 @@ std::string FolderPath(int fd, const std::string& fallback) {
   std::string path = resolved;
   free(resolved);
   return path;
-}
-
-std::string TempBase() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-}
-
-std::string RandomSuffix() {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[8] = {};
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    std::random_device device;
-    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(device());
-  }
-  std::string suffix;
-  for (unsigned char byte : bytes) suffix += kLetters[byte % (sizeof kLetters - 1)];
-  return suffix;
-}
-
-bool CopyAll(int from, int to) {
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = write(to, buffer.data() + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
 }
 
 }  // namespace
@@ -310,87 +275,6 @@ std::string DataFolderHandle::StillInPlace() const {
   if (database_inode_ != 0 && (lstat(DatabasePath().c_str(), &named) != 0 || named.st_dev != database_device_ ||
                                named.st_ino != database_inode_)) {
     return replaced;
-  }
-  return {};
-}
-
-PrivateTempFolder PrivateTempFolder::Create() {
-  PrivateTempFolder folder;
-  std::string pattern = TempBase() + "/zavodaz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    folder.error_ = "Cannot create a private folder in " + TempBase() + ": " + Describe(errno);
-    return folder;
-  }
-  folder.fd_ = open(pattern.c_str(), kFolderFlags);
-  if (folder.fd_ < 0) {
-    folder.error_ = "Cannot open the private folder " + pattern + ": " + Describe(errno);
-    rmdir(pattern.c_str());
-    return folder;
-  }
-  folder.path_ = std::move(pattern);
-  return folder;
-}
-
-PrivateTempFolder::PrivateTempFolder(PrivateTempFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
-
-PrivateTempFolder& PrivateTempFolder::operator=(PrivateTempFolder&& other) noexcept {
-  if (this != &other) {
-    Remove();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    error_ = std::move(other.error_);
-  }
-  return *this;
-}
-
-PrivateTempFolder::~PrivateTempFolder() { Remove(); }
-
-// Only this process writes in the folder (0700, ours): what is in it is
-// ours to delete, relative to the descriptor.
-void PrivateTempFolder::Remove() {
-  if (fd_ < 0) return;
-  if (DIR* listing = fdopendir(dup(fd_)); listing != nullptr) {
-    std::vector<std::string> names;
-    while (const dirent* entry = readdir(listing)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-    for (const std::string& name : names) unlinkat(fd_, name.c_str(), 0);
-  }
-  close(fd_);
-  fd_ = -1;
-  rmdir(path_.c_str());
-}
-
-std::string InstallFileAt(const std::string& temp_path, const std::string& target_path) {
-  const size_t slash = target_path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? target_path : target_path.substr(slash + 1);
-  const auto failed = [&target_path](int error) { return "Cannot write " + target_path + ": " + Describe(error); };
-  if (name.empty() || name == "." || name == "..") return failed(EISDIR);
-
-  const Fd source(open(temp_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (source.get() < 0) return failed(errno);
-  // The folder is the one the user chose, through whatever links lead there.
-  const Fd target_folder(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (target_folder.get() < 0) return failed(errno);
-
-  std::string draft;
-  Fd out;
-  for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
-    draft = "." + name + "." + RandomSuffix();
-    out.reset(openat(target_folder.get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (out.get() < 0 && errno != EEXIST) return failed(errno);
-  }
-  if (out.get() < 0) return failed(EEXIST);
-  int error = 0;
-  if (!CopyAll(source.get(), out.get()) || fsync(out.get()) != 0) error = errno != 0 ? errno : EIO;
-  if (error == 0 && renameat(target_folder.get(), draft.c_str(), target_folder.get(), name.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlinkat(target_folder.get(), draft.c_str(), 0);
-    return failed(error);
   }
   return {};
 }

@@ -80,35 +80,5 @@ class DataFolderHandle {
   ino_t database_inode_ = 0;
 };
 
-// A folder of this process's own (mkdtemp, 0700) under $TMPDIR or /tmp,
-// removed with the files in it when the object goes.
-class PrivateTempFolder {
- public:
-  PrivateTempFolder() = default;
-  static PrivateTempFolder Create();
-  PrivateTempFolder(PrivateTempFolder&& other) noexcept;
-  PrivateTempFolder& operator=(PrivateTempFolder&& other) noexcept;
-  PrivateTempFolder(const PrivateTempFolder&) = delete;
-  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-  ~PrivateTempFolder();
-
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-  const std::string& path() const { return path_; }
-
- private:
-  void Remove();
-
-  int fd_ = -1;
-  std::string path_;
-  std::string error_;
-};
-
-// Puts a copy of the finished file `temp_path` at `target_path`: written to
-// a new 0600 file in the target's folder (O_EXCL|O_NOFOLLOW), synced, then
-// renamed over the target. A link at the target is replaced, never
-// followed, and a reader never sees a half-written file. "" or a message
-// naming the target.
-std::string InstallFileAt(const std::string& temp_path, const std::string& target_path);
 
 }  // namespace zv

@@ -185,6 +185,9 @@ TEST_F(EnterpriseBench, AStoppedPhysicalDriveTestScoresNothingAndPutsTheTargetBa
 }
 
 TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskSayWhyAndChangeNothing) {
+  // Nothing on the drive under test yet: the tests must make nothing there.
+  std::filesystem::remove_all(BenchFolder(settings));
+  settings.Folders = {};
   const std::string no_disk =
       "Error! No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there";
   const struct {

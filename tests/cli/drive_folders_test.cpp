@@ -11,13 +11,14 @@
 #include <string>
 
 #include "support/command_runner.h"
-#include "support/other_user.h"
+#include "support/adverse.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using zv::testing::AsOtherUser;
+using zv::testing::OtherUserUnavailable;
 using zv::testing::CommandOutcome;
 using zv::testing::RunCli;
 using zv::testing::TempDir;
@@ -35,20 +36,21 @@ struct SharedDrive {
     chmod(dir.path().c_str(), 0755);
     fs::create_directory(path);
     chmod(path.c_str(), 01777);
-    const auto outcome = AsOtherUser([this] {
+    skip_reason = OtherUserUnavailable();
+    if (!skip_reason.empty()) return;
+    planted = AsOtherUser([this] {
       if (mkdir(theirs.c_str(), 0755) != 0) return false;
       std::ofstream(theirs + "/Bench_test.fileR.tst") << "their file";
       return true;
     });
-    planted = outcome.ran && outcome.succeeded;
-    skip_reason = outcome.ran ? "the other user could not plant its folder" : outcome.skip_reason;
+    if (!planted) skip_reason = "the other user could not plant its folder";
   }
   bool TheirsIntact() const {
     std::ifstream in(theirs + "/Bench_test.fileR.tst");
     std::string text;
     std::getline(in, text);
     struct stat info {};
-    return text == "their file" && stat(theirs.c_str(), &info) == 0 && info.st_uid == zv::testing::kNobody;
+    return text == "their file" && stat(theirs.c_str(), &info) == 0 && info.st_uid == zv::testing::kOtherUid;
   }
 };
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/other_user.h"
+#include "support/adverse.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AsOtherUser;
+using testing::OtherUserUnavailable;
 using testing::TempDir;
 
 constexpr OpenMode kCreate{Access::ReadWrite, Share::None, Disposition::CreateAlways, kAttributeNormal};
@@ -118,13 +119,11 @@ TEST(OwnedFolder, AnotherUsersPlantedFoldersNeitherRedirectNorBlock) {
   const std::string victim = shared.dir.path() + "/victim";
   fs::create_directory(victim);
   std::ofstream(victim + "/Bench_test.fileR.tst") << "theirs";
-  const auto planted = AsOtherUser([&] {
-    const std::string user_name = "root";
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(AsOtherUser([&] {
     return mkdir((shared.path + "/_KVT_BENCH").c_str(), 0777) == 0 &&
-           symlink(victim.c_str(), (shared.path + "/_KVT_BENCH." + user_name).c_str()) == 0;
-  });
-  if (!planted.ran) GTEST_SKIP() << planted.skip_reason;
-  ASSERT_TRUE(planted.succeeded);
+           symlink(victim.c_str(), (shared.path + "/_KVT_BENCH.root").c_str()) == 0;
+  }));
 
   const auto folder = OwnedFolder::OpenOrCreate(shared.path, "_KVT_BENCH");
   ASSERT_TRUE(folder->ok()) << folder->error();
@@ -204,9 +203,8 @@ TEST(FolderLock, OneHolderAtATimeAndNoOtherUserCanTakeIt) {
   }
   const std::string lock_file = folder->PathOf(kFolderLockName);
   EXPECT_EQ(ModeOf(lock_file), 0600u);
-  const auto blocked = AsOtherUser([&] { return open(lock_file.c_str(), O_RDONLY) >= 0; });
-  if (!blocked.ran) GTEST_SKIP() << blocked.skip_reason;
-  EXPECT_FALSE(blocked.succeeded);
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_FALSE(AsOtherUser([&] { return open(lock_file.c_str(), O_RDONLY) >= 0; }));
   EXPECT_TRUE(folder->TryLock().held());
 }
 

@@ -101,9 +101,9 @@ TEST_F(TestFilesTest, FailedOpenReportsAndRecordsNothing) {
 
 TEST_F(TestFilesTest, UncreatableFolderEndsTheAction) {
   std::ofstream(dir.File("plain-file")) << "x";
-  const std::string path = dir.File("plain-file") + "/_KVT_BENCH/Bench_test.fileR.tst";
+  SetTestFolder(settings, dir.File("plain-file"));  // a drive under test that is no folder
   TestFileContext context = Context();
-  EXPECT_THROW(CreateTestFile1MB_Win(context, path), TestFolderError);
+  EXPECT_THROW(CreateTestFile1MB_Win(context, settings.ReadTestFileName), TestFolderError);
 }
 
 TEST_F(TestFilesTest, FailingWritesEndTheCreationAndLeaveNoShortFile) {
@@ -133,7 +133,8 @@ TEST_F(TestFilesTest, DiskThatFillsUpEndsTheCreation) {
   std::filesystem::create_directories(mount_point);
   if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64m") != 0)
     GTEST_SKIP() << "cannot mount a size-limited tmpfs here: " << std::strerror(errno);
-  const std::string path = mount_point + "/_KVT_BENCH/Bench_test.fileR.tst";
+  testing::UseTestDrive(settings, mount_point);
+  const std::string path = settings.ReadTestFileName;
   TestFileContext context = Context();
   const bool created = CreateTestFile1MB_Win(context, path);
   const bool left = FileExists(path);
@@ -179,55 +180,49 @@ TEST_F(TestFilesTest, EnsureCreatesMissingStaleOrShortFilesAndClearsTheFlagOnlyO
 
 // The benchmark folder sits on drives other users may write to (/dev/shm and
 // other world-writable mounts): a folder that is a link or belongs to someone
-// else is refused by name, and a link planted for a test file is replaced,
-// never followed.
+// else is passed over for one of our own beside it, and a link planted for a
+// test file is replaced, never followed.
 TEST_F(TestFilesTest, OnlyAFolderOfOursHoldsTestFiles) {
   testing::ScratchMount drive = testing::ScratchMount::Tmpfs(1536LL << 20);
   if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
   const std::string bench = drive.path() + "/_KVT_BENCH";
   const std::string victim = drive.path() + "/victim";
-  const std::string path = bench + "/Bench_test.fileR.tst";
   std::ofstream(victim) << "precious";
   struct Case {
     const char* name;
     std::function<void()> plant;
-    std::string refusal;  // "" when the creation goes ahead
+    bool passed_over;
   } cases[] = {
-      {"folder is a link", [&] { std::filesystem::create_directory_symlink(drive.path(), bench); },
-       "The folder " + bench + " is a symbolic link; it is not used"},
-      {"folder of another user", [&] {
+      {"folder is a link", [&] { std::filesystem::create_directory_symlink(drive.path(), bench); }, true},
+      {"folder of another user",
+       [&] {
          std::filesystem::create_directory(bench);
          ASSERT_EQ(::chown(bench.c_str(), 65534, 65534), 0);
        },
-       "The folder " + bench + " belongs to another user; it is not used"},
-      {"test file is a link", [&] {
+       true},
+      {"test file is a link",
+       [&] {
          std::filesystem::create_directory(bench);
-         std::filesystem::create_symlink(victim, path);
+         std::filesystem::create_symlink(victim, bench + "/Bench_test.fileR.tst");
        },
-       ""},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(bench);
+    SetTestFolder(settings, drive.path());
     c.plant();
     TestFileContext context = Context();
-    if (c.refusal.empty()) {
-      EXPECT_TRUE(CreateTestFile1MB_Win(context, path));
-      EXPECT_EQ(SizeOf(path), kGiB);
-    } else {
-      try {
-        CreateTestFile1MB_Win(context, path);
-        ADD_FAILURE() << "not refused";
-      } catch (const TestFolderError& e) {
-        EXPECT_EQ(e.what(), c.refusal);
-      }
-    }
+    EXPECT_TRUE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+    EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
+    EXPECT_EQ(BenchFolder(settings) != bench, c.passed_over) << BenchFolder(settings);
     std::ifstream in(victim);
     std::string text;
     in >> text;
     EXPECT_EQ(text, "precious");
+    std::filesystem::remove_all(BenchFolder(settings));
+    std::filesystem::remove(bench);
+    std::filesystem::remove_all(bench);
   }
-  std::filesystem::remove_all(bench);
 }
 
 TEST_F(TestFilesTest, SixtyFourKibFileIsMeasuredWithoutARow) {

@@ -172,15 +172,17 @@ TEST(TrimTriggerFaults, AFileSystemThatCantAllocateEndsCleanly) {
   InjectFreeSpace(ramfs.path(), -1);
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_NE(host.Messages()[0].find("can't allocate space without writing it"), std::string::npos) << host.Messages()[0];
-  EXPECT_TRUE(std::filesystem::is_empty(BenchFolder(settings)));
+  for (const auto& entry : std::filesystem::directory_iterator(BenchFolder(settings)))
+    EXPECT_EQ(entry.path().filename(), kFolderLockName);
 }
 
 TEST(TrimTriggerFaults, AFolderThatCantBeMadeIsReportedAndNothingIsCounted) {
   ScratchMount tmpfs = ScratchMount::Tmpfs(4ull << 30);
   if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.skip_reason();
   RunSettings settings;
-  settings.TestDrive = settings.TestRoot = tmpfs.path();
-  std::ofstream(BenchFolder(settings)) << "a file where the folder belongs";
+  settings.TestDrive = tmpfs.path();
+  settings.TestRoot = tmpfs.path() + "/plain";
+  std::ofstream(settings.TestRoot) << "a file where the drive's folder belongs";
   RecordingHost host;
   EXPECT_FALSE(TriggerTrim(settings, host));
   EXPECT_EQ(host.Errors().size(), 1u);
