@@ -99,6 +99,7 @@ class TestFile {
   int StatusFlags() const;
 
   friend TestFile OpenTestFile(const std::string& path, const OpenMode& mode);
+  friend class IoRing;  // registers the descriptor
 
  private:
   int fd_ = -1;

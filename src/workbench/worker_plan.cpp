@@ -1,0 +1,34 @@
+#include "workbench/worker_plan.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "testfiles/test_data.h"
+
+namespace zv::workbench {
+namespace {
+
+constexpr uint32_t kWriteBlockSeed = 2011;  // every write worker sends the same block
+constexpr int kWorkerNice = -5;
+
+}  // namespace
+
+void PrepareBlock(const WorkerPlan& plan, std::span<uint8_t> block, BenchRandom& random) {
+  if (plan.fill == BlockFill::FixedSeed) {
+    random.SetSeed(kWriteBlockSeed);
+    FillBlock4K(block, plan.compression_level, random);
+  }
+  random.ReseedFromClock();
+  if (plan.fill == BlockFill::FromClock) FillBlock4K(block, plan.compression_level, random);
+}
+
+void RaiseThreadPriority() {
+  const id_t thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int current = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0 && current > kWorkerNice) ::setpriority(PRIO_PROCESS, thread, kWorkerNice);
+}
+
+}  // namespace zv::workbench
