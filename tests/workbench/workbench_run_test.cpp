@@ -420,7 +420,7 @@ TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
     settings.def_bench_RW_maxMB = 2 * depth;  // 2 MiB per worker: 32 writes of 64 KiB
     WorkbenchTotals by_engine[2];
     for (const WorkbenchEngine engine : {WorkbenchEngine::Threads, WorkbenchEngine::IoUring}) {
-      SCOPED_TRACE(testing::Message() << "QD " << depth << (engine == WorkbenchEngine::IoUring ? " io_uring" : " threads"));
+      SCOPED_TRACE(::testing::Message() << "QD " << depth << (engine == WorkbenchEngine::IoUring ? " io_uring" : " threads"));
       MakeSparseFile(settings.WriteTestFileName, kGB);
       Workbench write(WorkbenchKind::Write, settings);
       write.SetEngine(engine);
@@ -542,6 +542,7 @@ TEST_F(WorkbenchRun, TheIoUringEngineCountsFailedRequests) {
     EXPECT_LE(t.t_ReadBytes, 1 << 20);
   }
   {
+    settings.TestRoot = dir.path();
     settings.ReadTestFileName = dir.File("missing/Bench_test.fileR.tst");
     Workbench read(WorkbenchKind::Read, settings);
     read.SetEngine(WorkbenchEngine::IoUring);
