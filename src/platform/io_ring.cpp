@@ -20,11 +20,18 @@ bool IoRing::Failed(const char* what, int result) {
 
 bool IoRing::Open(unsigned depth) {
   // The completion queue holds every request in flight, so none is dropped
-  // while a batch is taken.
-  io_uring_params params{};
-  params.flags = IORING_SETUP_CQSIZE;
-  params.cq_entries = 2 * depth;
-  const int result = io_uring_queue_init_params(depth, &ring_, &params);
+  // while a batch is taken. The ring is used by the thread that sets it up
+  // alone, so its completions can wait until that thread asks for them
+  // (single issuer, deferred task work, kernel 6.1 on) rather than
+  // interrupting it; older kernels refuse those flags and get the plain ring.
+  int result = -EINVAL;
+  for (const unsigned flags : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_COOP_TASKRUN, 0u}) {
+    io_uring_params params{};
+    params.flags = IORING_SETUP_CQSIZE | flags;
+    params.cq_entries = 2 * depth;
+    result = io_uring_queue_init_params(depth, &ring_, &params);
+    if (result != -EINVAL) break;
+  }
   if (result < 0) return Failed("setup", result);
   open_ = true;
   return true;

@@ -23,7 +23,8 @@ class IoRing {
 
   // Sets the ring up for `depth` requests in flight. False, with Error()
   // naming the cause, where the kernel has no io_uring (ENOSYS) or a policy
-  // refuses it (EPERM: a seccomp filter, kernel.io_uring_disabled).
+  // refuses it (EPERM: a seccomp filter, kernel.io_uring_disabled). Only
+  // the thread that opened the ring may use it.
   bool Open(unsigned depth);
   const std::string& Error() const { return error_; }
 

@@ -56,6 +56,31 @@ std::vector<std::pair<int64_t, int64_t>> DataExtents(const std::string& path) {
   return extents;
 }
 
+// Every block a write run left in `path` is the one block of seed 2011 at
+// compression `level`, at a multiple of the block size inside the range, and
+// there are at most `most` of them.
+void ExpectSeed2011Blocks(const std::string& path, int32_t block, int level, int64_t most) {
+  AlignedBuffer expected(static_cast<size_t>(block));
+  BenchRandom random;
+  random.SetSeed(2011);
+  FillBlock4K({expected.data(), expected.size()}, level, random);
+  AlignedBuffer read_back(static_cast<size_t>(block));
+  TestFile file = OpenTestFile(path, TestOpenModes::ReadWorker(false));
+  ASSERT_TRUE(file.IsOpen());
+  int64_t blocks = 0;
+  for (const auto& [from, to] : DataExtents(path)) {
+    ASSERT_EQ(from % block, 0);
+    ASSERT_EQ(to % block, 0);
+    ASSERT_LE(to, kGB);
+    for (int64_t at = from; at < to; at += block, ++blocks) {
+      ASSERT_EQ(file.ReadAt(read_back.data(), static_cast<size_t>(block), at), block);
+      ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), static_cast<size_t>(block)), 0) << "block at " << at;
+    }
+  }
+  EXPECT_GT(blocks, 0);
+  EXPECT_LE(blocks, most);
+}
+
 class RecordingView : public WorkbenchView {
  public:
   void LogCleared() override { events.push_back("cleared"); }
@@ -187,27 +212,7 @@ TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
   EXPECT_LT(t.t_ReadTime, 16 * 60'000);
   EXPECT_EQ(write.MBLabel(), "640.00MB written / 671088640");
 
-  // Every block written is the one block of seed 2011, at a multiple of the
-  // block size inside the range.
-  AlignedBuffer expected(524288);
-  BenchRandom random;
-  random.SetSeed(2011);
-  FillBlock4K({expected.data(), expected.size()}, 3, random);
-  AlignedBuffer read_back(524288);
-  TestFile file = OpenTestFile(settings.WriteTestFileName, TestOpenModes::ReadWorker(false));
-  ASSERT_TRUE(file.IsOpen());
-  int64_t blocks = 0;
-  for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
-    ASSERT_EQ(from % 524288, 0);
-    ASSERT_EQ(to % 524288, 0);
-    ASSERT_LE(to, kGB);
-    for (int64_t at = from; at < to; at += 524288, ++blocks) {
-      ASSERT_EQ(file.ReadAt(read_back.data(), 524288, at), 524288);
-      ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), 524288), 0) << "block at " << at;
-    }
-  }
-  EXPECT_GT(blocks, 0);
-  EXPECT_LE(blocks, 16 * 80);
+  ExpectSeed2011Blocks(settings.WriteTestFileName, 524288, 3, 16 * 80);
 }
 
 TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
@@ -411,11 +416,6 @@ TEST_F(WorkbenchRun, ClosingAWorkbenchStopsItsRun) {
 TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
   settings.def_bench_RW_ms = 60'000;
   settings.CompressionLevel = 3;
-  AlignedBuffer expected(65536);
-  BenchRandom random;
-  random.SetSeed(2011);
-  FillBlock4K({expected.data(), expected.size()}, 3, random);
-  AlignedBuffer read_back(65536);
   for (const int depth : {1, 4, 32}) {
     settings.def_bench_RW_maxMB = 2 * depth;  // 2 MiB per worker: 32 writes of 64 KiB
     WorkbenchTotals by_engine[2];
@@ -441,21 +441,7 @@ TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
       EXPECT_LE(t.minAccTime, t.Latency.Percentile(50));
       EXPECT_LE(t.Latency.Percentile(99.99), t.maxAccTime);
       by_engine[engine == WorkbenchEngine::IoUring] = t;
-
-      TestFile file = OpenTestFile(settings.WriteTestFileName, TestOpenModes::ReadWorker(false));
-      ASSERT_TRUE(file.IsOpen());
-      int64_t blocks = 0;
-      for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
-        ASSERT_EQ(from % 65536, 0);
-        ASSERT_EQ(to % 65536, 0);
-        ASSERT_LE(to, kGB);
-        for (int64_t at = from; at < to; at += 65536, ++blocks) {
-          ASSERT_EQ(file.ReadAt(read_back.data(), 65536, at), 65536);
-          ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), 65536), 0) << "block at " << at;
-        }
-      }
-      EXPECT_GT(blocks, 0);
-      EXPECT_LE(blocks, depth * 32);
+      ExpectSeed2011Blocks(settings.WriteTestFileName, 65536, 3, depth * 32);
     }
     EXPECT_EQ(by_engine[0].t_ReadBytes, by_engine[1].t_ReadBytes);
     EXPECT_DOUBLE_EQ(static_cast<double>(by_engine[0].t_MBRead), static_cast<double>(by_engine[1].t_MBRead));
