@@ -6,7 +6,12 @@
 # both tools --reps times, alternating which goes first, and compares the
 # medians.
 #
-#   perf/fio_compare.sh [--build DIR] [--ms N] [--reps N] [--tmpfs DIR] [--disk DIR (default: the current folder)]
+# With --engine io_uring it holds the workbench's io_uring engine against
+# fio's: one job keeping the queue depth in flight (iodepth=QD, numjobs=1),
+# 4K random reads and writes at QD 1, 4, 16, 32 and 64.
+#
+#   perf/fio_compare.sh [--engine threads|io_uring] [--build DIR] [--ms N] [--reps N] [--tmpfs DIR]
+#                       [--disk DIR (default: the current folder)]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +20,10 @@ ms=3000
 reps=5
 tmpfs_dir=/dev/shm
 disk_dir=$PWD  # the drive of the folder it is started from
+engine=threads
 while [[ $# -gt 0 ]]; do
   case "$1" in
+    --engine) engine=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --ms) ms=$2; shift 2 ;;
     --reps) reps=$2; shift 2 ;;
@@ -25,6 +32,7 @@ while [[ $# -gt 0 ]]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+[[ $engine == threads || $engine == io_uring ]] || { echo "--engine takes threads or io_uring" >&2; exit 2; }
 
 ours="$build/bin/workbench_vs_fio"
 [[ -x "$ours" ]] || { echo "build it first: cmake --build $build --target workbench_vs_fio" >&2; exit 2; }
@@ -51,6 +59,13 @@ run_fio() {  # name file extra-args...
   local name=$1 file=$2; shift 2
   fio --name="$name" --filename="$file" --direct=1 --ioengine=psync --thread --group_reporting \
       "${fio_nice[@]}" --output-format=json "$@" | fio_figures
+}
+
+# fio's io_uring engine: one job, the whole depth in flight.
+run_fio_uring() {  # name file qd extra-args...
+  local name=$1 file=$2 qd=$3; shift 3
+  fio --name="$name" --filename="$file" --direct=1 --ioengine=io_uring --iodepth="$qd" --numjobs=1 \
+      --thread "${fio_nice[@]}" --output-format=json "$@" | fio_figures
 }
 
 ours_seq_write() { rm -f "$1"; "$ours" seq-write "$1"; }
@@ -96,6 +111,20 @@ run_location() {  # label folder
   fio --name=layout --filename="$file" --rw=write --bs=4m --size="$file_size" --direct=1 --output=/dev/null
 
   local secs=${ms}ms
+  if [[ $engine == io_uring ]]; then
+    for qd in 1 4 16 32 64; do
+      compare "$location" "4K rnd read QD$qd ring" "$ours" random-read "$file" "$qd" 4096 "$ms" io_uring -- \
+        run_fio_uring rr "$file" "$qd" --rw=randread --bs=4k --size="$range" --time_based --runtime="$secs" \
+        --norandommap --randrepeat=0
+    done
+    for qd in 1 4 16 32 64; do
+      compare "$location" "4K rnd write QD$qd ring" "$ours" random-write "$file" "$qd" 4096 "$ms" io_uring -- \
+        run_fio_uring rw "$file" "$qd" --rw=randwrite --bs=4k --size="$range" --time_based --runtime="$secs" \
+        --norandommap --randrepeat=0 --end_fsync=1
+    done
+    rm -rf "$folder"
+    return
+  fi
   for qd in 1 4 16; do
     compare "$location" "4K random read QD$qd" "$ours" random-read "$file" "$qd" 4096 "$ms" -- \
       run_fio rr "$file" --rw=randread --bs=4k --size="$range" --numjobs="$qd" --time_based --runtime="$secs" \

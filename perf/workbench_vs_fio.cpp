@@ -4,13 +4,14 @@
 // (phy_vs_fio.sh). Prints "IOPS MB/s" on one line.
 //
 //   workbench_vs_fio phy-read     DEVICE QD MS
-//   workbench_vs_fio random-read  FILE QD BLOCK MS
-//   workbench_vs_fio random-write FILE QD BLOCK MS
+//   workbench_vs_fio random-read  FILE QD BLOCK MS [threads|io_uring]
+//   workbench_vs_fio random-write FILE QD BLOCK MS [threads|io_uring]
 //   workbench_vs_fio seq-read     FILE
 //   workbench_vs_fio seq-write    FILE
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench/bench_context.h"
@@ -27,7 +28,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS | seq-read|seq-write FILE | "
+               "usage: workbench_vs_fio random-read|random-write FILE QD BLOCK MS [threads|io_uring] | seq-read|seq-write FILE | "
                "phy-read DEVICE QD MS\n");
   return 2;
 }
@@ -44,15 +45,35 @@ int main(int argc, char** argv) {
   QuietHost host;
 
   if (mode == "random-read" || mode == "random-write") {
-    if (argc != 6) return Usage();
+    if (argc != 6 && argc != 7) return Usage();
+    const std::string engine = argc == 7 ? argv[6] : "threads";
+    if (engine != "threads" && engine != "io_uring") return Usage();
     const int qd = std::atoi(argv[3]);
     const int block = std::atoi(argv[4]);
     settings.def_bench_RR_ms = settings.def_bench_RW_ms = std::atoll(argv[5]);
     settings.def_bench_RW_maxMB = 1 << 30;  // fio has no cap: compare time-limited runs
     workbench::Workbench bench(mode == "random-read" ? workbench::WorkbenchKind::Read : workbench::WorkbenchKind::Write,
                                settings);
-    const workbench::WorkbenchTotals t = workbench::RunQueueDepth(bench, settings, host, qd, block);
-    if (t.TimedRequests == 0) return 1;
+    workbench::WorkbenchTotals t;
+    if (engine == "threads") {
+      t = workbench::RunQueueDepth(bench, settings, host, qd, block);
+    } else {
+      // A user's start: the benchmark's own start from code keeps threads.
+      const auto item = workbench::Workbench::BlockSizeItemOf(std::to_string(block / 1024) + "K");
+      if (!item) return Usage();
+      // The start holds the benchmark folder beside the file.
+      settings.TestRoot = std::filesystem::path(settings.ReadTestFileName).parent_path().string();
+      bench.SetEngine(workbench::WorkbenchEngine::IoUring);
+      bench.SetQueueDepth(qd);
+      bench.SelectBlockSize(*item);
+      if (!bench.Start(settings)) {
+        std::fprintf(stderr, "%s\n", bench.Refusal().c_str());
+        return 1;
+      }
+      workbench::WaitForWorkers(bench, host);
+      t = bench.Totals();
+    }
+    if (t.TimedRequests == 0 || t.WorkersFailed > 0) return 1;
     std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBSRead);
     return 0;
   }

@@ -15,12 +15,14 @@
 #include "core/throughput.h"
 #include "store/settings_table.h"
 #include "testfiles/test_files.h"
+#include "workbench/uring_engine.h"
 #include "workbench/workbench.h"
 
 namespace zv::cli {
 namespace {
 
 using workbench::Workbench;
+using workbench::WorkbenchEngine;
 using workbench::WorkbenchKind;
 using workbench::WorkbenchTotals;
 
@@ -29,6 +31,7 @@ struct WorkbenchOptions {
   std::optional<int> queue_depth;
   std::string block = "4K";
   std::optional<int64_t> run_ms;
+  std::string engine = "threads";
 };
 
 const std::map<std::string, WorkbenchKind> kKinds{
@@ -140,6 +143,20 @@ void PrintTotals(CliContext& context, const Workbench& bench) {
             << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
 }
 
+// The engine --engine names. io_uring where the system refuses it is a
+// failed run; auto then takes the defined engine and says so.
+std::optional<WorkbenchEngine> ChooseEngine(CliContext& context, const std::string& engine) {
+  if (engine == "threads") return WorkbenchEngine::Threads;
+  const std::string refused = workbench::UringRefusal();
+  if (refused.empty()) return WorkbenchEngine::IoUring;
+  if (engine == "io_uring") {
+    ReportIncomplete(context, refused);
+    return std::nullopt;
+  }
+  context.host.ShowMessage(refused + "; running the threads engine instead.");
+  return WorkbenchEngine::Threads;
+}
+
 // The run itself, on a session whose options were accepted.
 void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Application& application) {
   const WorkbenchKind kind = kKinds.at(options.kind);
@@ -153,6 +170,9 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   bench.PrepareToShow(settings);
   if (!UsableQueueDepth(context, options, bench)) return;
   bench.SelectBlockSize(*Workbench::BlockSizeItemOf(options.block));
+  const std::optional<WorkbenchEngine> engine = ChooseEngine(context, options.engine);
+  if (!engine) return;
+  bench.SetEngine(*engine);
 
   const size_t shown_before = context.host.shown.size();
   const auto stopped = [&] {
@@ -213,6 +233,10 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   command->add_option("--block", options->block, "Block size: 1K, 4K, 8K, 16K, 32K, 64K, 128K, 256K or 512K")
       ->check(CLI::IsMember(std::vector<std::string>(Workbench::BlockSizeItems().begin(), Workbench::BlockSizeItems().end())));
   command->add_option("--ms", options->run_ms, "Run length of each worker in ms, 1000..60000 (default: the settings')");
+  command->add_option("--engine", options->engine,
+                      "threads (one per request in flight, the benchmark's), io_uring (one thread keeps the whole "
+                      "depth in flight), or auto (io_uring where the system allows it)")
+      ->check(CLI::IsMember({"threads", "io_uring", "auto"}));
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] { RunWorkbenchCommand(context, *options); });
 });

@@ -111,6 +111,7 @@ class TestFile {
     write_budget_ = write_budget;
   }
   void AdoptFailure(int error) { open_errno_ = error; }
+  friend class IoRing;  // registers the descriptor
 
  private:
   int fd_ = -1;

@@ -1,8 +1,5 @@
 #include "workbench/workbench.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,17 +18,14 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "testfiles/bench_random.h"
-#include "testfiles/test_data.h"
+#include "workbench/uring_engine.h"
+#include "workbench/worker_plan.h"
 
 namespace zv::workbench {
 namespace {
 
 constexpr int64_t kBytesPerTestGB = 1'048'576'000;  // 1000 MiB of range per GiB of test size
 constexpr size_t kBlockBufferSize = 512 * 1024;     // the largest block size
-constexpr uint32_t kWriteBlockSeed = 2011;          // every write worker sends the same block
-// A step above normal, like the platform's "highest" thread priority; only
-// taken where this process may raise priorities.
-constexpr int kWorkerNice = -5;
 
 constexpr std::array<std::string_view, 9> kBlockSizeItems{"1K", "4K", "8K", "16K", "32K", "64K", "128K", "256K", "512K"};
 constexpr std::array<int32_t, 9> kBlockSizes{1024, 4096, 8192, 16384, 32768, 65536, 131072, 262144, 524288};
@@ -45,27 +39,6 @@ int64_t RunLengthMs(WorkbenchKind kind, const RunSettings& settings) {
   return 0;
 }
 
-enum class BlockFill : uint8_t { None, FixedSeed, FromClock };
-
-// Everything a worker takes from the window and the settings when its run
-// starts; afterwards it shares nothing mutable with anyone.
-struct WorkerPlan {
-  bool writer = false;
-  std::string path;  // for messages: the file is opened relative to `folder`
-  std::shared_ptr<const OwnedFolder> folder;
-  std::string entry;
-  OpenMode mode{};
-  int32_t io_size = 4096;
-  int64_t run_ms = 0;
-  int64_t range = 0;
-  bool offset32 = false;
-  double cap_bytes = std::numeric_limits<double>::infinity();
-  BlockFill fill = BlockFill::None;
-  int compression_level = 0;
-  bool end_after_close = false;
-  std::string_view log_prefix;
-};
-
 // One worker's hand-over: its log line, or why it could not open its target.
 struct Handover {
   bool opened = false;
@@ -73,16 +46,9 @@ struct Handover {
   std::string error;     // an opened worker's failed request, for the log and status line
 };
 
-void RaiseThreadPriority() {
-  const id_t thread = static_cast<id_t>(::gettid());
-  errno = 0;
-  const int current = ::getpriority(PRIO_PROCESS, thread);
-  if (errno == 0 && current > kWorkerNice) ::setpriority(PRIO_PROCESS, thread, kWorkerNice);
-}
-
 }  // namespace
 
-struct Workbench::Run {
+struct Workbench::Run final : WorkerReports {
   std::mutex lock;
   std::condition_variable handed_over;
   // Guarded by `lock`.
@@ -92,6 +58,8 @@ struct Workbench::Run {
   // refer to them.
   std::vector<std::unique_ptr<Worker>> workers;
   std::vector<std::thread> threads;
+  // Or the one engine whose thread keeps every request in flight.
+  std::unique_ptr<UringEngine> ring;
   // Opened workers start timing together once every thread exists, so all
   // N requests are outstanding for the whole run.
   std::latch all_started{1};
@@ -103,7 +71,7 @@ struct Workbench::Run {
   std::unique_ptr<TestFileAction> hold;
 
   // A worker that could not run: its reason also becomes the run's error.
-  void HandOverFailure(std::string reason) {
+  void HandOverFailure(std::string reason) override {
     {
       std::lock_guard guard(lock);
       if (totals.Error.empty()) totals.Error = reason;
@@ -111,6 +79,50 @@ struct Workbench::Run {
     }
     handed_over.notify_all();
   }
+
+  // A worker that ran: its figures into the totals, its line for the log.
+  void HandOverMeasured(const WorkerPlan& plan, const WorkerOutcome& o) override {
+    const long double ms = QpcElapsedMs(o.start, o.end);
+    const long double mb = ThroughputFormulas::MB(o.bytes);
+    const long double mbs = ThroughputFormulas::MBs(o.bytes, ms);
+    const long double iops = ThroughputFormulas::IOPS(o.bytes, plan.io_size, ms);
+    std::string line = std::string(plan.log_prefix) + std::to_string(o.teller) + "\t" + FormatFixed(iops, 2);
+    std::string error;
+    if (o.failed_offset >= 0) {
+      error = plan.path + ": " + (plan.writer ? "write" : "read") + " of " + std::to_string(plan.io_size) +
+              " bytes at offset " + std::to_string(o.failed_offset) +
+              (o.request_errno != 0 ? " failed: " + std::string(std::strerror(o.request_errno))
+                                    : " returned " + std::to_string(o.failed_done) +
+                                          " bytes: the file ends before the test range");
+    }
+
+    {
+      std::lock_guard guard(lock);
+      WorkbenchTotals& t = totals;
+      ++t.WorkersOpened;
+      if (!error.empty()) {
+        ++t.WorkersFailed;
+        if (t.Error.empty()) t.Error = error;
+      }
+      t.t_IOPS += iops;
+      t.t_MBRead += mb;
+      t.t_MBSRead += mbs;
+      t.t_ReadTime += ms;
+      t.t_ReadBytes += o.bytes;
+      if (o.timed > 0) {
+        // The first measured worker replaces the start values, which are
+        // placeholders, not times: a run of slow requests keeps its minimum.
+        t.minAccTime = t.TimedRequests == 0 ? o.min_ticks : std::min(t.minAccTime, o.min_ticks);
+        t.maxAccTime = std::max(t.maxAccTime, o.max_ticks);
+        t.TimedRequests += o.timed;
+        t.Latency.Merge(*o.latency);
+      }
+      handovers.push_back({true, std::move(line), std::move(error)});
+    }
+    handed_over.notify_all();
+  }
+
+  bool StopRequested() const override { return stop_requested.load(std::memory_order_relaxed); }
 };
 
 class Workbench::Worker {
@@ -131,18 +143,9 @@ class Workbench::Worker {
   void Measure(Workbench::Run& run) {
     RaiseThreadPriority();
     const std::span<uint8_t> block(buffer_.data(), static_cast<size_t>(plan_.io_size));
-    if (plan_.fill == BlockFill::FixedSeed) {
-      random_.SetSeed(kWriteBlockSeed);
-      FillBlock4K(block, plan_.compression_level, random_);
-    }
-    random_.ReseedFromClock();
-    if (plan_.fill == BlockFill::FromClock) FillBlock4K(block, plan_.compression_level, random_);
+    PrepareBlock(plan_, block, random_);
 
-    if (!plan_.folder || plan_.entry.empty()) {
-      run.HandOverFailure(plan_.path + ": the benchmark folder is not held");
-      return;
-    }
-    TestFile file = plan_.folder->Open(plan_.entry, plan_.mode);
+    TestFile file = OpenTarget(plan_);
     if (!file.IsOpen()) {
       run.HandOverFailure(plan_.path + ": " + file.OpenErrorText());
       return;
@@ -194,44 +197,8 @@ class Workbench::Worker {
     file.Close();
     if (plan_.end_after_close) end = QpcNow();
 
-    const long double ms = QpcElapsedMs(start, end);
-    const long double mb = ThroughputFormulas::MB(bytes);
-    const long double mbs = ThroughputFormulas::MBs(bytes, ms);
-    const long double iops = ThroughputFormulas::IOPS(bytes, plan_.io_size, ms);
-    std::string line = std::string(plan_.log_prefix) + std::to_string(teller) + "\t" + FormatFixed(iops, 2);
-    std::string error;
-    if (failed_offset >= 0) {
-      error = plan_.path + ": " + (writer ? "write" : "read") + " of " + std::to_string(io_size) + " bytes at offset " +
-              std::to_string(failed_offset) +
-              (request_errno != 0 ? " failed: " + std::string(std::strerror(request_errno))
-                                  : " returned " + std::to_string(failed_done) +
-                                        " bytes: the file ends before the test range");
-    }
-
-    {
-      std::lock_guard guard(run.lock);
-      WorkbenchTotals& t = run.totals;
-      ++t.WorkersOpened;
-      if (!error.empty()) {
-        ++t.WorkersFailed;
-        if (t.Error.empty()) t.Error = error;
-      }
-      t.t_IOPS += iops;
-      t.t_MBRead += mb;
-      t.t_MBSRead += mbs;
-      t.t_ReadTime += ms;
-      t.t_ReadBytes += bytes;
-      if (timed > 0) {
-        // The first measured worker replaces the start values, which are
-        // placeholders, not times: a run of slow requests keeps its minimum.
-        t.minAccTime = t.TimedRequests == 0 ? min_ticks : std::min(t.minAccTime, min_ticks);
-        t.maxAccTime = std::max(t.maxAccTime, max_ticks);
-        t.TimedRequests += timed;
-        t.Latency.Merge(latency);
-      }
-      run.handovers.push_back({true, std::move(line), std::move(error)});
-    }
-    run.handed_over.notify_all();
+    run.HandOverMeasured(plan_, {teller, bytes, timed, min_ticks, max_ticks, start, end, failed_offset, failed_done,
+                                 request_errno, &latency});
   }
 
   const WorkerPlan plan_;
@@ -340,16 +307,20 @@ bool Workbench::Start(RunSettings& settings) {
 bool Workbench::Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings) {
   if (Running()) return Refuse(std::string(kActionBusyMessage));
   if (!hold || !hold->held()) return Refuse(hold ? hold->refusal() : std::string(kActionBusyMessage));
-  return Launch(settings, std::move(hold));
+  return Launch(settings, std::move(hold), engine_);
 }
 
 bool Workbench::StartHeld(const RunSettings& settings) {
   if (Running()) return Refuse(std::string(kActionBusyMessage));
-  return Launch(settings, nullptr);
+  return Launch(settings, nullptr, WorkbenchEngine::Threads);
 }
 
-bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold) {
+bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold, WorkbenchEngine engine) {
   if (std::string unaligned = UnalignedBlockSize(settings); !unaligned.empty()) return Refuse(std::move(unaligned));
+  const bool ring = engine == WorkbenchEngine::IoUring;
+  if (ring) {
+    if (std::string refused = UringRefusal(); !refused.empty()) return Refuse(std::move(refused));
+  }
   refusal_.clear();
   if (view_) view_->ControlsEnabled(false);
   totals_ = WorkbenchTotals{};
@@ -357,14 +328,15 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
   const int64_t run_ms = RunLengthMs(kind_, settings);
 
   ClearLog();
-  AppendLog(std::to_string(n) + " threads");
+  const std::string seconds = FormatShortest(static_cast<long double>(run_ms) / 1000) + " seconds";
+  AppendLog(std::to_string(n) + (ring ? " requests in flight from one thread (io_uring)" : " threads"));
   AppendLog(std::to_string(t_IO_Size_) + " test");
-  AppendLog("Each thread running for up to " + FormatShortest(static_cast<long double>(run_ms) / 1000) + " seconds");
+  AppendLog((ring ? "Each request slot running for up to " : "Each thread running for up to ") + seconds);
   AppendLog("Please wait...");
 
   const int64_t test_range = settings.TestSizeGB * kBytesPerTestGB;
-  std::vector<std::unique_ptr<Worker>> workers;
-  workers.reserve(static_cast<size_t>(n));
+  std::vector<WorkerPlan> plans;
+  plans.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     WorkerPlan plan;
     plan.io_size = t_IO_Size_;
@@ -398,15 +370,16 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
     }
     plan.folder = settings.Folders.bench;
     plan.entry = BenchEntry(settings, plan.path);
-    workers.push_back(std::make_unique<Worker>(std::move(plan)));
+    plans.push_back(std::move(plan));
   }
 
   run_ = std::make_unique<Run>();
   run_->hold = std::move(hold);
   run_->totals.NumThreads = n;
   run_->totals.BlockSize = t_IO_Size_;
-  run_->workers = std::move(workers);
   ThreadsRunning_ = n;
+  if (ring) return LaunchRing(std::move(plans));
+  for (WorkerPlan& plan : plans) run_->workers.push_back(std::make_unique<Worker>(std::move(plan)));
   run_->threads.reserve(run_->workers.size());
   for (auto& worker : run_->workers) {
     try {
@@ -417,6 +390,18 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
     }
   }
   run_->all_started.count_down();
+  return true;
+}
+
+bool Workbench::LaunchRing(std::vector<WorkerPlan> plans) {
+  const size_t slots = plans.size();
+  try {
+    run_->ring = std::make_unique<UringEngine>(std::move(plans));
+    run_->threads.emplace_back([engine = run_->ring.get(), run = run_.get()] { engine->Execute(*run); });
+  } catch (const std::exception& error) {
+    // No engine: each of its slots reports like a worker that could not open.
+    for (size_t i = 0; i < slots; ++i) run_->HandOverFailure(std::string("no io_uring engine: ") + error.what());
+  }
   return true;
 }
 

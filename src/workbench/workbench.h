@@ -31,6 +31,12 @@ namespace zv::workbench {
 
 enum class WorkbenchKind { Write, Read, Mixed };
 
+// How a run keeps its queue depth: the defined way, a thread per request in
+// flight, or all of them in flight from one thread through an io_uring ring.
+enum class WorkbenchEngine { Threads, IoUring };
+
+struct WorkerPlan;
+
 // minAccTime at the start of a run, in counter ticks.
 inline constexpr int64_t kStartMinAccTime = 10000000;
 
@@ -117,6 +123,11 @@ class Workbench {
   // The item whose text is `text` ("1K".."512K"), if any.
   static std::optional<int> BlockSizeItemOf(std::string_view text);
 
+  // The engine a user's start runs with. The benchmark's start from code
+  // always runs threads: the stored history was measured with them.
+  void SetEngine(WorkbenchEngine engine) { engine_ = engine; }
+  WorkbenchEngine Engine() const { return engine_; }
+
   int64_t MaxRandom_Limit() const { return MaxRandom_Limit_; }
   void SetMaxRandom_Limit(int64_t limit) { MaxRandom_Limit_ = limit; }
 
@@ -127,7 +138,7 @@ class Workbench {
   // `settings` now. False, with Refusal() also appended to the log, while a
   // run or another action is going, when another process uses the benchmark
   // folder, or when the block size is one the target's unbuffered access
-  // can't do.
+  // can't do, or, for the io_uring engine, when this system refuses io_uring.
   bool Start(RunSettings& settings);
   // The same start with a hold its caller took already, so the test files it
   // made for the window (the menu item, the command line) and the run are
@@ -172,7 +183,8 @@ class Workbench {
   bool Refuse(std::string reason);
   // The block-size rule of the targets' direct-I/O alignment: "" or why not.
   std::string UnalignedBlockSize(const RunSettings& settings) const;
-  bool Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold);
+  bool Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold, WorkbenchEngine engine);
+  bool LaunchRing(std::vector<WorkerPlan> plans);
   void FinishRun();
 
   const WorkbenchKind kind_;
@@ -184,6 +196,7 @@ class Workbench {
   int32_t t_IO_Size_ = 4096;
   int64_t MaxRandom_Limit_ = 0;
   int ThreadsRunning_ = 0;
+  WorkbenchEngine engine_ = WorkbenchEngine::Threads;
   WorkbenchTotals totals_;
   std::vector<std::string> log_;
   double gauge_maximum_ = 5000;

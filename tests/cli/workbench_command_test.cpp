@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/command_runner.h"
+#include "support/io_uring_refusal.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
 
@@ -71,7 +73,8 @@ TEST_F(WorkbenchCommand, MixedRunPrintsTheWindowsLogAndLabels) {
 
 TEST_F(WorkbenchCommand, OptionsOutsideTheWindowsChoicesAreUsageErrors) {
   for (const char* arguments : {"workbench read --qd 0", "workbench read --qd 129", "workbench mixed --qd 1",
-                                "workbench write --block 2K", "workbench sideways", "workbench read --ms 0"}) {
+                                "workbench write --block 2K", "workbench sideways", "workbench read --ms 0",
+                                "workbench read --engine aio"}) {
     EXPECT_EQ(Run(arguments).exit_code, 2) << arguments;
   }
   // --ms has the range of the run-length setting it stands in for.
@@ -81,6 +84,48 @@ TEST_F(WorkbenchCommand, OptionsOutsideTheWindowsChoicesAreUsageErrors) {
     EXPECT_NE(run.output.find("takes 1000 to 60000 ms"), std::string::npos) << run.output;
     EXPECT_LT(run.output.size(), 200u) << run.output;
   }
+}
+
+// The io_uring engine prints what the defined engine prints, under the same
+// keys, with its own start line.
+TEST_F(WorkbenchCommand, TheIoUringEngineGivesTheSameJson) {
+  const Outcome threads = Run("workbench read --qd 4 --ms 1000 --json");
+  const Outcome ring = Run("workbench read --qd 4 --ms 1000 --json --engine io_uring");
+  ASSERT_EQ(threads.exit_code, 0) << threads.output;
+  ASSERT_EQ(ring.exit_code, 0) << ring.output;
+  const nlohmann::json a = nlohmann::json::parse(threads.output), b = nlohmann::json::parse(ring.output);
+  std::vector<std::string> keys_a, keys_b;
+  for (const auto& [key, value] : a.items()) keys_a.push_back(key);
+  for (const auto& [key, value] : b.items()) keys_b.push_back(key);
+  EXPECT_EQ(keys_a, keys_b);
+  EXPECT_EQ(b["QD"], 4);
+  EXPECT_EQ(b["Log"][0], "4 requests in flight from one thread (io_uring)");
+  EXPECT_GT(b["IOPS"].get<double>(), 0);
+  EXPECT_GE(b["RunTime_ms"].get<double>(), 4 * 1000);
+  EXPECT_DOUBLE_EQ(b["MB_read"].get<double>(), b["Bytes"].get<double>() / (1 << 20));
+}
+
+// Under a policy that refuses io_uring, --engine io_uring fails and says
+// why; --engine auto says so and runs the defined engine.
+TEST_F(WorkbenchCommand, RefusedIoUringFailsOrFallsBackWhenAsked) {
+  const std::string common = "--data-dir " + data.path() + " --drive " + drive.path() + " workbench read --qd 2 --ms 1000 ";
+  const Outcome refused = zv::testing::RunCliRefusingIoUring(common + "--engine io_uring --json", EPERM);
+  if (refused.exit_code == 125) GTEST_SKIP() << "seccomp filters are not available here";
+  EXPECT_EQ(refused.exit_code, 1) << refused.output;
+  const std::string cause = "The io_uring engine can't run here: io_uring setup: Operation not permitted";
+  EXPECT_NE(refused.output.find(cause), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("\"complete\": false"), std::string::npos) << refused.output;
+
+  const Outcome fell_back = zv::testing::RunCliRefusingIoUring(common + "--engine auto", ENOSYS);
+  EXPECT_EQ(fell_back.exit_code, 0) << fell_back.output;
+  EXPECT_NE(fell_back.output.find("io_uring setup: Function not implemented"), std::string::npos) << fell_back.output;
+  EXPECT_NE(fell_back.output.find("running the threads engine instead."), std::string::npos) << fell_back.output;
+  EXPECT_NE(fell_back.output.find("2 threads\n"), std::string::npos) << fell_back.output;
+
+  // Where io_uring works, auto takes it.
+  const Outcome allowed = Run("workbench read --qd 2 --ms 1000 --engine auto");
+  EXPECT_EQ(allowed.exit_code, 0) << allowed.output;
+  EXPECT_NE(allowed.output.find("2 requests in flight from one thread (io_uring)"), std::string::npos) << allowed.output;
 }
 
 }  // namespace

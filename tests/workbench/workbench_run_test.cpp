@@ -1,11 +1,13 @@
 // Workbench runs on real files in /dev/shm with real worker threads.
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
 #include "support/recording_host.h"
+#include "support/io_uring_refusal.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "support/text_pattern.h"
@@ -52,6 +55,31 @@ std::vector<std::pair<int64_t, int64_t>> DataExtents(const std::string& path) {
   }
   ::close(fd);
   return extents;
+}
+
+// Every block a write run left in `path` is the one block of seed 2011 at
+// compression `level`, at a multiple of the block size inside the range, and
+// there are at most `most` of them.
+void ExpectSeed2011Blocks(const std::string& path, int32_t block, int level, int64_t most) {
+  AlignedBuffer expected(static_cast<size_t>(block));
+  BenchRandom random;
+  random.SetSeed(2011);
+  FillBlock4K({expected.data(), expected.size()}, level, random);
+  AlignedBuffer read_back(static_cast<size_t>(block));
+  TestFile file = OpenTestFile(path, TestOpenModes::ReadWorker(false));
+  ASSERT_TRUE(file.IsOpen());
+  int64_t blocks = 0;
+  for (const auto& [from, to] : DataExtents(path)) {
+    ASSERT_EQ(from % block, 0);
+    ASSERT_EQ(to % block, 0);
+    ASSERT_LE(to, kGB);
+    for (int64_t at = from; at < to; at += block, ++blocks) {
+      ASSERT_EQ(file.ReadAt(read_back.data(), static_cast<size_t>(block), at), block);
+      ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), static_cast<size_t>(block)), 0) << "block at " << at;
+    }
+  }
+  EXPECT_GT(blocks, 0);
+  EXPECT_LE(blocks, most);
 }
 
 class RecordingView : public WorkbenchView {
@@ -183,27 +211,7 @@ TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
   EXPECT_LT(t.t_ReadTime, 16 * 60'000);
   EXPECT_EQ(write.MBLabel(), "640.00MB written / 671088640");
 
-  // Every block written is the one block of seed 2011, at a multiple of the
-  // block size inside the range.
-  AlignedBuffer expected(524288);
-  BenchRandom random;
-  random.SetSeed(2011);
-  FillBlock4K({expected.data(), expected.size()}, 3, random);
-  AlignedBuffer read_back(524288);
-  TestFile file = OpenTestFile(settings.WriteTestFileName, TestOpenModes::ReadWorker(false));
-  ASSERT_TRUE(file.IsOpen());
-  int64_t blocks = 0;
-  for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
-    ASSERT_EQ(from % 524288, 0);
-    ASSERT_EQ(to % 524288, 0);
-    ASSERT_LE(to, kGB);
-    for (int64_t at = from; at < to; at += 524288, ++blocks) {
-      ASSERT_EQ(file.ReadAt(read_back.data(), 524288, at), 524288);
-      ASSERT_EQ(std::memcmp(read_back.data(), expected.data(), 524288), 0) << "block at " << at;
-    }
-  }
-  EXPECT_GT(blocks, 0);
-  EXPECT_LE(blocks, 16 * 80);
+  ExpectSeed2011Blocks(settings.WriteTestFileName, 524288, 3, 16 * 80);
 }
 
 TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
@@ -396,6 +404,192 @@ TEST_F(WorkbenchRun, ClosingAWorkbenchStopsItsRun) {
     ASSERT_TRUE(read.Start(settings));
   }
   EXPECT_FALSE(settings.ActionRunning);
+}
+
+// The io_uring engine against the defined one: each of its request slots is
+// one worker, so with the write cap both engines do exactly the same number
+// of requests and bytes, and write the same block at aligned offsets in the
+// range.
+TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
+  settings.def_bench_RW_ms = 60'000;
+  settings.CompressionLevel = 3;
+  for (const int depth : {1, 4, 32}) {
+    settings.def_bench_RW_maxMB = 2 * depth;  // 2 MiB per worker: 32 writes of 64 KiB
+    WorkbenchTotals by_engine[2];
+    for (const WorkbenchEngine engine : {WorkbenchEngine::Threads, WorkbenchEngine::IoUring}) {
+      SCOPED_TRACE(::testing::Message() << "QD " << depth << (engine == WorkbenchEngine::IoUring ? " io_uring" : " threads"));
+      MakeSparseFile(settings.WriteTestFileName, kGB);
+      Workbench write(WorkbenchKind::Write, settings);
+      write.SetEngine(engine);
+      write.SetQueueDepth(depth);
+      write.SelectBlockSize(5);
+      ASSERT_TRUE(write.Start(settings)) << write.Refusal();
+      WaitForWorkers(write, host);
+      const std::vector<WorkerLine> workers = WorkerLines(write);
+      ASSERT_EQ(workers.size(), static_cast<size_t>(depth));
+      for (const WorkerLine& w : workers) EXPECT_EQ(w.teller, 32);
+      const WorkbenchTotals& t = write.Totals();
+      EXPECT_EQ(t.WorkersOpened, depth);
+      EXPECT_EQ(t.WorkersFailed, 0) << t.Error;
+      EXPECT_EQ(t.t_ReadBytes, depth * 2 * kMiB);
+      EXPECT_EQ(t.TimedRequests, depth * 32);
+      EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(depth * 32));
+      EXPECT_GT(t.minAccTime, 0);
+      EXPECT_LE(t.minAccTime, t.Latency.Percentile(50));
+      EXPECT_LE(t.Latency.Percentile(99.99), t.maxAccTime);
+      by_engine[engine == WorkbenchEngine::IoUring] = t;
+      ExpectSeed2011Blocks(settings.WriteTestFileName, 65536, 3, depth * 32);
+    }
+    EXPECT_EQ(by_engine[0].t_ReadBytes, by_engine[1].t_ReadBytes);
+    EXPECT_DOUBLE_EQ(static_cast<double>(by_engine[0].t_MBRead), static_cast<double>(by_engine[1].t_MBRead));
+  }
+}
+
+TEST_F(WorkbenchRun, TheIoUringEngineReadsForTheRunLengthAtEveryDepth) {
+  for (const int depth : {1, 4, 32}) {
+    SCOPED_TRACE(depth);
+    Workbench read(WorkbenchKind::Read, settings);
+    read.SetEngine(WorkbenchEngine::IoUring);
+    read.SetQueueDepth(depth);
+    ASSERT_TRUE(read.Start(settings)) << read.Refusal();
+    WaitForWorkers(read, host);
+    const WorkbenchTotals& t = read.Totals();
+    EXPECT_EQ(read.Log()[0], std::to_string(depth) + " requests in flight from one thread (io_uring)");
+    EXPECT_EQ(read.Log()[2], "Each request slot running for up to 0.3 seconds");
+    const std::vector<WorkerLine> workers = WorkerLines(read);
+    ASSERT_EQ(workers.size(), static_cast<size_t>(depth));
+    int64_t requests = 0;
+    for (const WorkerLine& w : workers) requests += w.teller;
+    EXPECT_EQ(t.TimedRequests, requests);
+    EXPECT_EQ(t.t_ReadBytes, requests * 4096);
+    EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(requests));
+    EXPECT_GE(t.t_ReadTime, depth * 300);
+    EXPECT_EQ(read.Log().size(), 4u + depth + 3u);  // and Update's three lines
+    EXPECT_TRUE(host.Messages().empty());
+  }
+}
+
+TEST_F(WorkbenchRun, TheIoUringEngineAlternatesReadersAndWriters) {
+  Workbench mixed(WorkbenchKind::Mixed, settings);
+  mixed.SetEngine(WorkbenchEngine::IoUring);
+  mixed.SetQueueDepth(3);
+  ASSERT_TRUE(mixed.Start(settings)) << mixed.Refusal();
+  WaitForWorkers(mixed, host);
+  int readers = 0, writers = 0;
+  for (const WorkerLine& w : WorkerLines(mixed)) (w.prefix == "Reads " ? readers : writers)++;
+  EXPECT_EQ(readers, 2);
+  EXPECT_EQ(writers, 1);
+  EXPECT_FALSE(DataExtents(settings.WriteTestFileName).empty());
+  EXPECT_TRUE(DataExtents(settings.ReadTestFileName).empty());  // readers never write
+  EXPECT_EQ(mixed.Totals().WorkersFailed, 0) << mixed.Totals().Error;
+}
+
+// Failed requests end their slot as they end a worker, counted and named:
+// reads past the end of a file cut short, writes to a full file system, and
+// a target that doesn't open.
+TEST_F(WorkbenchRun, TheIoUringEngineCountsFailedRequests) {
+  {
+    MakeSparseFile(settings.ReadTestFileName, 4096);
+    Workbench read(WorkbenchKind::Read, settings);
+    read.SetEngine(WorkbenchEngine::IoUring);
+    read.SetQueueDepth(4);
+    ASSERT_TRUE(read.Start(settings));
+    WaitForWorkers(read, host);
+    const WorkbenchTotals& t = read.Totals();
+    EXPECT_EQ(t.WorkersOpened, 4);
+    EXPECT_EQ(t.WorkersFailed, 4);
+    EXPECT_TRUE(t.Error.ends_with(" returned 0 bytes: the file ends before the test range")) << t.Error;
+    for (const WorkerLine& w : WorkerLines(read)) EXPECT_GE(w.teller, 1);
+  }
+  {
+    testing::ScratchMount full = testing::ScratchMount::Tmpfs(1 << 20);
+    if (!full.ok()) GTEST_SKIP() << full.skip_reason();
+    settings.TestRoot = full.path();
+    settings.WriteTestFileName = full.path() + "/Bench_test.fileW.tst";
+    settings.def_bench_RW_ms = 600'000;
+    MakeSparseFile(settings.WriteTestFileName, kGB);
+    Workbench write(WorkbenchKind::Write, settings);
+    write.SetEngine(WorkbenchEngine::IoUring);
+    write.SetQueueDepth(4);
+    write.SelectBlockSize(5);  // 64 KiB: the 1 MiB file system fills after at most 16 writes
+    ASSERT_TRUE(write.Start(settings));
+    WaitForWorkers(write, host);
+    const WorkbenchTotals& t = write.Totals();
+    EXPECT_EQ(t.WorkersOpened, 4);
+    EXPECT_EQ(t.WorkersFailed, 4);
+    EXPECT_TRUE(t.Error.starts_with(settings.WriteTestFileName + ": write of 65536 bytes at offset ")) << t.Error;
+    EXPECT_TRUE(t.Error.ends_with(" failed: No space left on device")) << t.Error;
+    int64_t requests = 0;
+    for (const WorkerLine& w : WorkerLines(write)) requests += w.teller;
+    EXPECT_EQ(requests, t.TimedRequests + 4) << "each slot's failed request counts, and is its last";
+    EXPECT_LE(t.t_ReadBytes, 1 << 20);
+  }
+  {
+    settings.TestRoot = dir.path();
+    settings.ReadTestFileName = dir.File("missing/Bench_test.fileR.tst");
+    Workbench read(WorkbenchKind::Read, settings);
+    read.SetEngine(WorkbenchEngine::IoUring);
+    read.SetQueueDepth(3);
+    testing::RecordingHost fresh;
+    ASSERT_TRUE(read.Start(settings));
+    WaitForWorkers(read, fresh);
+    EXPECT_EQ(fresh.Messages(), (std::vector<std::string>{"Error!", "Error!", "Error!"}));
+    EXPECT_EQ(read.Totals().TimedRequests, 0);
+    EXPECT_EQ(read.ThreadsRunning(), 0);
+  }
+}
+
+TEST_F(WorkbenchRun, AStopEndsTheIoUringRunBeforeItsRunLength) {
+  settings.def_bench_RR_ms = 600'000;
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetEngine(WorkbenchEngine::IoUring);
+  read.SetQueueDepth(8);
+  ASSERT_TRUE(read.Start(settings));
+  host.stop_after_pumps = 1;
+  WaitForWorkers(read, host);
+  ASSERT_EQ(WorkerLines(read).size(), 8u) << "every slot still hands over what it did";
+  EXPECT_GT(read.Totals().TimedRequests, 0);
+  EXPECT_LT(read.Totals().t_ReadTime, 8 * 600'000.0L);
+}
+
+// The benchmark's run from code keeps the defined engine whatever the
+// window's choice: the stored history was measured with threads.
+TEST_F(WorkbenchRun, TheBenchmarksRunKeepsTheThreadsEngine) {
+  Workbench read(WorkbenchKind::Read, settings);
+  read.SetEngine(WorkbenchEngine::IoUring);
+  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 2);
+  EXPECT_EQ(read.Log().front(), "2 threads");
+  EXPECT_EQ(t.WorkersOpened, 2);
+  EXPECT_EQ(read.Engine(), WorkbenchEngine::IoUring) << "the window keeps its choice";
+}
+
+// Where a seccomp policy or the kernel refuses io_uring, a start with that
+// engine is refused with the cause before anything runs.
+TEST_F(WorkbenchRun, AStartRefusedIoUringSaysWhy) {
+  struct Case {
+    int error;
+    const char* says;
+  } cases[] = {{ENOSYS, "io_uring setup: Function not implemented (this kernel has no io_uring)"},
+               {EPERM, "io_uring setup: Operation not permitted (refused by a security policy"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    // The policy can't be taken off again: it goes on a child of its own.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (!testing::RefuseIoUringSetup(c.error)) ::_exit(2);
+      Workbench read(WorkbenchKind::Read, settings);
+      read.SetEngine(WorkbenchEngine::IoUring);
+      const bool started = read.Start(settings);
+      const bool says = read.Refusal().starts_with("The io_uring engine can't run here: ") &&
+                        read.Refusal().find(c.says) != std::string::npos && read.Log().back() == read.Refusal();
+      ::_exit(!started && says && !settings.ActionRunning && read.ThreadsRunning() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "seccomp filters are not available here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
 }
 
 }  // namespace

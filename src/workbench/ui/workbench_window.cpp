@@ -74,6 +74,13 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   CheckBox1->setChecked(true);
   CheckBox1->setEnabled(false);
   controls->addWidget(CheckBox1, 1, 2);
+  // Beside the defined thread per request, one thread keeping the whole
+  // depth in flight; the benchmark's runs from code keep the threads.
+  controls->addWidget(new QLabel("Engine", this), 2, 0);
+  ComboBox_Engine = new QComboBox(this);
+  ComboBox_Engine->setObjectName("ComboBox_Engine");
+  ComboBox_Engine->addItems({"Threads (one per request)", "io_uring (one thread)"});
+  controls->addWidget(ComboBox_Engine, 2, 1);
   left->addLayout(controls);
 
   auto* buttons = new QHBoxLayout;
@@ -143,6 +150,9 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   });
   // Item choice is the close-up of the list: the block size follows it.
   connect(ComboBox_TestSize, &QComboBox::activated, this, [this](int item) { bench_.SelectBlockSize(item); });
+  connect(ComboBox_Engine, &QComboBox::activated, this, [this](int item) {
+    bench_.SetEngine(item == 1 ? workbench::WorkbenchEngine::IoUring : workbench::WorkbenchEngine::Threads);
+  });
   connect(cxButton_Start, &QPushButton::clicked, this, &WorkbenchWindow::StartClicked);
   connect(cxButton1, &QPushButton::clicked, this, [this] { bench_.Update(); });
   connect(cxButton_SS, &QPushButton::clicked, this, &WorkbenchWindow::SaveScreenShot);
@@ -160,6 +170,8 @@ void WorkbenchWindow::SyncControls() {
   TrackBar_QD->setValue(bench_.SliderPosition());
   TrackBar_QD->setToolTip(QString::number(bench_.SliderPosition()));
   ComboBox_TestSize->setCurrentIndex(bench_.BlockSizeItem());
+  const QSignalBlocker block_engine(ComboBox_Engine);
+  ComboBox_Engine->setCurrentIndex(bench_.Engine() == workbench::WorkbenchEngine::IoUring ? 1 : 0);
   AdvSmoothGaugeIOPS->setDialText(QString::fromStdString(bench_.DialText()));
 }
 
@@ -214,7 +226,7 @@ void WorkbenchWindow::ResultsUpdated() {
 
 void WorkbenchWindow::RefreshControls() {
   for (QWidget* widget : {static_cast<QWidget*>(cxButton1), static_cast<QWidget*>(ComboBox_TestSize),
-                          static_cast<QWidget*>(TrackBar_QD)})
+                          static_cast<QWidget*>(ComboBox_Engine), static_cast<QWidget*>(TrackBar_QD)})
     widget->setEnabled(idle_);
   for (QWidget* widget : {static_cast<QWidget*>(cxButton_Start), static_cast<QWidget*>(cxButton_SS)})
     widget->setEnabled(idle_ && !actions_locked_);

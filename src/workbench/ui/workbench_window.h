@@ -34,6 +34,7 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
 
   QSlider* TrackBar_QD = nullptr;
   QComboBox* ComboBox_TestSize = nullptr;
+  QComboBox* ComboBox_Engine = nullptr;
   QPushButton* cxButton_Start = nullptr;
   QPushButton* cxButton1 = nullptr;  // "Update"
   QPushButton* cxButton_SS = nullptr;  // "ScreenShot"

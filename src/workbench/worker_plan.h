@@ -1,0 +1,78 @@
+#pragma once
+// What the two engines of the workbench share: the plan of each worker (a
+// thread of its own, or one request slot of the io_uring engine's ring),
+// what it did in its run, and where it hands that over.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_io.h"
+#include "platform/owned_folder.h"
+#include "testfiles/bench_random.h"
+#include "workbench/latency_histogram.h"
+
+namespace zv::workbench {
+
+enum class BlockFill : uint8_t { None, FixedSeed, FromClock };
+
+// Everything a worker takes from the window and the settings when its run
+// starts; afterwards it shares nothing mutable with anyone.
+struct WorkerPlan {
+  bool writer = false;
+  std::string path;  // for messages: a test file opens relative to `folder`
+  std::shared_ptr<const OwnedFolder> folder;
+  std::string entry;  // the file's name in `folder`; empty for a whole disk
+  OpenMode mode{};
+  int32_t io_size = 4096;
+  int64_t run_ms = 0;
+  int64_t range = 0;
+  bool offset32 = false;
+  double cap_bytes = std::numeric_limits<double>::infinity();
+  BlockFill fill = BlockFill::None;
+  int compression_level = 0;
+  bool end_after_close = false;
+  std::string_view log_prefix;
+};
+
+// One worker's run, as counted in its loop.
+struct WorkerOutcome {
+  int64_t teller = 0, bytes = 0, timed = 0;
+  int64_t min_ticks = std::numeric_limits<int64_t>::max(), max_ticks = 0;
+  int64_t start = 0, end = 0;
+  // The request that ended the run early: its offset (-1: none), what it
+  // transferred and its errno (0 for a short transfer).
+  int64_t failed_offset = -1, failed_done = 0;
+  int request_errno = 0;
+  const LatencyHistogram* latency = nullptr;
+};
+
+// Where a worker hands over; the run behind it folds every worker into its
+// totals under its lock. Each worker hands over exactly once.
+class WorkerReports {
+ public:
+  virtual ~WorkerReports() = default;
+  virtual void HandOverMeasured(const WorkerPlan& plan, const WorkerOutcome& outcome) = 0;
+  // A worker that could not run (its target did not open, no thread, no ring).
+  virtual void HandOverFailure(std::string reason) = 0;
+  virtual bool StopRequested() const = 0;
+};
+
+// The worker's target: its test file through the benchmark folder's handle,
+// or a whole disk by its device path (opened read-only). Fails, saying why,
+// for a test file while no action holds the folder.
+TestFile OpenTarget(const WorkerPlan& plan);
+
+// The block's content before the run: the write window's one block of seed
+// 2011, or the mixed window's own block per worker, and the generator then
+// reseeded from the clock for the offsets.
+void PrepareBlock(const WorkerPlan& plan, std::span<uint8_t> block, BenchRandom& random);
+
+// A step above normal, like the platform's "highest" thread priority, where
+// this process may raise priorities.
+void RaiseThreadPriority();
+
+}  // namespace zv::workbench
