@@ -42,16 +42,15 @@ ChartExportArguments ReadChartExportArguments(const std::vector<std::string>& ar
   parsed.requested = std::any_of(arguments.begin(), arguments.end(),
                                  [](const std::string& argument) { return IsOption(argument, "--export-chart"); });
   if (!parsed.requested) return parsed;
+  parsed.help = std::any_of(arguments.begin(), arguments.end(),
+                            [](const std::string& argument) { return argument == "-h" || argument == "--help"; });
+  if (parsed.help) return parsed;
   std::optional<std::string> chart, png, drive;
   const auto fail = [&parsed](std::string why) {
     if (parsed.usage_error.empty()) parsed.usage_error = std::move(why);
   };
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "-h" || argument == "--help") {
-      parsed.help = true;
-      continue;
-    }
     std::optional<std::string>* target = IsOption(argument, "--export-chart") ? &chart
                                          : IsOption(argument, "--png")        ? &png
                                          : IsOption(argument, "--drive")      ? &drive

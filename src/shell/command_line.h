@@ -31,7 +31,7 @@ struct ChartExportRequest {
 struct ChartExportArguments {
   // The arguments name --export-chart; otherwise they are the window's own.
   bool requested = false;
-  bool help = false;       // -h or --help beside it
+  bool help = false;        // -h or --help beside it: print the usage only
   std::string usage_error;  // why the arguments can't be run; "" when they can
   ChartExportRequest request;
 };

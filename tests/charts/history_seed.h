@@ -6,6 +6,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,11 @@ namespace zv::testing {
 
 class HistorySeed {
  public:
+  // The database lies in dir/DATA, where a program started with
+  // ZAVODAZ_HOME=dir finds it.
   HistorySeed() {
-    database = store::Database::Open(host, dir.path());
+    std::filesystem::create_directory(dir.File("DATA"));
+    database = store::Database::Open(host, dir.File("DATA"));
     if (!database || !database->CreateDataFiles(host)) throw std::runtime_error("no database");
   }
 
@@ -83,6 +87,18 @@ inline std::string Day(int day, const char* time = "10:00:00.000") {
   char text[40];
   std::snprintf(text, sizeof text, "2026-%02d-%02d %s", month, in_month, time);
   return text;
+}
+
+// A drive's history as a user collects it: fifteen runs over five weeks
+// with a 9 % drop, two runs on its last day, a stopped run, and another
+// drive.
+// READ, WRITE and the random reads differ by up to a factor of 200.
+inline void SeedSeveralRuns(HistorySeed& seed) {
+  seed.AddRun("Crucial MX500 1TB", Day(20), 512);
+  const double rates[] = {531, 528, 540, 536, 487, 489, 533, 538, 529, 541, 544, 537, 546, 539};
+  for (int i = 0; i < 14; ++i) seed.AddRun("Samsung SSD 860 EVO 500GB", Day(1 + 2 * i + (i > 6 ? 4 : 0)), rates[i]);
+  seed.AddRun("Samsung SSD 860 EVO 500GB", Day(31, "18:45:10.000"), 548);
+  seed.AddRun("Samsung SSD 860 EVO 500GB", Day(34), 12, /*complete=*/false);
 }
 
 }  // namespace zv::testing

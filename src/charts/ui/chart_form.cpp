@@ -121,6 +121,16 @@ void FitDatesOnResize(QChart& chart) {
   });
 }
 
+// A line chart over time. Its legend lies above the plot, which leaves the
+// plot the window's width for thirty runs' upright date labels.
+QChart* LineChart() {
+  QChart* chart = EmptyChart(new QChart, "Performance/Time");
+  chart->legend()->setAlignment(Qt::AlignTop);
+  TitleLegend(*chart, "LEGEND");
+  FitDatesOnResize(*chart);
+  return chart;
+}
+
 QVector<QStringList> GridRows(const std::vector<std::vector<std::string>>& rows) {
   QVector<QStringList> texts;
   for (const std::vector<std::string>& row : rows) {
@@ -137,7 +147,8 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
     : QDialog(owner), db_(db), host_(host) {
   setObjectName("ChartForm_test1");
   setWindowTitle("Charts");
-  resize(900, 620);
+  // Tall enough for thirty upright "mm/dd/yy hh:nn-hh:nn" labels below a plot.
+  resize(960, 700);
   auto* layout = new QVBoxLayout(this);
 
   auto* panel = new QWidget(this);
@@ -164,17 +175,11 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
   fixed_radar_view_ = new QChartView(fixed_radar);
   cxPageControl1_->addTab(fixed_radar_view_, "Radar");
 
-  QChart* points = EmptyChart(new QChart, "Performance/Time");
-  TitleLegend(*points, "LEGEND");
-  FitDatesOnResize(*points);
-  points_view_ = new QChartView(points);
+  points_view_ = new QChartView(LineChart());
   points_view_->setObjectName("PointsChart");
   cxPageControl1_->addTab(BuildChartTab(points_view_), "Performence/time Points");
 
-  QChart* performance = EmptyChart(new QChart, "Performance/Time");
-  TitleLegend(*performance, "LEGEND");
-  FitDatesOnResize(*performance);
-  performance_view_ = new QChartView(performance);
+  performance_view_ = new QChartView(LineChart());
   performance_view_->setObjectName("PerformanceChart");
   cxPageControl1_->addTab(BuildChartTab(performance_view_), "Performance/Time MB/s");
 
