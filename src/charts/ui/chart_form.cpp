@@ -291,13 +291,15 @@ void TChartForm_test1::ShowRadar() {
     auto* radius = new QValueAxis;
     chart.addAxis(angles, QPolarChart::PolarOrientationAngular);
     chart.addAxis(radius, QPolarChart::PolarOrientationRadial);
+    // The scale is the drawn series': the hidden writes (the read file's
+    // creation among them) would shrink the reads to the centre.
     double highest = 0;
     for (const charts::RadarSeries* data : {&reads, &writes}) {
       auto* series = new QLineSeries;
       series->setName(ToQString(data->name));
       for (size_t i = 0; i < data->radius.size(); ++i) {
         series->append(double(i), data->radius[i]);
-        highest = std::max(highest, data->radius[i]);
+        if (data == &reads) highest = std::max(highest, data->radius[i]);
       }
       if (!data->radius.empty()) series->append(double(data->radius.size()), data->radius.front());  // closes the ring
       chart.addSeries(series);

@@ -232,6 +232,7 @@ TEST_F(ChartFormTest, EverySeriesIsDrawnInsideItsPlotOnAxesFromZero) {
     int points = 0;
     for (QAbstractSeries* abstract : chart->series()) {
       auto* series = qobject_cast<QLineSeries*>(abstract);
+      if (!series->isVisible()) continue;  // the radar's switched-off writes are not drawn
       SCOPED_TRACE(series->name().toStdString());
       double lowest = values->max();
       for (const QPointF& point : series->points()) {
