@@ -12,18 +12,11 @@ namespace {
 
 // No window to show a message in: messages and errors go to stderr, and a
 // question is answered No.
-class StderrHost : public Host {
+class StderrHost : public MessagesOnlyHost {
  public:
-  void SetStatus(std::string_view) override {}
-  void SetCaption(std::string_view, std::string_view) override {}
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
   void ShowMessage(std::string_view text) override { Print(text); }
   void ShowError(std::string_view text) override { Print(text); }
   bool AskYesNo(std::string_view, std::string_view) override { return false; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
   bool Reported() const { return reported_; }
 
  private:

@@ -69,7 +69,9 @@ TEST(ChartExport, WritesEachChartOfASeededHistoryWithoutADisplay) {
     EXPECT_GE(picture.height(), 400);
   }
   // The temporary files were renamed into place: nothing else is left.
-  if (!pictures) EXPECT_EQ(FilesIn(out.path()), (QStringList{"chart-mbs.png", "chart-points.png", "chart-radar.png"}));
+  if (!pictures) {
+    EXPECT_EQ(FilesIn(out.path()), (QStringList{"chart-mbs.png", "chart-points.png", "chart-radar.png"}));
+  }
 }
 
 TEST(ChartExport, NothingToChartOrNoFileIsExit1AndLeavesTheTargetAlone) {
