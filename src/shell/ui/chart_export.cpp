@@ -1,5 +1,7 @@
 #include "shell/ui/chart_export.h"
 
+#include <QtGlobal>
+
 #include <iostream>
 
 #include "charts/ui/chart_form.h"
@@ -28,6 +30,12 @@ class StderrHost : public MessagesOnlyHost {
 };
 
 }  // namespace
+
+void QuietQtNotes() {
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << "zavodaz: " << text.toStdString() << "\n";
+  });
+}
 
 int RunChartExport(const StartupOptions& options) {
   const ChartExportArguments parsed = ReadChartExportArguments(options.arguments);

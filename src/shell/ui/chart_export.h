@@ -16,4 +16,9 @@ namespace zv::ui {
 // not be written, 2 bad usage; messages go to stderr. Needs a QApplication.
 int RunChartExport(const StartupOptions& options);
 
+// Keeps the export's stderr to its own messages and Qt's errors: the
+// offscreen platform's notes (no runtime folder, no window manager hints)
+// say nothing about the chart. Call before the QApplication exists.
+void QuietQtNotes();
+
 }  // namespace zv::ui

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
   // A chart export runs for scripts and servers: no display is needed and
   // none is used, whatever the session names.
   const bool export_chart = zv::ReadChartExportArguments(ArgumentsOf(argc, argv)).requested;
-  if (export_chart) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (export_chart) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    zv::ui::QuietQtNotes();
+  }
 
   QApplication qt_app(argc, argv);
   // The title goes into message boxes, not window titles: the platform would
