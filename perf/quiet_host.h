@@ -6,18 +6,11 @@
 
 #include "core/host.h"
 
-class QuietHost : public zv::Host {
+class QuietHost : public zv::MessagesOnlyHost {
  public:
-  void SetStatus(std::string_view) override {}
-  void SetCaption(std::string_view, std::string_view) override {}
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
   void ShowMessage(std::string_view text) override {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   }
   void ShowError(std::string_view text) override { ShowMessage(text); }
   bool AskYesNo(std::string_view, std::string_view) override { return true; }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return false; }
 };

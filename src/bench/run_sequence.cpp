@@ -195,6 +195,7 @@ store::BenchmarkRow HistoryRowFor(const RunSettings& settings, const RunDescript
   row.CAPACITY_GB = static_cast<double>(space.total);
   row.GB_FREE_GB = static_cast<double>(space.free);
   row.DRIVER = settings.StorageDriver;
+  row.VOLUME = settings.TestDrive;
   row.NOTES = description.notes;
   return row;
 }

@@ -43,4 +43,17 @@ class Host {
   virtual void Repaint(std::string_view /*cell*/) { ProcessMessages(); }
 };
 
+// A front end with no cells, status line or event loop to show anything in
+// and no Stop: it keeps only the messages and answers the questions.
+class MessagesOnlyHost : public Host {
+ public:
+  void SetStatus(std::string_view) override {}
+  void SetCaption(std::string_view, std::string_view) override {}
+  void SetHint(std::string_view, std::string_view) override {}
+  void SetFill(std::string_view, uint32_t) override {}
+  void SetTextColor(std::string_view, uint32_t) override {}
+  void ProcessMessages() override {}
+  bool StopRequested() override { return false; }
+};
+
 }  // namespace zv

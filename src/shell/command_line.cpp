@@ -27,3 +27,67 @@ void ApplyFirstArgument(RunSettings& settings, const std::vector<std::string>& a
 }
 
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+bool IsOption(const std::string& argument, const std::string& name) {
+  return argument == name || argument.rfind(name + "=", 0) == 0;
+}
+
+}  // namespace
+
+ChartExportArguments ReadChartExportArguments(const std::vector<std::string>& arguments) {
+  ChartExportArguments parsed;
+  parsed.requested = std::any_of(arguments.begin(), arguments.end(),
+                                 [](const std::string& argument) { return IsOption(argument, "--export-chart"); });
+  if (!parsed.requested) return parsed;
+  parsed.help = std::any_of(arguments.begin(), arguments.end(),
+                            [](const std::string& argument) { return argument == "-h" || argument == "--help"; });
+  if (parsed.help) return parsed;
+  std::optional<std::string> chart, png, drive;
+  const auto fail = [&parsed](std::string why) {
+    if (parsed.usage_error.empty()) parsed.usage_error = std::move(why);
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    std::optional<std::string>* target = IsOption(argument, "--export-chart") ? &chart
+                                         : IsOption(argument, "--png")        ? &png
+                                         : IsOption(argument, "--drive")      ? &drive
+                                                                              : nullptr;
+    if (target == nullptr) {
+      fail("unknown argument \"" + argument + "\"");
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    std::string value;
+    if (equals != std::string::npos) {
+      value = argument.substr(equals + 1);
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      fail(name + " needs a value");
+      continue;
+    }
+    if (*target) fail(name + " is given twice");
+    *target = value;
+  }
+  if (chart == "points") {
+    parsed.request.chart = charts::HistoryChart::Points;
+  } else if (chart == "mbs") {
+    parsed.request.chart = charts::HistoryChart::Mbs;
+  } else if (chart == "radar") {
+    parsed.request.chart = charts::HistoryChart::Radar;
+    if (drive) fail("--drive does not apply to the radar chart: it shows the newest run of any drive");
+  } else {
+    fail("--export-chart takes points, mbs or radar, not \"" + chart.value_or("") + "\"");
+  }
+  if (!png || png->empty()) fail("--png FILE is required");
+  if (drive && drive->empty()) fail("--drive needs a drive name");
+  parsed.request.png = png.value_or("");
+  parsed.request.drive = drive.value_or("");
+  return parsed;
+}
+
+}  // namespace zv

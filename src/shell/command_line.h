@@ -4,9 +4,11 @@
 // alone, compared exactly, picks developer mode or a higher queue-depth limit
 // when the main window is first shown.
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "charts/history_charts.h"
 #include "core/run_settings.h"
 
 namespace zv {
@@ -16,5 +18,27 @@ void ReadCommandLine(RunSettings& settings, const std::vector<std::string>& argu
 // "A" → DeveloperMode; "96", "128", "256" → MaxQD. Anything else leaves the
 // defaults (DeveloperMode false, MaxQD 64).
 void ApplyFirstArgument(RunSettings& settings, const std::vector<std::string>& arguments);
+
+// `--export-chart points|mbs|radar --png FILE [--drive NAME]`: the window
+// program draws one history chart into a PNG file and exits, with no display
+// and no window. Options also take "--option=value".
+struct ChartExportRequest {
+  charts::HistoryChart chart = charts::HistoryChart::Points;
+  std::string png;
+  std::string drive;  // empty: the first drive of the list
+};
+
+struct ChartExportArguments {
+  // The arguments name --export-chart; otherwise they are the window's own.
+  bool requested = false;
+  bool help = false;        // -h or --help beside it: print the usage only
+  std::string usage_error;  // why the arguments can't be run; "" when they can
+  ChartExportRequest request;
+};
+
+inline constexpr char kChartExportUsage[] =
+    "Usage: zavodaz --export-chart points|mbs|radar --png FILE [--drive NAME]";
+
+ChartExportArguments ReadChartExportArguments(const std::vector<std::string>& arguments);
 
 }  // namespace zv

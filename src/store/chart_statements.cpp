@@ -7,28 +7,40 @@
 namespace zv::store {
 namespace {
 
-// Ties on a day keep the order the runs were made in, so "the first ten"
-// is the same set every time the window opens.
+// The name a drive goes by in the charts: its model, or for a drive that
+// has none (tmpfs) the mount point the run measured.
+#define ZV_CHART_DRIVE "COALESCE(NULLIF(MB.DRIVE, ''), MB.VOLUME, '')"
+
+// The newest ten runs, drawn oldest first, so a drive's latest runs always
+// appear; runs stored at one time keep the order they were made in.
 constexpr const char* kPointsStatement =
-    "SELECT date(MB.TS) AS RDATE, MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, "
+    "SELECT TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, READ_PTS, WRITE_PTS, TOTAL_PTS FROM (\n"
+    "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE, MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, "
     "MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS\n"
     "FROM MyBenchmarks MB\n"
-    "WHERE DRIVE = :DRIVE AND MB.Completed = 1\n"
-    "ORDER BY RDATE, MB.UID\n"
-    "LIMIT 10";
+    "WHERE " ZV_CHART_DRIVE " = :DRIVE AND MB.Completed = 1\n"
+    "ORDER BY MB.TS DESC, MB.UID DESC\n"
+    "LIMIT 10\n"
+    ") AS R\n"
+    "ORDER BY TS, UID";
 
+// The newest thirty runs, averaged per day, compressibility, test size and
+// type, oldest day first. A full run stores two sequential writes: the
+// creation of the read file comes first and the write test last, so the
+// write test's figure is the run's last sequential write.
 constexpr const char* kPerformanceStatement =
-    "SELECT RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, SUM(READ_PTS)/SUM(X) AS READ_PTS, "
+    "SELECT MIN(TS) AS TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, SUM(READ_PTS)/SUM(X) AS READ_PTS, "
     "SUM(WRITE_PTS)/SUM(X) AS WRITE_PTS, SUM(TOTAL_PTS)/SUM(X) AS TOTAL_PTS,\n"
     "  SUM(SEQREADMBS)/SUM(X) AS SEQREADMBS, SUM(SEQWRITEMBS)/SUM(X) AS SEQWRITEMBS, "
-    "SUM(RR4KQD1)/SUM(X) AS RR4KQD1, SUM(RR4KQD4)/SUM(X) AS RR4KQD4, SUM(RR4KQD16)/SUM(X) AS RR4KQD16, SUM(X)\n"
+    "SUM(RR4KQD1)/SUM(X) AS RR4KQD1, SUM(RR4KQD4)/SUM(X) AS RR4KQD4, SUM(RR4KQD16)/SUM(X) AS RR4KQD16, SUM(X), "
+    "MAX(TS) AS LAST_TS\n"
     "FROM (\n"
-    "SELECT date(MB.TS) AS RDATE,\n"
+    "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE,\n"
     "MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS,\n"
     "(SELECT SUM(MBS) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Seq' AND "
     "ReadWriteMix = 'Read') AS SeqReadMBS,\n"
-    "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Seq' AND "
-    "ReadWriteMix = 'Write' LIMIT 1) AS SeqWriteMBS,\n"
+    "(SELECT MBS FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Seq' AND "
+    "ReadWriteMix = 'Write' ORDER BY UID DESC LIMIT 1) AS SeqWriteMBS,\n"
     "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Random' AND "
     "ReadWriteMix = 'Read' AND QD = 1 AND BlockSize = 4096 LIMIT 1) AS RR4KQD1,\n"
     "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Random' AND "
@@ -37,12 +49,12 @@ constexpr const char* kPerformanceStatement =
     "ReadWriteMix = 'Read' AND QD = 16 AND BlockSize = 4096 LIMIT 1) AS RR4KQD16\n"
     ",1 AS X\n"
     "FROM MyBenchmarks MB\n"
-    "WHERE DRIVE = :DRIVE AND MB.Completed = 1\n"
-    "ORDER BY RDATE, MB.UID\n"
+    "WHERE " ZV_CHART_DRIVE " = :DRIVE AND MB.Completed = 1\n"
+    "ORDER BY MB.TS DESC, MB.UID DESC\n"
     "LIMIT 30\n"
     ") AS R\n"
     "GROUP BY RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE\n"
-    "ORDER BY RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE";
+    "ORDER BY MIN(TS), MIN(UID)";
 
 // substr() stands for a cast to a three-character text, which SQLite would
 // not shorten.
@@ -57,24 +69,26 @@ constexpr const char* kRadarStatement =
 
 std::vector<std::string> ChartDrives(SQLite::Database& db) {
   std::vector<std::string> drives;
-  SQLite::Statement select(db, "SELECT DISTINCT DRIVE FROM MyBenchmarks WHERE Completed = 1 ORDER BY DRIVE");
+  SQLite::Statement select(
+      db, "SELECT DISTINCT " ZV_CHART_DRIVE " AS NAME FROM MyBenchmarks MB WHERE MB.Completed = 1 ORDER BY NAME");
   while (select.executeStep()) drives.push_back(select.getColumn(0).getString());
   return drives;
 }
 
 namespace {
 
-// The day, the run's keys and its scores: the first eight columns of both
-// line-chart statements.
+// The time, the day, the run's keys and its scores: the first nine columns
+// of both line-chart statements.
 void ReadRunColumns(SQLite::Statement& select, ChartPointsRow& row) {
-  row.RDATE = select.getColumn(0).getString();
-  row.COMPRESSION = select.getColumn(1).getInt64();
-  row.TESTSIZE_GB = select.getColumn(2).getInt64();
-  row.DRIVE = select.getColumn(3).getString();
-  row.BENCHTYPE = select.getColumn(4).getString();
-  row.READ_PTS = OptionalReal(select.getColumn(5));
-  row.WRITE_PTS = OptionalReal(select.getColumn(6));
-  row.TOTAL_PTS = OptionalReal(select.getColumn(7));
+  row.TS = select.getColumn(0).getString();
+  row.RDATE = select.getColumn(1).getString();
+  row.COMPRESSION = select.getColumn(2).getInt64();
+  row.TESTSIZE_GB = select.getColumn(3).getInt64();
+  row.DRIVE = select.getColumn(4).getString();
+  row.BENCHTYPE = select.getColumn(5).getString();
+  row.READ_PTS = OptionalReal(select.getColumn(6));
+  row.WRITE_PTS = OptionalReal(select.getColumn(7));
+  row.TOTAL_PTS = OptionalReal(select.getColumn(8));
 }
 
 }  // namespace
@@ -94,12 +108,13 @@ std::vector<ChartPerformanceRow> ChartPerformance(SQLite::Database& db, const st
   while (select.executeStep()) {
     ChartPerformanceRow& row = rows.emplace_back();
     ReadRunColumns(select, row);
-    row.SEQREADMBS = OptionalReal(select.getColumn(8));
-    row.SEQWRITEMBS = OptionalReal(select.getColumn(9));
-    row.RR4KQD1 = OptionalReal(select.getColumn(10));
-    row.RR4KQD4 = OptionalReal(select.getColumn(11));
-    row.RR4KQD16 = OptionalReal(select.getColumn(12));
-    row.X = select.getColumn(13).getInt64();
+    row.SEQREADMBS = OptionalReal(select.getColumn(9));
+    row.SEQWRITEMBS = OptionalReal(select.getColumn(10));
+    row.RR4KQD1 = OptionalReal(select.getColumn(11));
+    row.RR4KQD4 = OptionalReal(select.getColumn(12));
+    row.RR4KQD16 = OptionalReal(select.getColumn(13));
+    row.X = select.getColumn(14).getInt64();
+    row.LAST_TS = select.getColumn(15).getString();
   }
   return rows;
 }
@@ -136,13 +151,16 @@ std::string SelectList(const std::vector<std::string>& columns) {
   return list;
 }
 
-std::vector<std::string> RowTexts(SQLite::Statement& select) {
-  std::vector<std::string> values;
+std::vector<GridCell> RowCells(SQLite::Statement& select) {
+  std::vector<GridCell> cells;
   for (int i = 0; i < select.getColumnCount(); ++i) {
     const SQLite::Column column = select.getColumn(i);
-    values.push_back(column.isNull() ? std::string() : column.getString());
+    GridCell& cell = cells.emplace_back();
+    if (column.isNull()) continue;
+    cell.text = column.getString();
+    if (column.isFloat()) cell.real = column.getDouble();
   }
-  return values;
+  return cells;
 }
 
 }  // namespace
@@ -150,16 +168,16 @@ std::vector<std::string> RowTexts(SQLite::Statement& select) {
 std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
   std::vector<HistoryGridRow> rows;
   SQLite::Statement select(db, "SELECT " + SelectList(HistoryGridColumns()) + " FROM MyBenchmarks ORDER BY UID");
-  while (select.executeStep()) rows.push_back({select.getColumn(0).getInt64(), RowTexts(select)});
+  while (select.executeStep()) rows.push_back({select.getColumn(0).getInt64(), RowCells(select)});
   return rows;
 }
 
-std::vector<std::vector<std::string>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid) {
-  std::vector<std::vector<std::string>> rows;
+std::vector<std::vector<GridCell>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid) {
+  std::vector<std::vector<GridCell>> rows;
   SQLite::Statement select(
       db, "SELECT " + SelectList(HistoryDetailGridColumns()) + " FROM MyBenchmarksData WHERE FK_UID = :UID ORDER BY UID");
   select.bind(":UID", uid);
-  while (select.executeStep()) rows.push_back(RowTexts(select));
+  while (select.executeStep()) rows.push_back(RowCells(select));
   return rows;
 }
 

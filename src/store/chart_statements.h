@@ -15,8 +15,10 @@ class Database;
 
 namespace zv::store {
 
-// One run in the points chart: its day ("YYYY-MM-DD") and its scores.
+// One run in the points chart: its time ("YYYY-MM-DD HH:MM:SS.SSS"), its
+// day ("YYYY-MM-DD") and its scores.
 struct ChartPointsRow {
+  std::string TS;
   std::string RDATE;
   int64_t COMPRESSION = 0;
   int64_t TESTSIZE_GB = 0;
@@ -28,7 +30,8 @@ struct ChartPointsRow {
 };
 
 // One day (with compressibility, test size, drive and type) of the MB/s
-// chart: the averages over its runs; X is the number of runs.
+// chart: the averages over its runs; X is the number of runs, TS the time
+// of the first and LAST_TS that of the last.
 struct ChartPerformanceRow : ChartPointsRow {
   std::optional<double> SEQREADMBS;
   std::optional<double> SEQWRITEMBS;
@@ -36,6 +39,7 @@ struct ChartPerformanceRow : ChartPointsRow {
   std::optional<double> RR4KQD4;
   std::optional<double> RR4KQD16;
   int64_t X = 0;
+  std::string LAST_TS;
 };
 
 // A test row of the newest run with its radar label ("Ran Read 4KB QD16").
@@ -44,19 +48,28 @@ struct ChartRadarRow {
   double MBs = 0;
 };
 
-// A MyBenchmarks row as the history grid shows it; texts as stored, NULL
-// as empty.
-struct HistoryGridRow {
-  int64_t UID = 0;
-  std::vector<std::string> values;  // in HistoryGridColumns() order
+// A value of a history grid: its text as stored (NULL as empty) and, for a
+// REAL value, the number, so the grid can show it with fixed decimals.
+struct GridCell {
+  std::string text;
+  std::optional<double> real;
 };
 
-// The drives of the complete runs, in name order.
+// A MyBenchmarks row of the history grid.
+struct HistoryGridRow {
+  int64_t UID = 0;
+  std::vector<GridCell> values;  // in HistoryGridColumns() order
+};
+
+// The names of the drives of the complete runs, in order: a drive's model,
+// or the mount point its runs measured when it has none ("" for such runs
+// stored before the mount point was kept).
 std::vector<std::string> ChartDrives(SQLite::Database& db);
-// The first ten complete runs of `drive` in date order.
+// The newest ten complete runs of the drive so named, oldest first.
 std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string& drive);
-// The first thirty complete runs of `drive` in date order, averaged per day,
-// compressibility, test size and type.
+// The newest thirty complete runs of the drive so named, averaged per day,
+// compressibility, test size and type, oldest first. Sequential write is
+// the write test's own row, not the creation of the read file.
 std::vector<ChartPerformanceRow> ChartPerformance(SQLite::Database& db, const std::string& drive);
 // The rows of direction `read_write_mix` ("Read" or "Write") of the newest
 // complete run of any drive.
@@ -67,6 +80,6 @@ const std::vector<std::string>& HistoryGridColumns();
 const std::vector<std::string>& HistoryDetailGridColumns();
 // Every MyBenchmarks row in UID order, and the MyBenchmarksData rows of one.
 std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db);
-std::vector<std::vector<std::string>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid);
+std::vector<std::vector<GridCell>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid);
 
 }  // namespace zv::store

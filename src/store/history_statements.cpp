@@ -26,8 +26,8 @@ void HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
   SQLite::Statement insert(db,
                            "INSERT INTO MyBenchmarks (COMPRESSION, TESTSIZE_GB, DRIVE, FW, MB, CPU, BENCHTYPE, "
-                           "CAPACITY_GB, GB_FREE_GB, DRIVER, NOTES, Completed) VALUES (:COMPRESSION, :TESTSIZE_GB, "
-                           ":DRIVE, :FW, :MB, :CPU, :BENCHTYPE, :CAPACITY_GB, :GB_FREE_GB, :DRIVER, :NOTES, 0)");
+                           "CAPACITY_GB, GB_FREE_GB, DRIVER, VOLUME, NOTES, Completed) VALUES (:COMPRESSION, :TESTSIZE_GB, "
+                           ":DRIVE, :FW, :MB, :CPU, :BENCHTYPE, :CAPACITY_GB, :GB_FREE_GB, :DRIVER, :VOLUME, :NOTES, 0)");
   insert.bind(":COMPRESSION", row.COMPRESSION);
   insert.bind(":TESTSIZE_GB", row.TESTSIZE_GB);
   insert.bind(":DRIVE", FitColumn(row.DRIVE, 50));
@@ -38,6 +38,7 @@ int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
   insert.bind(":CAPACITY_GB", row.CAPACITY_GB);
   insert.bind(":GB_FREE_GB", row.GB_FREE_GB);
   insert.bind(":DRIVER", FitColumn(row.DRIVER, 50));
+  insert.bind(":VOLUME", FitColumn(row.VOLUME, 30));
   insert.bind(":NOTES", row.NOTES);
   insert.exec();
   return db.getLastInsertRowid();

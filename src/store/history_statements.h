@@ -27,6 +27,9 @@ struct BenchmarkRow {
   double CAPACITY_GB = 0;  // MiB, as the drive-space query reports it
   double GB_FREE_GB = 0;   // MiB
   std::string DRIVER;
+  // The mount point of the drive under test: the only name a drive without
+  // a model (tmpfs) has in its history.
+  std::string VOLUME;
   std::string NOTES;
 };
 

@@ -71,6 +71,10 @@ TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   EXPECT_EQ(run.row.NOTES, description.notes);
   EXPECT_EQ(run.row.TESTSIZE_GB, 1);
   EXPECT_FALSE(run.TS.empty());
+  // The mount point names a drive that has no model (tmpfs) in the charts.
+  SQLite::Statement volume(database->Sql(), "SELECT VOLUME FROM MyBenchmarks");
+  ASSERT_TRUE(volume.executeStep());
+  EXPECT_EQ(volume.getColumn(0).getString(), settings.TestDrive);
 
   // The weights against the stored MB/s; the write side takes the second
   // "Full, 4MB Seq write" row, the creation of the write test file.

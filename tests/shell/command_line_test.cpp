@@ -38,5 +38,61 @@ TEST(CommandLine, EnterpriseDeveloperAndQueueDepthRules) {
   }
 }
 
+// The window's own arguments never start an export, and an export reads
+// only its own options.
+TEST(CommandLine, ChartExportArguments) {
+  using charts::HistoryChart;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool requested;
+    bool usage_error;
+    HistoryChart chart;
+    const char* png;
+    const char* drive;
+  } cases[] = {
+      {"no arguments", {}, false, false, HistoryChart::Points, "", ""},
+      {"the window's arguments", {"A", "/ENT"}, false, false, HistoryChart::Points, "", ""},
+      {"a queue depth", {"256"}, false, false, HistoryChart::Points, "", ""},
+      {"--help alone is the window's", {"--help"}, false, false, HistoryChart::Points, "", ""},
+      {"a --png without an export", {"--png", "x.png"}, false, false, HistoryChart::Points, "", ""},
+      {"points", {"--export-chart", "points", "--png", "p.png"}, true, false, HistoryChart::Points, "p.png", ""},
+      {"mbs with a drive", {"--export-chart", "mbs", "--png", "m.png", "--drive", "Samsung SSD"}, true, false,
+       HistoryChart::Mbs, "m.png", "Samsung SSD"},
+      {"options in any order, with =", {"--drive=/mnt/ram", "--png=a b.png", "--export-chart=points"}, true, false,
+       HistoryChart::Points, "a b.png", "/mnt/ram"},
+      {"radar", {"--png", "r.png", "--export-chart", "radar"}, true, false, HistoryChart::Radar, "r.png", ""},
+      {"radar with a drive", {"--export-chart", "radar", "--png", "r.png", "--drive", "X"}, true, true,
+       HistoryChart::Radar, "r.png", "X"},
+      {"unknown chart", {"--export-chart", "pie", "--png", "p.png"}, true, true, HistoryChart::Points, "p.png", ""},
+      {"no chart", {"--png", "p.png", "--export-chart"}, true, true, HistoryChart::Points, "p.png", ""},
+      {"no --png", {"--export-chart", "points"}, true, true, HistoryChart::Points, "", ""},
+      {"empty --png", {"--export-chart", "points", "--png="}, true, true, HistoryChart::Points, "", ""},
+      {"empty --drive", {"--export-chart", "points", "--png", "p", "--drive", ""}, true, true,
+       HistoryChart::Points, "p", ""},
+      {"twice", {"--export-chart", "points", "--export-chart", "mbs", "--png", "p"}, true, true,
+       HistoryChart::Mbs, "p", ""},
+      {"a window argument beside it", {"A", "--export-chart", "points", "--png", "p"}, true, true,
+       HistoryChart::Points, "p", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChartExportArguments parsed = ReadChartExportArguments(c.arguments);
+    EXPECT_EQ(parsed.requested, c.requested);
+    EXPECT_EQ(!parsed.usage_error.empty(), c.usage_error) << parsed.usage_error;
+    EXPECT_FALSE(parsed.help);
+    if (!c.requested) continue;
+    EXPECT_EQ(parsed.request.chart, c.chart);
+    EXPECT_EQ(parsed.request.png, c.png);
+    EXPECT_EQ(parsed.request.drive, c.drive);
+  }
+  for (const std::vector<std::string>& help :
+       {std::vector<std::string>{"--export-chart", "--help"}, {"-h", "--export-chart=pie"}}) {
+    const ChartExportArguments parsed = ReadChartExportArguments(help);
+    EXPECT_TRUE(parsed.requested);
+    EXPECT_TRUE(parsed.help);
+  }
+}
+
 }  // namespace
 }  // namespace zv

@@ -61,10 +61,14 @@ TEST_F(HistoryStatementsTest, TextsAreCutToTheirColumnsWithoutSplittingACharacte
   BenchmarkRow row;
   row.CPU = "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz";       // 40 characters into 30
   row.FW = "Firmware-Ünïcødé-1234567890";                      // 27 characters into 20
+  row.VOLUME = "/media/someone/A volume with a long label";   // 41 characters into 30
   InsertBenchmark(database->Sql(), row);
   const StoredBenchmark stored = ListBenchmarks(database->Sql()).at(0);
   EXPECT_EQ(stored.row.CPU, "Intel(R) Core(TM) i7-8700K CPU");
   EXPECT_EQ(stored.row.FW, "Firmware-Ünïcødé-123");
+  SQLite::Statement volume(database->Sql(), "SELECT VOLUME FROM MyBenchmarks");
+  ASSERT_TRUE(volume.executeStep());
+  EXPECT_EQ(volume.getColumn(0).getString(), "/media/someone/A volume with a");
   EXPECT_FALSE(stored.TOTAL_PTS.has_value());  // still open
   EXPECT_FALSE(stored.Completed) << "a run counts as incomplete until it closes as complete";
 }

@@ -5,6 +5,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +21,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -59,6 +62,27 @@ void TitleLegend(QChart& chart, const QString& title) {
   text->setPos(6, 2);
 }
 
+// Attaching a series to an axis fits the axis to the series, so the range
+// is set after every series is attached: from 0, so a 9 % drop reads as 9 %
+// and no series is drawn below the plot.
+void RangeFromZero(QValueAxis& axis, double highest) {
+  axis.setRange(0, highest > 0 ? highest * 1.1 : 1);
+  axis.applyNiceNumbers();
+}
+
+// Dates with times don't fit side by side once a chart holds many runs; they
+// are then turned upright rather than cut to "...".
+void FitCategoryLabels(QChart& chart, QBarCategoryAxis& dates) {
+  const QStringList categories = dates.categories();
+  if (categories.isEmpty()) return;
+  const QFontMetrics metrics(dates.labelsFont());
+  int widest = 0;
+  for (const QString& category : categories) widest = std::max(widest, metrics.horizontalAdvance(category));
+  const qreal slot = chart.plotArea().width() / categories.size();
+  const int angle = widest + metrics.averageCharWidth() * 2 > slot ? -90 : 0;
+  if (dates.labelsAngle() != angle) dates.setLabelsAngle(angle);
+}
+
 void FillLineChart(QChart& chart, const charts::LineChartData& data, const QString& left_title) {
   chart.removeAllSeries();
   for (QAbstractAxis* axis : chart.axes()) {
@@ -70,7 +94,6 @@ void FillLineChart(QChart& chart, const charts::LineChartData& data, const QStri
   dates->append(DistinctCategories(data.categories));
   auto* values = new QValueAxis;
   values->setTitleText(left_title);
-  values->setMin(0);
   chart.addAxis(dates, Qt::AlignBottom);
   chart.addAxis(values, Qt::AlignLeft);
   double highest = 0;
@@ -87,7 +110,35 @@ void FillLineChart(QChart& chart, const charts::LineChartData& data, const QStri
     series->attachAxis(dates);
     series->attachAxis(values);
   }
-  values->setMax(highest > 0 ? highest * 1.1 : 1);
+  RangeFromZero(*values, highest);
+  FitCategoryLabels(chart, *dates);
+}
+
+void FitDatesOnResize(QChart& chart) {
+  QObject::connect(&chart, &QChart::plotAreaChanged, &chart, [&chart] {
+    for (QAbstractAxis* axis : chart.axes(Qt::Horizontal))
+      if (auto* dates = qobject_cast<QBarCategoryAxis*>(axis)) FitCategoryLabels(chart, *dates);
+  });
+}
+
+// A line chart over time. Its legend lies above the plot, which leaves the
+// plot the window's width for thirty runs' upright date labels.
+QChart* LineChart() {
+  QChart* chart = EmptyChart(new QChart, "Performance/Time");
+  chart->legend()->setAlignment(Qt::AlignTop);
+  TitleLegend(*chart, "LEGEND");
+  FitDatesOnResize(*chart);
+  return chart;
+}
+
+QVector<QStringList> GridRows(const std::vector<std::vector<std::string>>& rows) {
+  QVector<QStringList> texts;
+  for (const std::vector<std::string>& row : rows) {
+    QStringList cells;
+    for (const std::string& value : row) cells.append(ToQString(value));
+    texts.append(cells);
+  }
+  return texts;
 }
 
 }  // namespace
@@ -96,7 +147,8 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
     : QDialog(owner), db_(db), host_(host) {
   setObjectName("ChartForm_test1");
   setWindowTitle("Charts");
-  resize(900, 620);
+  // Tall enough for thirty upright "mm/dd/yy hh:nn-hh:nn" labels below a plot.
+  resize(960, 700);
   auto* layout = new QVBoxLayout(this);
 
   auto* panel = new QWidget(this);
@@ -123,15 +175,11 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
   fixed_radar_view_ = new QChartView(fixed_radar);
   cxPageControl1_->addTab(fixed_radar_view_, "Radar");
 
-  QChart* points = EmptyChart(new QChart, "Performance/Time");
-  TitleLegend(*points, "LEGEND");
-  points_view_ = new QChartView(points);
+  points_view_ = new QChartView(LineChart());
   points_view_->setObjectName("PointsChart");
   cxPageControl1_->addTab(BuildChartTab(points_view_), "Performence/time Points");
 
-  QChart* performance = EmptyChart(new QChart, "Performance/Time");
-  TitleLegend(*performance, "LEGEND");
-  performance_view_ = new QChartView(performance);
+  performance_view_ = new QChartView(LineChart());
   performance_view_->setObjectName("PerformanceChart");
   cxPageControl1_->addTab(BuildChartTab(performance_view_), "Performance/Time MB/s");
 
@@ -148,6 +196,7 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setWordWrap(false);
     return view;
   };
   history_grid_ = grid("HistoryGrid");
@@ -169,15 +218,12 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
   // The creation's order: the history rows, the drive list with its first
   // drive, the MB/s, radar and points statements; the fixed radar hidden.
   try {
-    QVector<QStringList> rows;
-    for (const store::HistoryGridRow& row : store::HistoryGridRows(db_)) {
-      history_uids_.append(row.UID);
-      QStringList texts;
-      for (const std::string& value : row.values) texts.append(ToQString(value));
-      rows.append(texts);
-    }
-    history_model_->SetRows(rows);
-    for (const std::string& drive : charts::DriveList(db_)) cxComboBox1_->addItem(ToQString(drive));
+    const charts::HistoryGridTexts runs = charts::HistoryRuns(db_);
+    history_uids_ = QList<qint64>(runs.uids.begin(), runs.uids.end());
+    history_model_->SetRows(GridRows(runs.rows));
+    history_grid_->resizeColumnsToContents();
+    for (const std::string& drive : charts::DriveList(db_))
+      cxComboBox1_->addItem(ToQString(charts::DriveListText(drive)), ToQString(drive));
   } catch (const std::exception& error) {
     Report(error);
   }
@@ -215,8 +261,14 @@ QString TChartForm_test1::ShownLabel(const QString& category) {
   return shown.remove(QChar(0x200B));
 }
 
+bool TChartForm_test1::SelectDrive(const QString& name) {
+  const int index = cxComboBox1_->findData(name);
+  if (index >= 0) cxComboBox1_->setCurrentIndex(index);
+  return index >= 0;
+}
+
 void TChartForm_test1::ShowDrive() {
-  const std::string drive = cxComboBox1_->currentText().toStdString();
+  const std::string drive = cxComboBox1_->currentData().toString().toStdString();
   try {
     // The MB/s statement first, then the points, as the window reopens them.
     FillLineChart(*performance_view_->chart(), charts::PerformanceOverTime(db_, drive), "MB/s");
@@ -237,16 +289,17 @@ void TChartForm_test1::ShowRadar() {
     for (int i = 0; i < labels.size(); ++i) angles->append(labels[i], i);
     angles->setRange(0, std::max<qsizetype>(labels.size(), 1));
     auto* radius = new QValueAxis;
-    radius->setMin(0);
     chart.addAxis(angles, QPolarChart::PolarOrientationAngular);
     chart.addAxis(radius, QPolarChart::PolarOrientationRadial);
+    // The scale is the drawn series': the hidden writes (the read file's
+    // creation among them) would shrink the reads to the centre.
     double highest = 0;
     for (const charts::RadarSeries* data : {&reads, &writes}) {
       auto* series = new QLineSeries;
       series->setName(ToQString(data->name));
       for (size_t i = 0; i < data->radius.size(); ++i) {
         series->append(double(i), data->radius[i]);
-        highest = std::max(highest, data->radius[i]);
+        if (data == &reads) highest = std::max(highest, data->radius[i]);
       }
       if (!data->radius.empty()) series->append(double(data->radius.size()), data->radius.front());  // closes the ring
       chart.addSeries(series);
@@ -254,7 +307,7 @@ void TChartForm_test1::ShowRadar() {
       series->attachAxis(radius);
       series->setVisible(data == &reads);  // the writes exist but are switched off
     }
-    radius->setMax(highest > 0 ? highest * 1.1 : 1);
+    RangeFromZero(*radius, highest);
   } catch (const std::exception& error) {
     Report(error);
   }
@@ -265,16 +318,13 @@ void TChartForm_test1::ShowDetails() {
   QVector<QStringList> rows;
   if (row >= 0 && row < history_uids_.size()) {
     try {
-      for (const std::vector<std::string>& detail : store::HistoryDetailGridRows(db_, history_uids_[row])) {
-        QStringList texts;
-        for (const std::string& value : detail) texts.append(ToQString(value));
-        rows.append(texts);
-      }
+      rows = GridRows(charts::HistoryTests(db_, history_uids_[row]));
     } catch (const std::exception& error) {
       Report(error);
     }
   }
   detail_model_->SetRows(rows);
+  detail_grid_->resizeColumnsToContents();
 }
 
 void TChartForm_test1::Report(const std::exception& error) { host_.ShowError(error.what()); }
@@ -282,6 +332,50 @@ void TChartForm_test1::Report(const std::exception& error) { host_.ShowError(err
 void ShowChartsWindow(SQLite::Database& db, Host& host, QWidget* owner) {
   TChartForm_test1 form(db, host, owner);
   form.exec();
+}
+
+namespace {
+
+constexpr char kNoRunStored[] = "Nothing to chart: no complete benchmark run is stored";
+
+// Why `chart` has nothing to draw for the drive so named; "" when it has.
+QString NothingToChart(SQLite::Database& db, charts::HistoryChart chart, const std::string& drive) {
+  if (chart == charts::HistoryChart::Radar)
+    return charts::LatestRuns(db, "Read").radius.empty() ? kNoRunStored : QString();
+  const charts::LineChartData data =
+      chart == charts::HistoryChart::Points ? charts::PointsOverTime(db, drive) : charts::PerformanceOverTime(db, drive);
+  return charts::IsEmpty(data) ? "Nothing to chart: no complete benchmark run of drive \"" + ToQString(drive) + "\""
+                               : QString();
+}
+
+}  // namespace
+
+QString ExportChartPicture(SQLite::Database& db, Host& host, charts::HistoryChart chart, const QString& drive,
+                           const QString& path) {
+  TChartForm_test1 form(db, host);
+  if (chart != charts::HistoryChart::Radar) {
+    if (form.driveSelector()->count() == 0) return kNoRunStored;
+    if (!drive.isEmpty() && !form.SelectDrive(drive))
+      return "Nothing to chart: no complete benchmark run of drive \"" + drive + "\" is stored";
+  }
+  try {
+    const QString nothing = NothingToChart(db, chart, form.driveSelector()->currentData().toString().toStdString());
+    if (!nothing.isEmpty()) return nothing;
+  } catch (const std::exception& error) {
+    return QString::fromUtf8(error.what());
+  }
+  QChartView* view = chart == charts::HistoryChart::Points ? form.pointsView()
+                     : chart == charts::HistoryChart::Mbs  ? form.performanceView()
+                                                           : form.radarView();
+  form.pages()->setCurrentWidget(view->parentWidget());
+  // Laid out and painted as on screen, with nothing put on one.
+  form.setAttribute(Qt::WA_DontShowOnScreen);
+  form.show();
+  QCoreApplication::processEvents();
+  QString error;
+  const bool saved = SavePicture(view->grab().toImage(), path, &error);
+  form.hide();
+  return saved ? QString() : "The chart could not be saved to " + path + ": " + error;
 }
 
 }  // namespace zv::ui

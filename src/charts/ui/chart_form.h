@@ -44,6 +44,10 @@ class TChartForm_test1 : public QDialog {
   QTableView* historyGrid() const { return history_grid_; }
   QTableView* detailGrid() const { return detail_grid_; }
 
+  // Selects the drive listed under `name` (a DriveList() name); false when
+  // none is.
+  bool SelectDrive(const QString& name);
+
   // The picture of a chart tab's chart as PNG; false when it can't be saved.
   static bool SaveChartTo(QChartView& view, const QString& path);
   // An axis category's text as shown (repeated dates carry invisible marks).
@@ -73,5 +77,12 @@ class TChartForm_test1 : public QDialog {
 
 // Creates the window owned by `owner`, shows it modally and releases it.
 void ShowChartsWindow(SQLite::Database& db, Host& host, QWidget* owner);
+
+// Draws `chart` as the charts window shows it at its default size, without
+// showing the window, into the PNG file `path`. `drive` empty: the first
+// drive of the list, as the window opens with; the radar shows the newest
+// run of any drive. Returns "" when written, else why nothing was.
+QString ExportChartPicture(SQLite::Database& db, Host& host, charts::HistoryChart chart, const QString& drive,
+                           const QString& path);
 
 }  // namespace zv::ui

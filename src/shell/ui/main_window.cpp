@@ -328,6 +328,9 @@ void TMainForm::BuildMenus() {
   menu_benchmarks_->addAction("SSD Benchmark", this, [this] { ShowPage("cxTabSheet_SSDBenchmark"); });
   menu_benchmarks_->addSeparator();
   menu_benchmarks_->addAction("Copy results to Clipboard", this, &TMainForm::CopyResultsToClipboard);
+  menu_benchmarks_->addAction("History charts…", this, [this] {
+    if (SQLite::Database* db = Sql()) ShowChartsWindow(*db, host_, this);
+  });
   action_create_testfile_ = menu_benchmarks_->addAction("Create Testfile");
   action_create_testfile_->setEnabled(false);
   action_enterprise_ = menu_benchmarks_->addAction("SSD Enterprise Benchmark", this, [this] { ShowPage("cxTabSheet_Enterprise"); });

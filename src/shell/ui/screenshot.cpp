@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QImageWriter>
+#include <QSaveFile>
 #include <QWidget>
 
 #include "core/host.h"
@@ -15,11 +17,27 @@ constexpr int kPngQualityForLevel5 = 45;
 
 }  // namespace
 
-bool SaveWidgetPicture(QWidget& widget, const QString& path) {
-  QImageWriter writer(path, "png");
+bool SavePicture(const QImage& image, const QString& path, QString* error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, "png");
   writer.setQuality(kPngQualityForLevel5);
-  return writer.write(widget.grab().toImage());
+  if (!writer.write(image)) {
+    if (error) *error = writer.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
 }
+
+bool SaveWidgetPicture(QWidget& widget, const QString& path) { return SavePicture(widget.grab().toImage(), path); }
 
 void AskAndSaveWidgetPicture(QWidget& widget, const QString& proposed_name, const QString& filter, Host& host) {
   QFileDialog dialog(&widget, "Save filename", proposed_name, filter);

@@ -1,9 +1,12 @@
 #pragma once
 // Pictures of a window: painted by the window itself into PNG data at zlib
-// level 5, whatever extension the user chose.
+// level 5, whatever extension the user chose. The data goes to a temporary
+// file beside the target, renamed over it once complete, so a failed save
+// never leaves a cut picture or destroys the one that was there.
 
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace zv {
@@ -12,6 +15,8 @@ class Host;
 
 namespace zv::ui {
 
+// False when the picture can't be saved, with the reason in `error`.
+bool SavePicture(const QImage& image, const QString& path, QString* error = nullptr);
 bool SaveWidgetPicture(QWidget& widget, const QString& path);
 
 // The "Save filename" dialog with the proposed name and the filter, then the

@@ -9,7 +9,11 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLegend>
 #include <QLineSeries>
 #include <QTabWidget>
@@ -17,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
+
+#include <algorithm>
 
 #include "charts/history_seed.h"
 #include "charts/ui/chart_form.h"
@@ -96,14 +102,16 @@ TEST_F(ChartFormTest, TabsChartsAndDriveListOfTwoDrives) {
   EXPECT_EQ(Names(form.performanceView()), (QStringList{"READ", "WRITE", "RR 4K QD16", "RR 4K QD4", "RR 4K QD1"}));
   EXPECT_EQ(form.radarView()->chart()->title(), "Radar Chart");
 
-  // Alpha has twelve runs: ten in the points chart, all in the MB/s chart.
+  // Alpha has twelve runs: the newest ten in the points chart, all in the
+  // MB/s chart.
   EXPECT_EQ(Series(form.pointsView(), "TOTAL")->count(), 10);
-  EXPECT_EQ(ShownDates(form.pointsView()).last(), "01/10/26");
+  EXPECT_EQ(ShownDates(form.pointsView()).first(), "01/03/26 10:00");
+  EXPECT_EQ(ShownDates(form.pointsView()).last(), "01/12/26 10:00");
   EXPECT_EQ(Series(form.performanceView(), "READ")->count(), 12);
   EXPECT_EQ(Series(form.performanceView(), "READ")->at(11).y(), 1200);
 
   drives->setCurrentIndex(1);  // both line charts follow the selector
-  EXPECT_EQ(ShownDates(form.pointsView()), QStringList{"01/03/26"});
+  EXPECT_EQ(ShownDates(form.pointsView()), QStringList{"01/03/26 10:00"});
   EXPECT_EQ(Series(form.pointsView(), "READ")->at(0).y(), 150);
   EXPECT_EQ(Series(form.performanceView(), "WRITE")->at(0).y(), 75);
 }
@@ -117,10 +125,12 @@ TEST_F(ChartFormTest, ThirtyRunsAtMostAndOneDayAveraged) {
 
   EXPECT_EQ(Series(form.pointsView(), "READ")->count(), 10);
   EXPECT_EQ(Series(form.performanceView(), "READ")->count(), 30);
-  EXPECT_EQ(Series(form.performanceView(), "READ")->at(29).y(), 300);
+  EXPECT_EQ(Series(form.performanceView(), "READ")->at(0).y(), 50);  // day 5
+  EXPECT_EQ(Series(form.performanceView(), "READ")->at(29).y(), 340);
 
   form.driveSelector()->setCurrentText("B");
-  EXPECT_EQ(ShownDates(form.pointsView()), (QStringList{"01/01/26", "01/01/26"}));
+  EXPECT_EQ(ShownDates(form.pointsView()), (QStringList{"01/01/26 08:00", "01/01/26 20:00"}));
+  EXPECT_EQ(ShownDates(form.performanceView()), QStringList{"01/01/26 08:00-20:00"});
   EXPECT_EQ(Series(form.pointsView(), "READ")->count(), 2);
   ASSERT_EQ(Series(form.performanceView(), "READ")->count(), 1);
   EXPECT_EQ(Series(form.performanceView(), "READ")->at(0).y(), 200);
@@ -160,10 +170,10 @@ TEST_F(ChartFormTest, DataGridsAreReadOnlyMasterAndDetail) {
   EXPECT_TRUE(runs->isColumnHidden(8));    // OC
   EXPECT_TRUE(runs->isColumnHidden(10));   // CONTROLLER
   EXPECT_EQ(runs->model()->index(0, 0).data().toString(), QString::number(first));
-  EXPECT_EQ(tests->model()->rowCount(), 8);
-  EXPECT_EQ(tests->model()->index(0, 10).data().toDouble(), 100);  // MBs of the first test
+  EXPECT_EQ(tests->model()->rowCount(), 9);
+  EXPECT_EQ(tests->model()->index(1, 10).data().toString(), "100.00");  // MBs of the sequential read
   runs->selectRow(1);
-  EXPECT_EQ(tests->model()->index(0, 10).data().toDouble(), 200);
+  EXPECT_EQ(tests->model()->index(1, 10).data().toString(), "200.00");
   EXPECT_FALSE(runs->model()->flags(runs->model()->index(0, 4)) & Qt::ItemIsEditable);
   EXPECT_FALSE(tests->model()->flags(tests->model()->index(0, 4)) & Qt::ItemIsEditable);
   EXPECT_EQ(runs->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -195,6 +205,133 @@ TEST_F(ChartFormTest, ChartTabsSaveTheirChartAsPng) {
   QFile file(QString::fromStdString(path));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+}
+
+// The value axes ran from the first series' smallest value: WRITE and the
+// random reads were drawn below the plot, a 9 % drop filled the height, and
+// the radar put its smallest test at the centre. Each point must lie in the
+// plot at the height (or radius) its value gives on an axis from 0.
+TEST_F(ChartFormTest, EverySeriesIsDrawnInsideItsPlotOnAxesFromZero) {
+  SeedSeveralRuns(seed);
+  TChartForm_test1 form(seed.sql(), host);
+  ASSERT_TRUE(form.SelectDrive("Samsung SSD 860 EVO 500GB"));
+  form.show();
+  for (QChartView* view : {form.pointsView(), form.performanceView(), form.radarView()}) {
+    SCOPED_TRACE(view->objectName().toStdString());
+    form.pages()->setCurrentWidget(view->parentWidget());
+    QCoreApplication::processEvents();
+    QChart* chart = view->chart();
+    QValueAxis* values = nullptr;
+    for (QAbstractAxis* axis : chart->axes())
+      if (auto* value_axis = qobject_cast<QValueAxis*>(axis)) values = value_axis;
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->min(), 0);
+    const QRectF plot = chart->plotArea();
+    const QRectF inside = plot.adjusted(-0.5, -0.5, 0.5, 0.5);
+    const bool radar = view == form.radarView();
+    int points = 0;
+    for (QAbstractSeries* abstract : chart->series()) {
+      auto* series = qobject_cast<QLineSeries*>(abstract);
+      if (!series->isVisible()) continue;  // the radar's switched-off writes are not drawn
+      SCOPED_TRACE(series->name().toStdString());
+      double lowest = values->max();
+      for (const QPointF& point : series->points()) {
+        lowest = std::min(lowest, point.y());
+        const QPointF at = chart->mapToPosition(point, series);
+        EXPECT_TRUE(inside.contains(at)) << point.x() << "," << point.y() << " drawn at " << at.x() << "," << at.y();
+        const double share = radar ? QLineF(plot.center(), at).length() / (plot.width() / 2)
+                                   : (plot.bottom() - at.y()) / plot.height();
+        EXPECT_NEAR(share, point.y() / values->max(), 0.01) << point.y();
+        ++points;
+      }
+      EXPECT_GT(lowest, 0);  // the smallest value is drawn above the origin, not at it
+    }
+    EXPECT_GE(points, radar ? 7 : 30);
+  }
+}
+
+// "mm/dd/yy hh:nn" under each of 30 runs doesn't fit side by side: the
+// labels stand upright instead of being cut to "...".
+TEST_F(ChartFormTest, DateLabelsAreShownWholeAtTheWindowsSize) {
+  for (int day = 1; day <= 28; ++day) seed.AddRun("A", Day(day), 100 + day);
+  seed.AddRun("A", Day(28, "11:30:00.000"), 90);
+  seed.AddRun("A", Day(29, "12:00:00.000"), 90);
+  TChartForm_test1 form(seed.sql(), host);
+  form.show();
+  for (QChartView* view : {form.pointsView(), form.performanceView()}) {
+    SCOPED_TRACE(view->objectName().toStdString());
+    form.pages()->setCurrentWidget(view->parentWidget());
+    QCoreApplication::processEvents();
+    QStringList shown;
+    for (QGraphicsItem* item : view->scene()->items())
+      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
+        if (text->isVisible()) shown.append(TChartForm_test1::ShownLabel(text->toPlainText()));
+      }
+    for (const QString& text : shown)
+      EXPECT_FALSE(text.contains("...") || text.contains(QChar(0x2026))) << text.toStdString();
+
+    const QStringList dates = ShownDates(view);
+    EXPECT_EQ(dates.size(), view == form.pointsView() ? 10 : 29);
+    for (const QString& date : dates) EXPECT_TRUE(shown.contains(date)) << date.toStdString();
+  }
+  EXPECT_TRUE(ShownDates(form.performanceView()).contains("01/28/26 10:00-11:30"));
+  EXPECT_TRUE(ShownDates(form.pointsView()).contains("01/28/26 11:30"));
+}
+
+TEST_F(ChartFormTest, DataGridShowsWholeDescriptionsAndFormattedTimes) {
+  seed.AddRun("A", Day(1), 500);
+  TChartForm_test1 form(seed.sql(), host);
+  form.show();
+  form.pages()->setCurrentIndex(4);
+  QCoreApplication::processEvents();
+  QTableView* tests = form.detailGrid();
+  QAbstractItemModel* model = tests->model();
+  const QFontMetrics metrics(tests->font());
+  for (int row = 0; row < model->rowCount(); ++row)
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QString text = model->index(row, column).data().toString();
+      EXPECT_GE(tests->columnWidth(column), metrics.horizontalAdvance(text)) << text.toStdString();
+    }
+  EXPECT_EQ(model->index(4, 2).data().toString(), "Full, 4KB random QD16");
+  EXPECT_EQ(model->index(4, 7).data().toString(), "0.1953");  // RespTime, ms: 1000 / 5,120 IOPS
+  QTableView* runs = form.historyGrid();
+  EXPECT_EQ(runs->model()->index(0, 12).data().toString(), "500.00");  // READ_PTS
+}
+
+TEST_F(ChartFormTest, AModelLessDriveIsListedByItsMountPoint) {
+  seed.volume = "/mnt/ram";
+  seed.AddRun("", Day(1), 3000);
+  seed.AddRun("Samsung SSD", Day(2), 500);
+  TChartForm_test1 form(seed.sql(), host);
+  QComboBox* drives = form.driveSelector();
+  ASSERT_EQ(drives->count(), 2);
+  EXPECT_EQ(drives->itemText(0), "/mnt/ram");
+  EXPECT_EQ(Series(form.pointsView(), "READ")->at(0).y(), 3000);
+  EXPECT_TRUE(form.SelectDrive("Samsung SSD"));
+  EXPECT_EQ(Series(form.pointsView(), "READ")->at(0).y(), 500);
+  EXPECT_FALSE(form.SelectDrive("Unknown"));
+}
+
+TEST(ChartsFromTheMainWindow, TheHistoryChartsMenuItemOpensTheChartsModally) {
+  GuiFixture f;
+  f.window->show();
+  QAction* item = nullptr;
+  for (QAction* menu : f.window->menuBar()->actions())
+    if (menu->menu() && menu->text() == "Benchmarks")
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == "History charts…") item = action;
+  ASSERT_NE(item, nullptr);
+  QString opened;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog->windowTitle() == "Charts") {
+      opened = dialog->windowTitle();
+      dialog->close();
+    }
+  });
+  closer.start(10);
+  item->trigger();
+  EXPECT_EQ(opened, "Charts");
 }
 
 TEST(ChartsFromTheMainWindow, DoubleClickOnTheTotalScoreOpensTheChartsModally) {

@@ -1,0 +1,154 @@
+// `zavodaz --export-chart`, run as a script runs it: the program itself,
+// with no display in its environment.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+
+#include "charts/history_seed.h"
+#include "charts/ui/chart_form.h"
+#include "shell/ui/gui_test_support.h"
+
+namespace zv::testing {
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  QString err;
+};
+
+// The program with ZAVODAZ_HOME = `home` and neither a display nor a chosen
+// platform plugin.
+Outcome RunExport(const std::string& home, const QStringList& arguments) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  environment.insert("ZAVODAZ_HOME", QString::fromStdString(home));
+  program.setProcessEnvironment(environment);
+  program.start(ZV_GUI_PATH, arguments);
+  if (!program.waitForFinished(120000)) {
+    program.kill();
+    program.waitForFinished();
+    return {};
+  }
+  return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+          QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+QStringList FilesIn(const std::string& folder) { return QDir(QString::fromStdString(folder)).entryList(QDir::Files); }
+
+// Every chart of a seeded history, written where the docs pictures come
+// from when ZV_CHART_PICTURES names a folder.
+TEST(ChartExport, WritesEachChartOfASeededHistoryWithoutADisplay) {
+  HistorySeed seed;
+  SeedSeveralRuns(seed);
+  TempDir out("zv-chart-out");
+  const char* pictures = std::getenv("ZV_CHART_PICTURES");
+  const std::string folder = pictures ? pictures : out.path();
+  struct Case {
+    const char* chart;
+    const char* file;
+  } cases[] = {{"points", "chart-points.png"}, {"mbs", "chart-mbs.png"}, {"radar", "chart-radar.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chart);
+    const QString path = QString::fromStdString(folder + "/" + c.file);
+    QFile::remove(path);
+    QStringList arguments = {"--export-chart", c.chart, "--png", path};
+    if (std::string(c.chart) != "radar") arguments << "--drive" << "Samsung SSD 860 EVO 500GB";
+    const Outcome outcome = RunExport(seed.dir.path(), arguments);
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err.toStdString();
+    QImage picture(path);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 800);
+    EXPECT_GE(picture.height(), 400);
+  }
+  // The temporary files were renamed into place: nothing else is left.
+  if (!pictures) {
+    EXPECT_EQ(FilesIn(out.path()), (QStringList{"chart-mbs.png", "chart-points.png", "chart-radar.png"}));
+  }
+}
+
+TEST(ChartExport, NothingToChartOrNoFileIsExit1AndLeavesTheTargetAlone) {
+  HistorySeed seed;
+  TempDir out("zv-chart-out");
+  const std::string target = out.File("chart.png");
+  QFile old(QString::fromStdString(target));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("an older picture");
+  old.close();
+  const auto export_to = [&](const char* chart, const std::string& png, const QStringList& more = {}) {
+    return RunExport(seed.dir.path(), QStringList{"--export-chart", chart, "--png", QString::fromStdString(png)} + more);
+  };
+
+  for (const char* chart : {"points", "mbs", "radar"}) {
+    SCOPED_TRACE(chart);
+    const Outcome empty = export_to(chart, target);
+    EXPECT_EQ(empty.exit_code, 1);
+    EXPECT_TRUE(empty.err.contains("Nothing to chart")) << empty.err.toStdString();
+  }
+  seed.AddRun("A", Day(1), 100, /*complete=*/false);  // a stopped run charts nothing
+  EXPECT_EQ(export_to("points", target).exit_code, 1);
+  seed.AddRun("A", Day(2), 100);
+  const Outcome unknown = export_to("mbs", target, {"--drive", "B"});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_TRUE(unknown.err.contains("\"B\"")) << unknown.err.toStdString();
+
+  const Outcome no_folder = export_to("points", out.File("missing/chart.png"));
+  EXPECT_EQ(no_folder.exit_code, 1);
+  EXPECT_TRUE(no_folder.err.contains("could not be saved")) << no_folder.err.toStdString();
+  const Outcome on_a_folder = export_to("radar", out.path());
+  EXPECT_EQ(on_a_folder.exit_code, 1);
+
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), "an older picture");
+  old.close();
+  EXPECT_EQ(FilesIn(out.path()), QStringList{"chart.png"});
+
+  EXPECT_EQ(export_to("points", target).exit_code, 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(target)).isNull());
+}
+
+TEST(ChartExport, BadUsageIsExit2WithTheUsage) {
+  HistorySeed seed;
+  seed.AddRun("A", Day(1), 100);
+  const QStringList bad[] = {
+      {"--export-chart", "pie", "--png", "x.png"},
+      {"--export-chart", "points"},
+      {"--export-chart", "radar", "--png", "x.png", "--drive", "A"},
+      {"--export-chart", "points", "--png", "x.png", "--verbose"},
+  };
+  for (const QStringList& arguments : bad) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Outcome outcome = RunExport(seed.dir.path(), arguments);
+    EXPECT_EQ(outcome.exit_code, 2);
+    EXPECT_TRUE(outcome.err.contains("Usage: zavodaz --export-chart")) << outcome.err.toStdString();
+  }
+  EXPECT_EQ(RunExport(seed.dir.path(), {"--export-chart", "--help"}).exit_code, 0);
+}
+
+// In the window's process: the drive list's first drive unless named, and
+// the picture of the tab's chart.
+TEST(ChartExport, DrawsTheChartTheWindowShows) {
+  HistorySeed seed;
+  SeedSeveralRuns(seed);
+  RecordingHost host;
+  const QString path = QString::fromStdString(seed.dir.File("points.png"));
+  EXPECT_EQ(ui::ExportChartPicture(seed.sql(), host, charts::HistoryChart::Points, "", path), "");
+  const QImage first(path);
+  EXPECT_EQ(ui::ExportChartPicture(seed.sql(), host, charts::HistoryChart::Points, "Samsung SSD 860 EVO 500GB", path),
+            "");
+  const QImage named(path);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first.size(), named.size());
+  EXPECT_NE(first, named);  // Crucial, listed first, has one run; the Samsung fifteen
+  EXPECT_TRUE(host.Errors().empty());
+}
+
+}  // namespace
+}  // namespace zv::testing
