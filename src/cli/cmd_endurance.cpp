@@ -42,6 +42,7 @@ class EnduranceHost : public Host {
   void SetFill(std::string_view, uint32_t) override {}
   void SetTextColor(std::string_view, uint32_t) override {}
   void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
+  void Announce(std::string_view text) override { terminal_.Announce(text); }
   void ShowError(std::string_view text) override {
     terminal_.ShowError(text);
     failed = true;

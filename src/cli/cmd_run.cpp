@@ -71,6 +71,7 @@ class ProgressHost : public Host {
   }
   void SetTextColor(std::string_view cell, uint32_t bgr) override { terminal_.SetTextColor(cell, bgr); }
   void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
+  void Announce(std::string_view text) override { terminal_.Announce(text); }
   void ShowError(std::string_view text) override { terminal_.ShowError(text); }
   bool AskYesNo(std::string_view title, std::string_view question) override {
     return terminal_.AskYesNo(title, question);

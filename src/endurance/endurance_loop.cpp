@@ -125,9 +125,8 @@ void ShowCheckpoint(EnduranceContext& c, int64_t files, int64_t bytes, uint32_t 
 // by an interrupted earlier run go too. Only those names are touched.
 void DeleteEnduranceFiles(EnduranceContext& c, const OwnedFolder& folder, int64_t max_files) {
   for (int64_t j = 1; j <= max_files; ++j) {
-    const std::string name = EnduranceFileName(j);
-    if (!folder.HoldsFile(name)) continue;
-    folder.Unlink(name);
+    // A link at one of our names goes too; what it points to stays.
+    folder.Unlink(EnduranceFileName(j));
     if (j % 500 == 0) {
       c.host.SetStatus(std::to_string(j) + " files deleted...");
       c.host.ProcessMessages();

@@ -187,6 +187,10 @@ bool OwnedFolder::RemoveMadeFiles() {
     made.swap(made_);
   }
   for (const std::string& name : made) unlinkat(fd_, name.c_str(), 0);
+  return RemoveIfEmpty();
+}
+
+bool OwnedFolder::RemoveIfEmpty() {
   // Our lock file goes with the folder; while another file keeps the folder,
   // the lock file stays too, so the folder's lock keeps one inode.
   const std::vector<std::string> left = List();
@@ -205,7 +209,10 @@ bool OwnedFolder::RemoveMadeFiles() {
 FolderLock OwnedFolder::TryLock() const {
   FolderLock lock;
   const std::string name(kFolderLockName);
-  const int fd = openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // On a read-only file system nobody can write what the lock guards: the
+  // folder itself then carries it, so the action meets the drive's own error.
+  if (fd < 0 && errno == EROFS) fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     lock.error_ = "Can't lock the folder " + path_ + ": " + std::strerror(errno);
     return lock;

@@ -69,8 +69,11 @@ class OwnedFolder {
   // Whether this process made `file_name` here.
   bool MadeHere(std::string_view file_name) const;
   // Unlinks what this process made here and is still there, then removes the
-  // folder itself when it is empty. False, with errno, when the folder stays.
+  // folder as RemoveIfEmpty does. False, with errno, when the folder stays.
   bool RemoveMadeFiles();
+  // Removes the folder (and our lock file in it) when nothing else is left
+  // there. False, with errno, when the folder stays.
+  bool RemoveIfEmpty();
 
   // The folder's run lock: a 0600 lock file of its own inside it, so only
   // this user can ever take it. Never waits.

@@ -38,8 +38,8 @@ std::string FolderError(std::string_view action, const std::string& folder, int 
   return "Cannot " + std::string(action) + " folder " + folder + ": " + std::strerror(error);
 }
 
-// Deletes what this process made in the drive's folders, then each folder
-// when nothing else is left in it: never a recursive removal, and never a
+// Deletes what this process made in the benchmark folder, then each of the
+// drive's folders when nothing else is left in it: never a recursive removal, and never a
 // folder this process did not open, so files the program did not make here
 // survive (and keep their folder). False, reported, when the benchmark folder
 // stays. While another process holds a folder, the files are that run's.
@@ -49,7 +49,13 @@ bool RemoveTestFiles(Host& host, const RunSettings& settings) {
     if (!folder || !folder->ok()) continue;
     const FolderLock lock = folder->TryLock();
     if (!lock.held()) continue;
-    if (folder->RemoveMadeFiles() || folder != settings.Folders.bench) continue;
+    // The endurance folder keeps what its actions leave on purpose
+    // (bigfile.txt until "Delete testfile"); its loops delete their own files.
+    if (folder != settings.Folders.bench) {
+      folder->RemoveIfEmpty();
+      continue;
+    }
+    if (folder->RemoveMadeFiles()) continue;
     host.ShowError(FolderError("remove", folder->path(), errno));
     removed = false;
   }

@@ -370,6 +370,7 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
     }
     plan.folder = settings.Folders.bench;
     plan.entry = BenchEntry(settings, plan.path);
+    plan.whole_disk = !settings.PhysicalDriveName.empty() && plan.path == settings.PhysicalDriveName;
     plans.push_back(std::move(plan));
   }
 

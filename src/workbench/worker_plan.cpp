@@ -16,8 +16,8 @@ constexpr int kWorkerNice = -5;
 }  // namespace
 
 TestFile OpenTarget(const WorkerPlan& plan) {
+  if (plan.whole_disk) return OpenTestFile(plan.path, plan.mode);
   if (plan.folder && !plan.entry.empty()) return plan.folder->Open(plan.entry, plan.mode);
-  if (IsBlockDevice(plan.path)) return OpenTestFile(plan.path, plan.mode);
   // A name outside the held folder: EBADF says no folder holds it.
   return OpenTestFileIn(-1, plan.path.substr(plan.path.rfind('/') + 1), plan.mode, plan.path);
 }

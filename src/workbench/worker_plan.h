@@ -25,7 +25,8 @@ struct WorkerPlan {
   bool writer = false;
   std::string path;  // for messages: a test file opens relative to `folder`
   std::shared_ptr<const OwnedFolder> folder;
-  std::string entry;  // the file's name in `folder`; empty for a whole disk
+  std::string entry;  // the file's name in `folder`
+  bool whole_disk = false;  // `path` is the physical drive, opened read-only by its path
   OpenMode mode{};
   int32_t io_size = 4096;
   int64_t run_ms = 0;

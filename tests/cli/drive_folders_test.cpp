@@ -68,7 +68,7 @@ TEST(DriveFolders, AnotherUsersBenchmarkFolderNeitherRedirectsNorBlocksARootRun)
   if (!drive.planted) GTEST_SKIP() << drive.skip_reason;
   TempDir data{"zv-cli-data"};
   const CommandOutcome run = RunCli("--data-dir " + data.path() + " --drive " + drive.path +
-                                    " workbench read --qd 1 --block 4K --ms 500 </dev/null");
+                                    " workbench read --qd 1 --block 4K --ms 1000 </dev/null");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("The folder " + drive.theirs + " belongs to nobody; using " + drive.theirs + ".root"),
             std::string::npos)

@@ -106,7 +106,8 @@ TEST(ScanCommand, UnreadableFoldersAsAnUnprivilegedUser) {
     GTEST_SKIP() << "setpriv (util-linux) is missing";
   testing::TempDir data("zv-cli-scan-data");
   testing::TempDir tree("zv-cli-scan-tree");
-  chmod(data.path().c_str(), 0777);
+  // The data home is nobody's own, as a user's data home is.
+  ASSERT_EQ(chown(data.path().c_str(), 65534, 65534), 0);
   chmod(tree.path().c_str(), 0755);
   WriteFile(tree.File("a.txt"), 1);
   std::filesystem::create_directory(tree.File("locked"));

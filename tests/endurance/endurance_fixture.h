@@ -85,7 +85,8 @@ class EnduranceFixture : public ::testing::Test {
     std::map<std::string, int64_t> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-      if (entry.is_regular_file()) files[entry.path().filename().string()] = static_cast<int64_t>(entry.file_size());
+      if (entry.is_regular_file() && entry.path().filename() != kFolderLockName)
+        files[entry.path().filename().string()] = static_cast<int64_t>(entry.file_size());
     return files;
   }
 

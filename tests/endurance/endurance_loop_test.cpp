@@ -195,9 +195,10 @@ TEST_F(EnduranceLoopTest, ALinkAtTheFolderNameIsPassedOverForAFolderOfOurOwn) {
   EnduranceContext context = Context();
   EXPECT_TRUE(RunEndurance(context));
   EXPECT_TRUE(host.Errors().empty());
-  EXPECT_TRUE(std::any_of(host.Statuses().begin(), host.Statuses().end(), [&](const std::string& line) {
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
     return line.find(folder + " is a symbolic link; using " + folder + ".") != std::string::npos;
-  }));
+  })) << ::testing::PrintToString(statuses);
   EXPECT_EQ(fs::file_size(scratch->path() + "/elsewhere/TESTFILE1.TXT"), 10u);
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch->path() + "/elsewhere"), fs::directory_iterator()), 1);
   const auto rows = LogRows();

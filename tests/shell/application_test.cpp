@@ -104,7 +104,7 @@ TEST(FormCreate, DataFolderThatCannotBeMadeIsReportedAndSkipsTheDatabase) {
   ASSERT_EQ(host.Errors().size(), 1u);
   EXPECT_NE(host.Errors()[0].find(dir.File("a-file/home/DATA")), std::string::npos) << host.Errors()[0];
   // The state set before the folder step is in place: the window still opens.
-  EXPECT_EQ(app.settings.TestDrive, "/dev/shm");
+  EXPECT_EQ(app.settings.TestRoot, fs::canonical(fs::current_path()).string());
 }
 
 // Whatever the database file holds, start-up reports the engine's error

@@ -504,8 +504,7 @@ TEST_F(WorkbenchRun, TheIoUringEngineCountsFailedRequests) {
   {
     testing::ScratchMount full = testing::ScratchMount::Tmpfs(1 << 20);
     if (!full.ok()) GTEST_SKIP() << full.skip_reason();
-    settings.TestRoot = full.path();
-    settings.WriteTestFileName = full.path() + "/Bench_test.fileW.tst";
+    testing::UseTestDrive(settings, full.path());
     settings.def_bench_RW_ms = 600'000;
     MakeSparseFile(settings.WriteTestFileName, kGB);
     Workbench write(WorkbenchKind::Write, settings);

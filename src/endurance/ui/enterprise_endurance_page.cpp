@@ -124,8 +124,9 @@ void EnterpriseEndurancePage::DriveDescribed() {
 void EnterpriseEndurancePage::PresetPhysicalDrive() {
   // The disk of the drive under test until the user names another.
   if (physicalDrive->isModified()) return;
-  const std::string& disk = window_.app().settings.PhysicalDriveName;
-  physicalDrive->setText(QString::fromStdString(disk.empty() ? "/dev/sda" : disk));
+  // Empty where the drive has no disk below it (tmpfs): no other disk is
+  // offered in its place.
+  physicalDrive->setText(QString::fromStdString(window_.app().settings.PhysicalDriveName));
 }
 
 void EnterpriseEndurancePage::Open() {

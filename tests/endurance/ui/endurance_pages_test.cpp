@@ -45,7 +45,7 @@ class EndurancePagesTest : public ::testing::Test {
     options.data_dir = scratch->path();
     options.executable_path = scratch->path() + "/zavodaz";
     options.arguments = {"A"};
-    window = std::make_unique<ui::TMainForm>(app, options);
+    window = testing::StartWindowIn(scratch->path(), app, options);
     window->show();
     RunSettings& s = app.settings;
     s.endurance_pause_ms = 0;
@@ -101,7 +101,8 @@ TEST_F(EndurancePagesTest, StartRunsALoopAndTheTotalsAccumulateOnDoubleClick) {
     if (pages->widget(i)->objectName() == "cxTabSheet_SSDBenchmark") {
       EXPECT_FALSE(pages->isTabVisible(i));
     }
-  EXPECT_TRUE(fs::is_empty(scratch->path() + "/TEST"));
+  for (const auto& entry : fs::directory_iterator(scratch->path() + "/TEST"))
+    EXPECT_EQ(entry.path().filename(), kFolderLockName) << "the loop's files are gone";
 
   emit window->findChild<ui::ResultCell*>("AdvSmoothLabel73")->doubleClicked();
   ASSERT_FALSE(boxes.texts.isEmpty());

@@ -1,6 +1,7 @@
 // Runs started from the window's buttons, on real test files in /dev/shm.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QAction>
 #include <QApplication>
@@ -89,9 +90,8 @@ TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
-  // A file where the benchmark folder belongs: the test file cannot be made.
-  const fs::path folder = fs::path(f.app.settings.ReadTestFileName).parent_path();
-  std::ofstream(folder.string()) << "in the way";
+  // A read-only drive: the benchmark folder cannot be made.
+  ASSERT_EQ(::mount(nullptr, f.drive.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   // A page's own controls: one it keeps disabled must stay so afterwards.
   QPushButton page_start(f.window.get()), kept_off(f.window.get());
   kept_off.setEnabled(false);
@@ -105,7 +105,7 @@ TEST(BenchmarkRun, AFailingRunLocksTheMenusAndReleasesThem) {
   });
   LockProbe probe(*f.window);
   f.window->findChild<QPushButton*>("cxButton_All")->click();
-  fs::remove(folder);
+  ASSERT_EQ(::mount(nullptr, f.drive.path().c_str(), nullptr, MS_REMOUNT, nullptr), 0);
 
   EXPECT_GT(probe.locked_samples, 0);
   EXPECT_EQ(probe.unlocked_samples, 0) << probe.left_enabled.join(", ").toStdString();

@@ -1,5 +1,7 @@
 #include "shell/ui/gui_test_support.h"
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,10 +36,18 @@ GuiFixture::GuiFixture(std::vector<std::string> arguments)
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(data.File("config")));
   StartupOptions options;
   options.data_dir = data.path();
-  // The executable's volume is the first drive under test.
-  options.executable_path = drive.path() + "/zavodaz";
+  options.executable_path = data.File("bin/zavodaz");
   options.arguments = std::move(arguments);
-  window = std::make_unique<ui::TMainForm>(app, options);
+  window = StartWindowIn(drive.path(), app, options);
+}
+
+std::unique_ptr<ui::TMainForm> StartWindowIn(const std::string& folder, Application& app, const StartupOptions& options) {
+  std::error_code error;
+  const std::filesystem::path started_from = std::filesystem::current_path(error);
+  std::filesystem::current_path(folder, error);
+  auto window = std::make_unique<ui::TMainForm>(app, options);
+  std::filesystem::current_path(started_from, error);
+  return window;
 }
 
 GuiFixture::~GuiFixture() {

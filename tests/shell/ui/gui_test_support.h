@@ -38,6 +38,10 @@ class MessageBoxAnswerer : public QObject {
   QTimer timer_;
 };
 
+// The main window of `app`, started from `folder` as a user starts it from a
+// folder on the drive to measure: that folder is its first drive under test.
+std::unique_ptr<ui::TMainForm> StartWindowIn(const std::string& folder, Application& app, const StartupOptions& options);
+
 // A main window over a fresh data folder whose first drive under test is a
 // tmpfs of its own, so no test touches a benchmark folder it did not make.
 // Without the mount there is no window: start each test with

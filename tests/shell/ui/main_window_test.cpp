@@ -17,6 +17,7 @@
 #include "core/compression_levels.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/result_cell.h"
 #include "store/settings_table.h"
 #include "sysinfo/drive_description.h"
 
@@ -139,6 +140,24 @@ TEST(MainWindow, ScreenshotIsPngDataWhateverTheExtension) {
   EXPECT_EQ(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
 }
 
+// The drive under test is the folder the window was started from: the
+// selector, the space labels and the folders all name that drive, and nothing
+// is written there before an action.
+TEST(MainWindow, StartsOnTheDriveOfTheFolderItWasStartedFrom) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  const RunSettings& s = f.app.settings;
+  EXPECT_EQ(s.TestRoot, f.drive.path());
+  auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
+  EXPECT_EQ(drives->currentData().toString().toStdString(), f.drive.path());
+  EXPECT_EQ(f.window->findChild<QLabel*>("Label_TestDirectory")->text().toStdString(),
+            "Test Directory " + f.drive.path() + "/TEST");
+  // 3 GiB of tmpfs, not the root file system's space.
+  EXPECT_EQ(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel_Free")->caption(), "3.00");
+  EXPECT_TRUE(fs::is_empty(f.drive.path()));
+}
+
 TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
   const ScratchMount other_volume = ScratchMount::Tmpfs(16 << 20);
   if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
@@ -151,9 +170,10 @@ TEST(MainWindow, ChangingTheDriveDeletesTheOldTestFilesAndMarksThemStale) {
     const int other = drives->findData(QString::fromStdString(other_volume.path()));
     ASSERT_GE(other, 0);
 
-    fs::create_directories(fs::path(s.ReadTestFileName).parent_path());
-    std::ofstream(s.ReadTestFileName) << "old";
-    std::ofstream(s.WriteTestFileName) << "old";
+    // Both files as a run of this window leaves them.
+    ASSERT_TRUE(UseBenchFolder(s)->ok());
+    for (const std::string& path : {s.ReadTestFileName, s.WriteTestFileName})
+      ASSERT_TRUE(OpenBenchFile(s, path, {Access::Write, Share::None, Disposition::CreateAlways, kAttributeNormal}).IsOpen());
     const std::string old_read = s.ReadTestFileName, old_write = s.WriteTestFileName;
     s.ReadTestFileStale = s.WriteTestFileStale = false;
 
@@ -185,6 +205,7 @@ TEST(MainWindow, ARefusedDriveChangePutsTheSelectorBackOnTheDriveUnderTest) {
     const int other = drives->findData(QString::fromStdString(other_volume.path()));
     ASSERT_GE(other, 0);
     // A file of the user's in the benchmark folder keeps the folder from being removed.
+    ASSERT_TRUE(UseBenchFolder(s)->ok());
     const fs::path keep = fs::path(s.ReadTestFileName).parent_path() / "keep.me";
     fs::create_directories(keep.parent_path());
     std::ofstream(keep) << "mine";
