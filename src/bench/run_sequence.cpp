@@ -220,10 +220,7 @@ template <typename Action>
 bool RunGuarded(BenchContext& context, Action&& action) {
   TestFileAction hold(context.settings);
   if (!hold.held()) {
-    if (hold.busy())
-      context.host.ShowMessage(hold.refusal());
-    else
-      context.host.ShowError(hold.refusal());
+    hold.ShowRefusal(context.host);
     return false;
   }
   context.host.Announce(hold.FolderText());

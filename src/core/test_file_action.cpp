@@ -21,6 +21,13 @@ TestFileAction::TestFileAction(RunSettings& settings) : guard_(settings) {
   }
 }
 
+void TestFileAction::ShowRefusal(Host& host) const {
+  if (busy_)
+    host.ShowMessage(refusal_);
+  else
+    host.ShowError(refusal_);
+}
+
 std::string TestFileAction::FolderText() const {
   if (!folder_ || !folder_->ok()) return {};
   return folder_->notice().empty() ? "Test files in " + folder_->path() : folder_->notice();

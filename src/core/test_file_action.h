@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/action_guard.h"
+#include "core/host.h"
 #include "core/run_settings.h"
 #include "platform/owned_folder.h"
 
@@ -26,6 +27,8 @@ class TestFileAction {
   const std::string& refusal() const { return refusal_; }
   // The action slot was taken by someone else (a message, not an error).
   bool busy() const { return busy_; }
+  // Shows the refusal: the busy message as a message, anything else as an error.
+  void ShowRefusal(Host& host) const;
   // The folder the action writes in, for its first status line; says so when
   // a folder of ours beside another user's is used.
   std::string FolderText() const;

@@ -286,10 +286,7 @@ bool RunEndurance(EnduranceContext& c) {
   // folder as a benchmark does, so no other run shares the file.
   TestFileAction hold(c.settings);
   if (!hold.held()) {
-    if (hold.busy())
-      c.host.ShowMessage(hold.refusal());
-    else
-      c.host.ShowError(hold.refusal());
+    hold.ShowRefusal(c.host);
     return false;
   }
   RunSettings& s = c.settings;

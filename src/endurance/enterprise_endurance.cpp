@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cmath>
+#include <optional>
 
 #include "core/action_guard.h"
 #include "core/text_format.h"
@@ -83,6 +84,17 @@ std::shared_ptr<OwnedFolder> ExistingEnduranceFolder(const RunSettings& settings
 int64_t BigFileSize(const RunSettings& settings) {
   const std::shared_ptr<OwnedFolder> folder = ExistingEnduranceFolder(settings);
   return folder ? folder->FileSize(kBigFileName) : -1;
+}
+
+// The endurance folder held for an action; nothing, its reason shown, when
+// it can't be had.
+std::optional<EnduranceFolder> HoldOrShowWhyNot(EnduranceContext& c) {
+  try {
+    return UseEnduranceFolder(c.settings, c.host);
+  } catch (const EnduranceFolderError& e) {
+    c.host.ShowError(e.what());
+    return std::nullopt;
+  }
 }
 
 // What a user may still write on the drive under test.
@@ -196,44 +208,33 @@ bool DeleteBigFile(EnduranceContext& c) {
   if (Refused(guard, c.host)) return false;
   // Only through the folder held as ours, under its lock: never a file that a
   // link at the folder's name leads to, nor one another run is using.
-  EnduranceFolder held;
-  try {
-    held = UseEnduranceFolder(c.settings, c.host);
-  } catch (const EnduranceFolderError& e) {
-    c.host.ShowError(e.what());
-    return false;
-  }
-  if (!held.folder->HoldsFile(kBigFileName)) return false;
-  held.folder->Unlink(kBigFileName);
+  const std::optional<EnduranceFolder> held = HoldOrShowWhyNot(c);
+  if (!held || !held->folder->HoldsFile(kBigFileName)) return false;
+  held->folder->Unlink(kBigFileName);
   c.host.SetCaption(cells::kEntFileSize, "<n/a>");
-  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(held.folder->AvailableBytes() / kGiB, 2));
+  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(held->folder->AvailableBytes() / kGiB, 2));
   return true;
 }
 
 bool EnterpriseRandomWrite(EnduranceContext& c) {
   ActionGuard guard(c.settings);
   if (Refused(guard, c.host)) return false;
-  EnduranceFolder held;
-  try {
-    held = UseEnduranceFolder(c.settings, c.host);
-  } catch (const EnduranceFolderError& e) {
-    c.host.ShowError(e.what());
-    return false;
-  }
-  const std::string path = held.folder->PathOf(kBigFileName);
+  const std::optional<EnduranceFolder> held = HoldOrShowWhyNot(c);
+  if (!held) return false;
+  const std::string path = held->folder->PathOf(kBigFileName);
   BenchRandom& random = ProcessRandom();
   AlignedBuffer block(kBlock4K);
   const std::span<uint8_t> bytes_of_block{block.data(), block.size()};
   FillBlock4KFixed(bytes_of_block, Level2Row::Fixed, c.settings.CompressionLevel, random);
   SeedForRandomIo(random);
-  c.totals.EnterpriseFileSize = held.folder->FileSize(kBigFileName);
+  c.totals.EnterpriseFileSize = held->folder->FileSize(kBigFileName);
   const int64_t range = c.totals.EnterpriseFileSize;
   if (range < 0) {
     c.host.ShowMessage("Error!");
     c.host.SetStatus("Error! " + path + ": no such file");
     return false;
   }
-  TestFile file = held.folder->Open(
+  TestFile file = held->folder->Open(
       kBigFileName, {Access::ReadWrite, Share::ReadWrite, Disposition::OpenExisting, c.settings.RandomIOFlags});
   if (OpenFailed(c.host, file, path)) return false;
   c.host.ProcessMessages();

@@ -16,12 +16,15 @@ constexpr int kMaxDeveloperTrimFiles = 128;
 
 long double FreeGiB(const RunSettings& settings) { return DriveInfo(settings.TestDrive).free / 1024; }
 
-// The benchmark folder, ours and held for the action; "" or the message.
-std::string PrepareFolder(RunSettings& settings, FolderLock& lock) {
+// The benchmark folder, ours and held for the action, and named as the
+// place the TRIM files go; "" or the message.
+std::string PrepareFolder(RunSettings& settings, Host& host, FolderLock& lock) {
   const std::shared_ptr<OwnedFolder> folder = UseBenchFolder(settings);
   if (!folder->ok()) return folder->error();
   lock = folder->TryLock();
-  return lock.held() ? "" : lock.error();
+  if (!lock.held()) return lock.error();
+  host.Announce(folder->notice().empty() ? "TRIM files in " + folder->path() : folder->notice());
+  return {};
 }
 
 std::string TrimFileName(int32_t number) { return "KVT_" + std::to_string(number) + ".TRM"; }
@@ -79,7 +82,7 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
     return false;
   }
   FolderLock lock;
-  if (std::string error = PrepareFolder(settings, lock); !error.empty()) {
+  if (std::string error = PrepareFolder(settings, host, lock); !error.empty()) {
     host.ShowError(error);
     return false;
   }
@@ -127,7 +130,7 @@ bool CreateTrimFiles(RunSettings& settings, Host& host) {
       return false;
     }
     if (!folder_ready) {
-      if (std::string error = PrepareFolder(settings, lock); !error.empty()) {
+      if (std::string error = PrepareFolder(settings, host, lock); !error.empty()) {
         host.ShowError(error);
         return false;
       }
