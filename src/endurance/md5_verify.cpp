@@ -20,8 +20,10 @@ namespace zv::endurance {
 namespace {
 
 constexpr size_t kCopyChunk = 262'144;
-constexpr size_t kDigestChunk = 102'400;
-constexpr int64_t kChunksPerPump = 64;
+// 1 MiB reads: unbuffered, smaller ones leave the drive idle between them.
+constexpr size_t kDigestChunk = size_t{1} << 20;
+constexpr int64_t kPumpBytes = int64_t{8} << 20;
+constexpr int64_t kStopLookBytes = int64_t{64} << 20;
 constexpr uint32_t kUnbufferedFlags = kFlagNoBuffering | kAttributeNormal;
 constexpr OpenMode kReadDenyWrite{Access::Read, Share::Read, Disposition::OpenExisting, kUnbufferedFlags};
 constexpr OpenMode kCreateExclusive{Access::ReadWrite, Share::None, Disposition::CreateAlways, kUnbufferedFlags};
@@ -50,30 +52,35 @@ struct DigestFree {
 
 }  // namespace
 
-int64_t UnbufferedCopy(Host& host, const std::string& source, const OwnedFolder& folder, std::string_view name) {
+std::optional<int64_t> UnbufferedCopy(Host& host, const std::string& source, const OwnedFolder& folder,
+                                      std::string_view name) {
   AlignedBuffer buffer(kCopyChunk);
   TestFile in = OpenOrThrow(source, kReadDenyWrite);
   const std::string target = folder.PathOf(name);
   // Only this user may read a copy of a file that may be private.
   TestFile out = folder.Open(name, kCreateExclusive, 0600);
-  if (!out.IsOpen()) throw FileOpenError("Cannot open file \"" + target + "\". " + out.OpenErrorText());
+  if (!out.IsOpen())
+    throw FileOpenError("Cannot open file \"" + target + "\". " + out.OpenErrorText(), out.OpenError());
   const int64_t alignment = UnbufferedTransferUnit(folder.path());
   int64_t count = 0;
   bool rounded = false;
   for (;;) {
     const int64_t n = in.ReadAt(buffer.data(), kCopyChunk, count);
     // A copy cut short would later read as the drive corrupting the file.
-    if (in.LastError() != 0) throw FileOpenError("Cannot read file \"" + source + "\". " + std::strerror(in.LastError()));
+    if (in.LastError() != 0)
+      throw FileOpenError("Cannot read file \"" + source + "\". " + std::strerror(in.LastError()), in.LastError());
     if (n > 0) {
       const int64_t length = RoundUp(n, alignment);
       rounded = rounded || length != n;
-      if (out.WriteAt(buffer.data(), static_cast<size_t>(length), count) != length)
-        throw FileOpenError("Cannot write file \"" + target + "\". " +
-                            std::strerror(out.LastError() != 0 ? out.LastError() : ENOSPC));
+      if (out.WriteAt(buffer.data(), static_cast<size_t>(length), count) != length) {
+        const int error = out.LastError() != 0 ? out.LastError() : ENOSPC;
+        throw FileOpenError("Cannot write file \"" + target + "\". " + std::strerror(error), error);
+      }
       count += n;
     }
     host.ProcessMessages();
     if (n < static_cast<int64_t>(kCopyChunk)) break;
+    if (count % kStopLookBytes == 0 && host.StopRequested()) return std::nullopt;
   }
   out.Flush();
   if (rounded) out.Truncate(count);
@@ -87,7 +94,8 @@ std::string FileMD5Hex(const std::string& path, Host* pump) {
 
 std::string FileMD5Hex(const OwnedFolder& folder, std::string_view name, Host* pump) {
   TestFile file = folder.Open(name, kReadDenyWrite);
-  if (!file.IsOpen()) throw FileOpenError("Cannot open file \"" + folder.PathOf(name) + "\". " + file.OpenErrorText());
+  if (!file.IsOpen())
+    throw FileOpenError("Cannot open file \"" + folder.PathOf(name) + "\". " + file.OpenErrorText(), file.OpenError());
   return FileMD5Hex(std::move(file), UnbufferedTransferUnit(folder.path()), pump);
 }
 
@@ -96,20 +104,28 @@ std::string FileMD5Hex(TestFile file, int64_t alignment, Host* pump) {
   AlignedBuffer buffer(static_cast<size_t>(RoundUp(kDigestChunk, alignment)));
   std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 is unavailable");
+  // A read that fails or falls short leaves no digest: digesting what came
+  // back would report the drive's error as a checksum mismatch at best.
+  const auto read_failed = [&file] {
+    const int error = file.LastError() != 0 ? file.LastError() : EIO;
+    throw FileOpenError(std::string("Cannot read file. ") + std::strerror(error), error);
+  };
   int64_t offset = 0;
-  const int64_t whole = size / static_cast<int64_t>(kDigestChunk);
-  for (int64_t i = 0; i < whole; ++i) {
-    const int64_t n = file.ReadAt(buffer.data(), kDigestChunk, offset);
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(n));
-    offset += static_cast<int64_t>(kDigestChunk);
-    if (pump != nullptr && i % kChunksPerPump == kChunksPerPump - 1) pump->ProcessMessages();
+  const int64_t chunk = static_cast<int64_t>(kDigestChunk);
+  for (; offset + chunk <= size; offset += chunk) {
+    if (file.ReadAt(buffer.data(), kDigestChunk, offset) != chunk) read_failed();
+    EVP_DigestUpdate(context.get(), buffer.data(), kDigestChunk);
+    if (pump == nullptr) continue;
+    const int64_t done = offset + chunk;
+    if (done % kPumpBytes == 0) pump->ProcessMessages();
+    if (done % kStopLookBytes == 0 && pump->StopRequested()) return "";
   }
-  const int64_t rest = size % static_cast<int64_t>(kDigestChunk);
+  const int64_t rest = size - offset;
   if (rest > 0) {
     // Unbuffered reads come in whole alignment units: read the unit that
     // holds the tail and digest only the file's bytes.
-    const int64_t n = file.ReadAt(buffer.data(), static_cast<size_t>(RoundUp(rest, alignment)), offset);
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(std::min(n, rest)));
+    if (file.ReadAt(buffer.data(), static_cast<size_t>(RoundUp(rest, alignment)), offset) < rest) read_failed();
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(rest));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -135,6 +151,11 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     status = std::move(text);
     c.host.SetStatus(status);
   };
+  const auto finish = [&] {
+    c.host.SetCaption(cells::kMD5Runs,
+                      FormatFixed(t.endurance_MD5_runs, 0) + " / " + FormatFixed(t.endurance_MD5_failed, 0));
+    set_status(status + " " + ", Cost = " + std::to_string(TickElapsedMs(t0)) + "ms");
+  };
   const std::string source = Trimmed(c.values.MD5_file_source);
   const std::string& checksum = c.values.MD5_file_CheckSum;
   if (source.empty() || !FileExists(source)) {
@@ -148,20 +169,38 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     // Another filesystem than the endurance folder's: the copy is what the
     // drive under test must return intact.
     const bool copy = !SameFileSystem(source, folder.path());
-    const std::string target = copy ? folder.PathOf(kMD5CopyName) : source;
+    // A copy or digest that fails is a verification that failed, not the
+    // end of a run that may have days to go.
+    const auto failed = [&](const FileOpenError& error) {
+      if (copy) folder.Unlink(kMD5CopyName);
+      ++t.endurance_MD5_runs;
+      ++t.endurance_MD5_failed;
+      const bool no_space = error.error == ENOSPC || error.error == EDQUOT;
+      set_status(no_space ? "Insufficient space for MD5 testfile" : error.what());
+      c.error_log(no_space ? status + ": " + error.what() : std::string(error.what()));
+      if (loop_no == 0) c.host.ShowMessage(status);
+      finish();
+    };
     if (copy) {
       const int64_t uid = store::InsertEnduranceLog(
           c.db(), {loop_no, "MD5-test", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
       set_status("Copying file...");
       c.host.ProcessMessages();
       const uint32_t t1 = TickCount();
-      int64_t size = 0;
+      std::optional<int64_t> copied;
       try {
-        size = UnbufferedCopy(c.host, source, folder, kMD5CopyName);
-      } catch (...) {
-        folder.Unlink(kMD5CopyName);
-        throw;
+        copied = UnbufferedCopy(c.host, source, folder, kMD5CopyName);
+      } catch (const FileOpenError& error) {
+        store::UpdateEnduranceLogFiles(c.db(), uid, 0, 0, TickElapsedMs(t1), TickElapsedMs(t1) / 1000.0);
+        failed(error);
+        return;
       }
+      if (!copied) {
+        folder.Unlink(kMD5CopyName);
+        set_status("");
+        return;
+      }
+      const int64_t size = *copied;
       const uint32_t t2 = TickCount();
       if (size <= 0) {
         c.host.ShowMessage("Insufficient space for MD5 testfile");
@@ -170,7 +209,6 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
       t.endurance_GB_written += size / (kMiB * 1024);
       t.endurance_TB_written += size / (kMiB * kMiB);
       set_status("File copied...");
-      c.host.ProcessMessages();
       c.host.ProcessMessages();
       c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
       c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
@@ -182,26 +220,29 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     }
     set_status("Testing file...");
     c.host.ProcessMessages();
-    ++t.endurance_MD5_runs;
     set_status("Performing MD5 on file...");
     c.host.ProcessMessages();
     std::string digest;
     try {
       digest = Lower(copy ? FileMD5Hex(folder, kMD5CopyName, &c.host) : FileMD5Hex(source, &c.host));
-    } catch (...) {
-      if (copy) folder.Unlink(kMD5CopyName);
-      throw;
+    } catch (const FileOpenError& error) {
+      failed(FileOpenError((copy ? folder.PathOf(kMD5CopyName) : source) + ": " + error.what(), error.error));
+      return;
     }
+    if (copy) folder.Unlink(kMD5CopyName);
+    if (digest.empty()) {
+      set_status("");
+      return;
+    }
+    ++t.endurance_MD5_runs;
     if (digest != Lower(checksum)) {
       c.error_log("Checksum error " + digest + " vs " + Lower(checksum));
       ++t.endurance_MD5_failed;
     } else {
       set_status("MD5 checksum compares");
     }
-    if (copy) folder.Unlink(kMD5CopyName);
   }
-  c.host.SetCaption(cells::kMD5Runs, FormatFixed(t.endurance_MD5_runs, 0) + " / " + FormatFixed(t.endurance_MD5_failed, 0));
-  set_status(status + " " + ", Cost = " + std::to_string(TickElapsedMs(t0)) + "ms");
+  finish();
 }
 
 bool RunMD5Test(EnduranceContext& c) {

@@ -16,6 +16,7 @@ namespace zv::endurance {
 namespace {
 
 using testing::EnduranceFixture;
+using testing::ScratchMount;
 namespace fs = std::filesystem;
 
 constexpr uint64_t kMiB = 1 << 20;
@@ -183,6 +184,34 @@ TEST_F(EnduranceLoopTest, MD5RunsEveryNLoopsAndNeverWhenNIsZero) {
     EXPECT_EQ(totals.endurance_MD5_runs, c.runs) << "every " << c.every;
     EXPECT_EQ(totals.endurance_MD5_failed, 0) << "every " << c.every;
   }
+}
+
+// A multi-day run is not ended by one verification that fails: every loop
+// runs, each with its failed copy logged and counted.
+TEST_F(EnduranceLoopTest, AnMD5CopyThatCannotFitFailsItsVerificationAndTheLoopsGoOn) {
+  ZV_MOUNT_OR_SKIP(24 * kMiB);
+  ScratchMount source_drive = ScratchMount::Tmpfs(40 * kMiB);
+  if (!source_drive.ok()) GTEST_SKIP() << source_drive.skip_reason();
+  values.MaxFilesToCreate = 2;
+  values.Loops = 3;
+  values.MD5_perform_test = true;
+  values.MD5_every_n_loop = 1;
+  values.MD5_file_source = source_drive.path() + "/source.bin";
+  WriteFile(values.MD5_file_source, 36 * kMiB, 'a');
+  values.MD5_file_CheckSum = "0123456789abcdef0123456789abcdef";
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  EXPECT_EQ(CountRows("Endurance_Log WHERE OP = 'Start loop' AND RandomWrite_MB IS NOT NULL"), 3);
+  EXPECT_EQ(CountRows("Endurance_Log WHERE OP = 'MD5-test'"), 3);
+  EXPECT_EQ(totals.endurance_MD5_runs, 3);
+  EXPECT_EQ(totals.endurance_MD5_failed, 3);
+  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "3 / 3");
+  ASSERT_EQ(error_lines.size(), 3u);
+  for (const std::string& line : error_lines)
+    EXPECT_EQ(line.rfind("Insufficient space for MD5 testfile: ", 0), 0u) << line;
+  EXPECT_TRUE(host.Messages().empty());
+  EXPECT_FALSE(fs::exists(folder + "/TEST.MD5"));
+  EXPECT_EQ(CountRows("Endurance"), 1);
 }
 
 TEST_F(EnduranceLoopTest, ALinkAtTheFolderNameIsPassedOverForAFolderOfOurOwn) {

@@ -160,6 +160,62 @@ TEST_F(Md5Test, ACopyThatDoesNotFitThrowsNamingTheTarget) {
   }
 }
 
+// "MD5 test" with a copy that can't fit: a failed verification, said as
+// such, with no copy left behind and the row completed.
+TEST_F(Md5Test, ACopyThatDoesNotFitIsAFailedVerification) {
+  ZV_MOUNT_OR_SKIP(4 << 20);
+  if (!MountSourceDrive()) GTEST_SKIP() << source_drive->skip_reason();
+  values.MD5_file_source = source_drive->path() + "/big.bin";
+  WriteRandomFile(values.MD5_file_source, 8 << 20);
+  values.MD5_file_CheckSum = Md5sumOf(values.MD5_file_source);
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunMD5Test(context));
+  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "1 / 1");
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Insufficient space for MD5 testfile"});
+  EXPECT_EQ(host.Statuses().back().rfind("Insufficient space for MD5 testfile , Cost = ", 0), 0u);
+  ASSERT_EQ(error_lines.size(), 1u);
+  EXPECT_EQ(error_lines[0].rfind("Insufficient space for MD5 testfile: Cannot write file", 0), 0u) << error_lines[0];
+  EXPECT_FALSE(fs::exists(folder + "/TEST.MD5"));
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 0);
+  EXPECT_FALSE(Column(rows[0], "TicksCreateFiles").is_null);
+}
+
+// A stop, in the copy or in the digest, ends the verification within 64 MiB
+// and counts nothing: the drive did not fail it.
+TEST_F(Md5Test, AStopDuringTheCopyOrTheDigestEndsTheVerificationUncounted) {
+  ZV_MOUNT_OR_SKIP(160 << 20);
+  source_drive.emplace(ScratchMount::Tmpfs(160 << 20));
+  if (!source_drive->ok()) GTEST_SKIP() << source_drive->skip_reason();
+  values.MD5_file_source = source_drive->path() + "/big.bin";
+  WriteRandomFile(values.MD5_file_source, 150 << 20);
+  values.MD5_file_CheckSum = "0123456789abcdef0123456789abcdef";
+  struct Case {
+    const char* where;
+    int stop_after_pumps;  // the copy pumps every 256 KiB, the digest every 8 MiB
+  };
+  for (const Case& c : {Case{"copy", 10}, Case{"digest", 610}}) {
+    host = {};
+    host.stop_after_pumps = c.stop_after_pumps;
+    totals = {};
+    int64_t largest_copy = 0;
+    host.on_pump = [&] {
+      std::error_code error;
+      const auto size = fs::file_size(folder + "/TEST.MD5", error);
+      if (!error) largest_copy = std::max(largest_copy, static_cast<int64_t>(size));
+    };
+    EnduranceContext context = Context();
+    ASSERT_TRUE(RunMD5Test(context)) << c.where;
+    EXPECT_EQ(totals.endurance_MD5_runs, 0) << c.where;
+    EXPECT_EQ(totals.endurance_MD5_failed, 0) << c.where;
+    EXPECT_TRUE(error_lines.empty()) << c.where;
+    EXPECT_FALSE(fs::exists(folder + "/TEST.MD5")) << c.where;
+    if (c.stop_after_pumps == 10) EXPECT_LE(largest_copy, 64 << 20);
+    else EXPECT_EQ(largest_copy, 150 << 20);
+  }
+}
+
 TEST_F(Md5Test, AnUnreadableFileEndsTheVerificationWithItsName) {
   ZV_MOUNT_OR_SKIP(64 << 20);
   EXPECT_THROW(FileMD5Hex(scratch->path() + "/none.bin"), FileOpenError);
