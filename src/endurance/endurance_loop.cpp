@@ -299,13 +299,11 @@ bool RunEndurance(EnduranceContext& c) {
     if (s.WriteTestFileStale) {
       long double seq_write_points = 0, seq_write64_points = 0;
       TestFileContext files{s, c.host, seq_write_points, seq_write64_points, {}};
-      // Only a file written in full counts as written.
       // A file that fell short is gone again, stays stale and gets no random
-      // writes: nothing is measured on a short file.
-      if (CreateTestFile1MB_Win(files, s.WriteTestFileName)) {
-        added_gib = static_cast<long double>(s.TestSizeGB);
-        s.WriteTestFileStale = false;
-      }
+      // writes: nothing is measured on a short file. What it wrote the drive
+      // still wrote, and counts.
+      if (CreateTestFile1MB_Win(files, s.WriteTestFileName)) s.WriteTestFileStale = false;
+      added_gib = files.written / kGiB;
       t.endurance_GB_written += added_gib;
       t.endurance_TB_written += added_gib / 1024;
     }

@@ -82,6 +82,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   context.failure.clear();
+  context.written = 0;
   UseFolderOf(settings);
   host.SetStatus("Creating testfile...");
   host.ProcessMessages();
@@ -118,6 +119,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
     stopped = host.StopRequested();
     if (stopped || TickElapsedMs(start) >= limit_ms) break;
   }
+  context.written = total;
   const bool flushed = file.Flush();
   if (!flushed && write_errno < 0 && total >= size) write_errno = errno;
   file.Close();

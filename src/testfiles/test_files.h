@@ -25,6 +25,9 @@ struct TestFileContext {
   std::function<void(const store::BenchmarkDetailRow&)> record;
   // Why the last creation did not make a whole file; empty after one that did.
   std::string failure{};
+  // The bytes the last 4 MiB creation wrote, also when it fell short: the
+  // drive wrote them although the file is gone again.
+  int64_t written = 0;
 };
 
 // The folder of a test file could not be created: ends the action that

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include "endurance/md5_verify.h"
 #include "endurance_fixture.h"
@@ -212,6 +214,40 @@ TEST_F(EnduranceLoopTest, AnMD5CopyThatCannotFitFailsItsVerificationAndTheLoopsG
   EXPECT_TRUE(host.Messages().empty());
   EXPECT_FALSE(fs::exists(folder + "/TEST.MD5"));
   EXPECT_EQ(CountRows("Endurance"), 1);
+}
+
+int64_t SectorsWritten(const std::string& device_name) {
+  std::ifstream in("/sys/block/" + device_name + "/stat");
+  int64_t field = 0;
+  for (int i = 0; i < 7; ++i) in >> field;
+  return field;
+}
+
+// A write test file that falls short on a drive too small for it is gone
+// again, but what the drive wrote for it counts: the claimed bytes match
+// the device's own counter.
+TEST_F(EnduranceLoopTest, AShortWriteTestFileCountsTheBytesTheDriveWrote) {
+  scratch.emplace(ScratchMount::LoopExt4(96 * kMiB, 4096));
+  if (!scratch->ok()) GTEST_SKIP() << scratch->skip_reason();
+  UseDrive(scratch->path());
+  settings.TestSizeGB = 1;
+  settings.WriteTestFileStale = true;
+  values.MaxFilesToCreate = 2;
+  ::sync();
+  const int64_t sectors_before = SectorsWritten(scratch->device_name());
+  EnduranceContext context = Context();
+  ASSERT_TRUE(RunEndurance(context));
+  ::sync();
+  const long double device_mib = (SectorsWritten(scratch->device_name()) - sectors_before) * 512.0L / kMiB;
+  const auto rows = LogRows();
+  ASSERT_EQ(rows.size(), 1u);
+  const long double files_mib = Column(rows[0], "MBWritten").number;
+  const long double test_file_mib = totals.endurance_GB_written * 1024 - files_mib;
+  EXPECT_FALSE(fs::exists(settings.WriteTestFileName));
+  EXPECT_GT(test_file_mib, 40);  // most of the drive, not nothing
+  // The device also writes the file system's own blocks: a few MiB more.
+  EXPECT_GE(device_mib, test_file_mib + files_mib);
+  EXPECT_LE(device_mib, (test_file_mib + files_mib) * 1.05L + 8);
 }
 
 TEST_F(EnduranceLoopTest, ALinkAtTheFolderNameIsPassedOverForAFolderOfOurOwn) {
