@@ -120,8 +120,9 @@ void OpenEnterprisePage(EnduranceContext& c) {
                                                                            : FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
 }
 
-bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes) {
+bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes, uint32_t& ms) {
   bytes = 0;
+  ms = 0;
   int64_t writes = 0;
   const std::string path = folder.PathOf(kBigFileName);
   c.host.SetStatus("Creating testfile...");
@@ -162,6 +163,7 @@ bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes) {
     if (c.host.StopRequested() || write_ended || folder.AvailableBytes() < kMinFreeBytes) break;
   }
   const uint32_t e = TickElapsedMs(t0);
+  ms = e;
   if (e > 0) c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, Rate(bytes / kMiB, e), bytes / kMiB);
   file.Flush();
   file.Close();
@@ -181,11 +183,12 @@ bool FillDriveAction(EnduranceContext& c) {
         c.db(), {0, "Fill-Drive", c.settings.CompressionLevel, DeduplicationColumn(c.settings)});
     const uint32_t t0 = TickCount();
     int64_t bytes = 0;
+    uint32_t write_ms = 0;
     bool created = false;
     std::string folder_error;
     try {
       const EnduranceFolder held = UseEnduranceFolder(c.settings, c.host);
-      created = FillDrive(c, *held.folder, bytes);
+      created = FillDrive(c, *held.folder, bytes, write_ms);
     } catch (const EnduranceFolderError& e) {
       folder_error = e.what();
     }
@@ -195,7 +198,9 @@ bool FillDriveAction(EnduranceContext& c) {
     if (!folder_error.empty()) throw EnduranceFolderError(folder_error);
     c.host.SetCaption(cells::kEntFileSize, FormatFixed(bytes / kGiB, 2));
     c.host.SetCaption(cells::kEntGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
-    c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, ms), 2));
+    // The rate of the writing alone: the action's time also holds the
+    // flush, the closing pause and the database rows.
+    c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, write_ms), 2));
     return created;
   } catch (const std::exception& e) {
     c.host.ShowError(e.what());

@@ -23,9 +23,10 @@ int64_t SkewedOffset(BenchRandom& random, int64_t range);
 // The page's opening: file size, stop flag cleared elsewhere, displays.
 void OpenEnterprisePage(EnduranceContext& context);
 // Writes bigfile.txt in `folder` in 4 MiB blocks until Stop, a full disk or
-// less than 8 MiB available on its drive; `bytes` receives the bytes written.
-// False when the file could not be created.
-bool FillDrive(EnduranceContext& context, const OwnedFolder& folder, int64_t& bytes);
+// less than 8 MiB available on its drive; `bytes` receives the bytes written
+// and `ms` the time of the writing alone. False when the file could not be
+// created.
+bool FillDrive(EnduranceContext& context, const OwnedFolder& folder, int64_t& bytes, uint32_t& ms);
 // "Fill drive (4MB block size)": FillDrive with its Endurance_Log row. False
 // when refused, the file could not be created, or an error ended it.
 bool FillDriveAction(EnduranceContext& context);

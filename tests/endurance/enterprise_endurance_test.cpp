@@ -70,6 +70,31 @@ TEST_F(EnterpriseTest, AFillStopsWithAtMostEightMiBFreeOnTheFilesDrive) {
   EXPECT_EQ(host.Caption(std::string(cells::kEntFileSize)), "<n/a>");
 }
 
+// "MiB/s avg (Seq)" is the writing's rate: bytes over the time the write
+// loop measured (its closing row), not over a time that also holds the
+// flush, the closing pause and the database rows.
+TEST_F(EnterpriseTest, TheFillRateIsTheBytesOverTheWriteLoopsOwnTime) {
+  ZV_MOUNT_OR_SKIP(512 << 20);
+  settings.TestDrive = "/";
+  EnduranceContext context = Context();
+  ASSERT_TRUE(FillDriveAction(context));
+  const auto rates = RateRows();
+  ASSERT_FALSE(rates.empty());
+  const auto number = [this](std::string_view cell) {
+    std::string text = host.Caption(std::string(cell));
+    std::erase(text, ',');
+    return std::stod(text);
+  };
+  const double shown = number(cells::kEntMiBsSeq);
+  EXPECT_NEAR(shown, rates.back().mbs, rates.back().mbs * 0.02);
+  const double size_mib = static_cast<double>(fs::file_size(BigFilePath(context))) / (1 << 20);
+  const double seconds = number(cells::kEntElapsed);
+  // The elapsed display has two decimals: only a long enough fill tells.
+  if (seconds >= 0.5) {
+    EXPECT_NEAR(shown, size_mib / seconds, size_mib / seconds * 0.02);
+  }
+}
+
 TEST_F(EnterpriseTest, AReadOnlyDriveRefusesTheFillAndStillCompletesItsRow) {
   ZV_MOUNT_OR_SKIP(16 << 20);
   fs::create_directory(folder);
