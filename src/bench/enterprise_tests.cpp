@@ -86,9 +86,13 @@ bool Random8KBWin(BenchContext& context) {
 
 bool Seq64KWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
-  if (CreateTestFile_64KB_Win(files, context.settings.WriteTestFileName)) return true;
-  ++context.failures;
-  return false;
+  if (!CreateTestFile_64KB_Win(files, context.settings.WriteTestFileName)) {
+    context.Fail("64KB Seq write", files.failure);
+    return false;
+  }
+  // Kept for the command line's JSON; this test stores no history row.
+  context.results.push_back({*files.seq64k_row, std::nullopt, {}});
+  return true;
 }
 
 bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {

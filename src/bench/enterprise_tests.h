@@ -12,8 +12,8 @@
 
 namespace zv::bench {
 
-// "Start 8K". Needs a read test file from an earlier test; stores no
-// history row.
+// "Start 8K" on the read test file, which its named test ("8k") makes
+// first when it is missing or stale; stores no history row.
 bool Random8KBWin(BenchContext& context);
 // The texts of the 8K row for `bytes` read in `ms`; returns the MB/s.
 long double Show8KResult(Host& host, int64_t bytes, uint32_t ms);

@@ -53,7 +53,7 @@ constexpr std::array<NamedTest, 14> kTests{{
     {"4k-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
     {"4k-qd4-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
     {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
-    {"8k", Random8KBWin},
+    {"8k", [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
     {"seq64k", Seq64KWrite},
     {"4k-qd1-phy", Random4KBWinThreadQD1_PHY, true},
     {"4k-qd4-phy", Random4KBWinThreadQD4_PHY, true},

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,24 +143,57 @@ std::string Column(std::string text, size_t width) {
   return text;
 }
 
+void PrintSection(const ProgressHost& host, const char* heading, const char* mb_heading,
+                  std::span<const PageRow> rows) {
+  std::cout << Column(heading, 8) << Column("Resp. time", 14) << Column(mb_heading, 14) << Column("IOPS", 14)
+            << Column("MB/s", 12) << '\n';
+  for (const PageRow& row : rows) {
+    std::cout << Column(row.test, 8) << Column(host.Caption(row.cells[0], "-.-- ms"), 14);
+    for (int i = 1; i < 4; ++i) std::cout << Column(host.Caption(row.cells[i], "--"), i == 3 ? 12 : 14);
+    std::cout << '\n';
+  }
+}
+
 void PrintPage(const ProgressHost& host) {
-  const auto section = [&host](const char* heading, const char* mb_heading, const auto& rows) {
-    std::cout << Column(heading, 8) << Column("Resp. time", 14) << Column(mb_heading, 14) << Column("IOPS", 14)
-              << Column("MB/s", 12) << '\n';
-    for (const PageRow& row : rows) {
-      std::cout << Column(row.test, 8) << Column(host.Caption(row.cells[0], "-.-- ms"), 14);
-      for (int i = 1; i < 4; ++i) std::cout << Column(host.Caption(row.cells[i], "--"), i == 3 ? 12 : 14);
-      std::cout << '\n';
-    }
-  };
-  section("Read", "MB read", kReadRows);
-  section("Write", "MB written", kWriteRows);
+  PrintSection(host, "Read", "MB read", kReadRows);
+  PrintSection(host, "Write", "MB written", kWriteRows);
   for (const PageRow& row : kEnterpriseRows)
     if (host.HasCaption(row.cells[3])) {
       std::cout << '\n';
-      section("Enterp.", "MB", kEnterpriseRows);
+      PrintSection(host, "Enterp.", "MB", kEnterpriseRows);
       break;
     }
+}
+
+// The page row a test by its command-line name fills, under its heading.
+struct TestRow {
+  const char* name;
+  const char* heading;
+  const char* mb_heading;
+  const PageRow& row;
+};
+constexpr TestRow kTestRows[] = {
+    {"seq-read", "Read", "MB read", kReadRows[0]},
+    {"4k", "Read", "MB read", kReadRows[1]},
+    {"4k-qd4", "Read", "MB read", kReadRows[2]},
+    {"4k-qd16", "Read", "MB read", kReadRows[3]},
+    {"32k", "Read", "MB read", kReadRows[4]},
+    {"128k", "Read", "MB read", kReadRows[5]},
+    {"seq-write", "Write", "MB written", kWriteRows[0]},
+    {"4k-write", "Write", "MB written", kWriteRows[1]},
+    {"4k-qd4-write", "Write", "MB written", kWriteRows[2]},
+    {"4k-qd16-write", "Write", "MB written", kWriteRows[3]},
+    {"8k", "Enterp.", "MB", kEnterpriseRows[0]},
+    {"seq64k", "Enterp.", "MB", kEnterpriseRows[1]},
+    // The whole-disk reads fill the read page's 4K rows.
+    {"4k-qd1-phy", "PHY", "MB read", kReadRows[1]},
+    {"4k-qd4-phy", "PHY", "MB read", kReadRows[2]},
+};
+
+const TestRow& RowOfTest(const std::string& name) {
+  for (const TestRow& t : kTestRows)
+    if (name == t.name) return t;
+  throw std::logic_error("no page row for the test " + name);
 }
 
 nlohmann::ordered_json ResultJson(const bench::TestResult& result) {
@@ -198,6 +233,36 @@ struct ActionOptions {
   std::string test_name;
 };
 
+void PrintLatency(const bench::TestResult& result) {
+  if (!result.latency || result.latency->p50 <= 0) return;
+  const auto ms = [](int64_t ns) { return FormatFixed(ns / 1e6L, 5); };
+  const workbench::LatencyPercentiles& p = *result.latency;
+  std::cout << result.row.Description << ": latency p50/p90/p99/p99.9/p99.99 (ms) " << ms(p.p50) << "/"
+            << ms(p.p90) << "/" << ms(p.p99) << "/" << ms(p.p99_9) << "/" << ms(p.p99_99) << '\n';
+}
+
+nlohmann::ordered_json ResultsJson(const bench::BenchContext& bench) {
+  nlohmann::ordered_json results = nlohmann::ordered_json::array();
+  for (const bench::TestResult& result : bench.results) results.push_back(ResultJson(result));
+  return results;
+}
+
+// One test: its own row and figures. The scores and the clipboard line
+// belong to whole sequences, and a test file made first is not its result.
+void PrintTestResult(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
+                     const std::string& name) {
+  if (context.options.json) {
+    nlohmann::ordered_json out;
+    out["complete"] = true;
+    out["results"] = ResultsJson(bench);
+    PrintJson(out);
+    return;
+  }
+  const TestRow& test = RowOfTest(name);
+  PrintSection(host, test.heading, test.mb_heading, std::span<const PageRow>(&test.row, 1));
+  if (!bench.results.empty()) PrintLatency(bench.results.back());
+}
+
 void PrintResults(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
                   const std::string& clipboard) {
   const bench::BenchScores& s = bench.scores;
@@ -205,9 +270,7 @@ void PrintResults(CliContext& context, const bench::BenchContext& bench, const P
   if (context.options.json) {
     nlohmann::ordered_json out;
     out["complete"] = true;
-    nlohmann::ordered_json results = nlohmann::ordered_json::array();
-    for (const bench::TestResult& result : bench.results) results.push_back(ResultJson(result));
-    out["results"] = results;
+    out["results"] = ResultsJson(bench);
     out["READ_PTS"] = static_cast<double>(s.TotPointsRead);
     out["WRITE_PTS"] = static_cast<double>(s.TotPointsWrite);
     out["TOTAL_PTS"] = static_cast<double>(s.TotPointsRead + s.TotPointsWrite);
@@ -220,13 +283,7 @@ void PrintResults(CliContext& context, const bench::BenchContext& bench, const P
             << "Read score  " << FormatFixed(s.TotPointsRead, 2) << '\n'
             << "Write score " << FormatFixed(s.TotPointsWrite, 2) << '\n'
             << "Total score " << (total_shown ? FormatFixed(s.TotPointsRead + s.TotPointsWrite, 2) : "SCORE") << '\n';
-  for (const bench::TestResult& result : bench.results)
-    if (result.latency && result.latency->p50 > 0) {
-      const auto ms = [](int64_t ns) { return FormatFixed(ns / 1e6L, 5); };
-      const workbench::LatencyPercentiles& p = *result.latency;
-      std::cout << result.row.Description << ": latency p50/p90/p99/p99.9/p99.99 (ms) " << ms(p.p50) << "/"
-                << ms(p.p90) << "/" << ms(p.p99) << "/" << ms(p.p99_9) << "/" << ms(p.p99_99) << '\n';
-    }
+  for (const bench::TestResult& result : bench.results) PrintLatency(result);
   std::cout << '\n' << clipboard << '\n';
 }
 
@@ -278,7 +335,9 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
     }
     context.host.EndProgress();
     const std::string shortfall = Shortfall(context, bench, ok, shown_before);
-    if (shortfall.empty()) {
+    if (shortfall.empty() && options.action == Action::Test) {
+      PrintTestResult(context, bench, host, options.test_name);
+    } else if (shortfall.empty()) {
       PrintResults(context, bench, host,
                    ClipboardLine(application->settings_values.Nickname, application->scores.TotPointsRead,
                                  application->scores.TotPointsWrite, settings));

@@ -18,6 +18,9 @@ constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kGiB = 1024 * kMiB;
 constexpr int64_t kBlock4M = 4 * kMiB;
 constexpr int64_t kBlock64K = 64 * 1024;
+// How long a creation may write, per GiB of test size.
+constexpr int64_t kLimit4MMsPerGiB = 90'000;
+constexpr int64_t kLimit64KMsPerGiB = 50'000;
 
 // The benchmark folder is ours alone: made by us, or found as a real folder
 // we own, and held open for the session.
@@ -57,8 +60,27 @@ std::string HoldsText(const std::string& path, int64_t written, int64_t size) {
 }
 
 // A drive that refused a write: the file holds less than the test size.
-void ShowWriteFailure(Host& host, const std::string& path, int64_t written, int64_t size) {
-  host.ShowMessage("Error writing testfile! " + HoldsText(path, written, size));
+// Returns the message shown.
+std::string ShowWriteFailure(Host& host, const std::string& path, int64_t written, int64_t size) {
+  std::string message = "Error writing testfile! " + HoldsText(path, written, size);
+  host.ShowMessage(message);
+  return message;
+}
+
+// The detail row of a whole sequential creation, QD1.
+store::BenchmarkDetailRow SeqWriteRow(const char* description, int64_t block, int64_t total, uint32_t ms,
+                                      long double mbs) {
+  store::BenchmarkDetailRow row;
+  row.Description = description;
+  row.Seq_Random = "Seq";
+  row.ReadWriteMix = "Write";
+  row.BlockSize = block;
+  row.QD = 1;
+  row.RespTime = static_cast<double>(tf::ResponseTimeMs(mbs, block));
+  row.MB_read = static_cast<double>(tf::MBTotal(total));
+  row.IOPS = static_cast<double>(tf::IOPS(total, block, ms));
+  row.MBs = static_cast<double>(mbs);
+  return row;
 }
 
 bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
@@ -69,6 +91,13 @@ bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& sta
 }
 
 }  // namespace
+
+std::string TimeLimitFailure(const std::string& path, int64_t written, int64_t size, uint32_t ms,
+                             int64_t limit_ms_per_gib) {
+  return "Time limit reached: " + FormatShortest(limit_ms_per_gib / 1000.0L) + " s per GiB, " +
+         FormatShortest(limit_ms_per_gib * (size / static_cast<long double>(kGiB)) / 1000.0L) + " s for this file; " +
+         FormatFixed(tf::MBs(written, ms), 2) + " MB/s reached. " + HoldsText(path, written, size);
+}
 
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
   host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
@@ -100,7 +129,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   host.Repaint(kSeq4MCells.mbs);
 
   const int64_t size = settings.TestSizeGB * kGiB;
-  const uint32_t limit_ms = static_cast<uint32_t>(90'000 * settings.TestSizeGB);
+  const uint32_t limit_ms = static_cast<uint32_t>(kLimit4MMsPerGiB * settings.TestSizeGB);
   const uint32_t start = TickCount();
   int64_t total = 0;
   int write_errno = -1;  // >= 0 once a write failed
@@ -131,11 +160,10 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   if (!whole) {
     const std::string holds = HoldsText(path, total, size);
     if (write_errno >= 0) {
-      context.failure = "Error writing testfile! " + holds;
-      host.ShowMessage(context.failure);
+      context.failure = ShowWriteFailure(host, path, total, size);
       if (write_errno > 0) context.failure += std::string(" ") + std::strerror(write_errno);
     } else {
-      context.failure = stopped ? "Stopped: " + holds : "Time limit reached: " + holds;
+      context.failure = stopped ? "Stopped: " + holds : TimeLimitFailure(path, total, size, ms, kLimit4MMsPerGiB);
     }
     // Nothing measures a short file: a later test makes a new one.
     DeleteBenchFile(settings, path);
@@ -143,17 +171,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
     return false;
   }
 
-  store::BenchmarkDetailRow row;
-  row.Description = "Full, 4MB Seq write";
-  row.Seq_Random = "Seq";
-  row.ReadWriteMix = "Write";
-  row.BlockSize = kBlock4M;
-  row.QD = 1;
-  row.RespTime = static_cast<double>(tf::ResponseTimeMs(mbs, kBlock4M));
-  row.MB_read = static_cast<double>(tf::MBTotal(total));
-  row.IOPS = static_cast<double>(tf::IOPS(total, kBlock4M, ms));
-  row.MBs = static_cast<double>(mbs);
-  if (context.record) context.record(row);
+  if (context.record) context.record(SeqWriteRow("Full, 4MB Seq write", kBlock4M, total, ms, mbs));
   SleepMs(250);
   return true;
 }
@@ -166,11 +184,14 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
   host.ProcessMessages();
   AlignedBuffer second(kDataBufferSize);
   AlignedBuffer third(kDataBufferSize);
+  context.failure.clear();
+  context.seq64k_row.reset();
   TestFile file = OpenBenchFile(settings, path, TestOpenModes::kCreate64K);
   bool complete = false;
   if (!file.IsOpen()) {
     host.ShowMessage("Error creating testfile!");
-    host.SetStatus(path + ": " + file.OpenErrorText());
+    context.failure = path + ": " + file.OpenErrorText();
+    host.SetStatus(context.failure);
   } else {
     BenchRandom& random = ProcessRandom();
     FillDataBuffer64K({second.data(), second.size()}, {third.data(), third.size()}, settings.CompressionLevel, random);
@@ -179,10 +200,11 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
     host.Repaint(kSeq64KCells.mbs);
 
     const int64_t size = settings.TestSizeGB * kGiB;
-    const uint32_t limit_ms = static_cast<uint32_t>(50'000 * settings.TestSizeGB);
+    const uint32_t limit_ms = static_cast<uint32_t>(kLimit64KMsPerGiB * settings.TestSizeGB);
     const uint32_t start = TickCount();
     int64_t total = 0;
     bool write_failed = false;
+    bool stopped = false;
     for (;;) {
       const int64_t written = file.WriteAt(buffers[random.NextInt(3)], kBlock64K, total);
       total += written;
@@ -191,7 +213,8 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
         write_failed = true;
         break;
       }
-      if (host.StopRequested() || TickElapsedMs(start) >= limit_ms) break;
+      stopped = host.StopRequested();
+      if (stopped || TickElapsedMs(start) >= limit_ms) break;
     }
     file.Flush();
     file.Close();
@@ -202,8 +225,15 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
     ShowWriteRow(host, kSeq64KCells, total, ms, kBlock64K, mbs, ms > 0 ? tf::MBTotal(total) / tf::Seconds(ms) : 0);
     host.SetFill(kSeq64KCells.mbs, kColorCellDone);
     host.ProcessMessages();
-    if (write_failed) ShowWriteFailure(host, path, total, size);
     complete = total >= size;
+    if (complete) {
+      context.seq64k_row = SeqWriteRow("64KB Seq write", kBlock64K, total, ms, mbs);
+    } else if (write_failed) {
+      context.failure = ShowWriteFailure(host, path, total, size);
+    } else {
+      context.failure = stopped ? "Stopped: " + HoldsText(path, total, size)
+                                : TimeLimitFailure(path, total, size, ms, kLimit64KMsPerGiB);
+    }
   }
   host.ProcessMessages();
   SleepMs(500);

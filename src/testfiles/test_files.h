@@ -3,7 +3,9 @@
 // file is itself the sequential 4 MiB write measurement: its cells, its
 // score field and, during a full run, its history row come from here.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,9 @@ struct TestFileContext {
   // wrote the whole file; stores them as a detail row while a history row
   // is open.
   std::function<void(const store::BenchmarkDetailRow&)> record;
+  // The figures of the last 64 KiB creation that wrote the whole file; that
+  // creation stores no history row, so a front end shows them from here.
+  std::optional<store::BenchmarkDetailRow> seq64k_row{};
   // Why the last creation did not make a whole file; empty after one that did.
   std::string failure{};
   // The bytes the last 4 MiB creation wrote, also when it fell short: the
@@ -46,9 +51,15 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
 // The status and the "Seq 4MB" write row after `total` bytes in `ms`, with
 // the MB/s cell's fill back to normal.
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
-// 64 KiB write-through writes from three prepared buffers; stores no row.
-// True when the whole size was written.
+// 64 KiB write-through writes from three prepared buffers until the test
+// size is written or 50 s per GiB have passed; stores no row but keeps its
+// figures in context.seq64k_row. True when the whole size was written; else
+// context.failure says why.
 bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
+// Why a creation ended at its time limit of `limit_ms_per_gib` ms per GiB:
+// the limit, the rate reached and how much of `size` the file holds.
+std::string TimeLimitFailure(const std::string& path, int64_t written, int64_t size, uint32_t ms,
+                             int64_t limit_ms_per_gib);
 // Create the file when it is missing, stale or shorter than the test size.
 // True when a whole file is there; the stale flag is cleared only then, so a
 // failed creation is retried rather than its leftovers measured.

@@ -90,6 +90,11 @@ TEST_F(EnterpriseBench, Seq64KSaysHowMuchOfTheFileAFailingDriveTook) {
             std::vector<std::string>{"Error writing testfile! " + settings.WriteTestFileName + " holds 1 of 1024 MB."});
   EXPECT_EQ(host.Statuses().front(), "Creating 64KB testfile...");
   EXPECT_EQ(host.Statuses().back().rfind("Testfile created in ", 0), 0u);
+  // The action's result carries the same reason, without figures.
+  ASSERT_EQ(context.results.size(), 1u);
+  EXPECT_EQ(context.results[0].failure, host.Messages().front());
+  EXPECT_EQ(context.results[0].row.MBs, 0);
+  EXPECT_EQ(context.failures, 1);
 }
 
 // Watches a physical-drive run from the waiting thread: the target and range

@@ -1,5 +1,6 @@
-// zavodaz-cli test 8k|seq64k|4k-qd1-phy|4k-qd4-phy, trim and smart, run as a
-// user runs them, with their failures.
+// zavodaz-cli test 4k-qd1-phy|4k-qd4-phy, trim and smart, run as a user runs
+// them, with their failures (every test by name on a fresh drive is in
+// run_cli_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@ TEST(EnterpriseCommands, FailuresEndWithStatusOneAndSayWhy) {
     const char* arguments;
     const char* says;
   } cases[] = {
-      {"test 8k", "Error!"},                     // no read test file yet
       {"test 4k-qd1-phy", "Error!"},             // no physical drive
       {"test 4k-qd4-phy", "Error!"},
       {"smart", "No SMART result"},

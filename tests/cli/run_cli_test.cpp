@@ -372,5 +372,70 @@ TEST_F(RunCliTest, OneTestByName) {
   EXPECT_EQ(Cli(args).exit_code, 2);
 }
 
+// Every test by name on a drive where no test file is left: it makes the
+// file it needs, measures, and prints only its own row (no "--" rows of
+// tests that did not run, no scores, no clipboard line), or with --json its
+// result last in "results".
+TEST_F(RunCliTest, EveryTestByNameRunsOnAFreshDrive) {
+  ShortenRunLengths();
+  struct Case {
+    const char* name;
+    const char* row;          // its row on the page, as printed
+    const char* description;  // of its result
+  };
+  const Case cases[] = {
+      {"seq-read", " Seq 4MB", "Full, 4MB Seq read"},
+      {"4k", "      4K", "Full, 4KB random"},
+      {"4k-qd4", "  4K QD4", "Full, 4KB random QD4"},
+      {"4k-qd16", " 4K QD16", "Full, 4KB random QD16"},
+      {"32k", "     32K", "Full, 32KB random read"},
+      {"128k", "    128K", "Full, 128KB random read"},
+      {"seq-write", " Seq 4MB", "Full, 4MB Seq write"},
+      {"4k-write", "      4K", "Full, 4KB random write"},
+      {"4k-qd4-write", "  4K QD4", "Full, 4KB random write QD4"},
+      {"4k-qd16-write", " 4K QD16", "Full, 4KB random write QD16"},
+      {"8k", "      8K", "8KB random read"},
+      {"seq64k", " Seq 64K", "64KB Seq write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(json ? "--json" : "text");
+      const std::string folder = MountTmpfs(std::string("fresh-") + std::to_string(mounts.size()), "size=2g");
+      if (folder.empty()) GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+      std::vector<std::string> args = Common(folder);
+      if (json) args.push_back("--json");
+      args.push_back("test");
+      args.push_back(c.name);
+      const CliResult run = Cli(args);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      if (json) {
+        const nlohmann::json out = nlohmann::json::parse(run.out);
+        EXPECT_EQ(out["complete"], true);
+        EXPECT_FALSE(out.contains("TOTAL_PTS"));
+        ASSERT_FALSE(out["results"].empty());
+        const nlohmann::json& result = out["results"].back();
+        EXPECT_EQ(result["Description"], c.description);
+        EXPECT_GT(result["MBs"].get<double>(), 0);
+        EXPECT_GT(result["MB_read"].get<double>(), 0);
+        continue;
+      }
+      std::vector<std::string> lines;
+      std::istringstream text(run.out);
+      for (std::string line; std::getline(text, line);) lines.push_back(line);
+      // The heading, the row, and the latency percentiles of a queue-depth test.
+      ASSERT_GE(lines.size(), 2u) << run.out;
+      EXPECT_LE(lines.size(), 3u) << run.out;
+      EXPECT_NE(lines[0].find("Resp. time"), std::string::npos) << run.out;
+      EXPECT_EQ(lines[1].rfind(c.row, 0), 0u) << run.out;
+      for (const char* absent : {"--", "score", "enter nickname"})
+        EXPECT_EQ(run.out.find(absent), std::string::npos) << absent << "\n" << run.out;
+      if (lines.size() == 3) {
+        EXPECT_EQ(lines[2].rfind(std::string(c.description) + ": latency ", 0), 0u) << run.out;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zv

@@ -231,11 +231,40 @@ TEST_F(TestFilesTest, SixtyFourKibFileIsMeasuredWithoutARow) {
   CreateTestFile_64KB_Win(context, settings.WriteTestFileName);
   EXPECT_EQ(SizeOf(settings.WriteTestFileName), kGiB);
   EXPECT_TRUE(rows.empty());
+  // Not stored, but kept for the front end that shows the test's result.
+  ASSERT_TRUE(context.seq64k_row.has_value());
+  EXPECT_EQ(context.seq64k_row->Description, "64KB Seq write");
+  EXPECT_EQ(context.seq64k_row->BlockSize, 65536);
+  EXPECT_EQ(context.seq64k_row->MB_read, 1024);
+  EXPECT_DOUBLE_EQ(context.seq64k_row->MBs, static_cast<double>(seq_write64_points));
+  EXPECT_EQ(context.failure, "");
   EXPECT_GT(seq_write64_points, 0);
   EXPECT_EQ(seq_write_points, 0);
   EXPECT_EQ(host.Statuses().front(), "Creating 64KB testfile...");
   EXPECT_EQ(host.Caption("AdvSmoothLabel80"), "1,024.0");
   EXPECT_EQ(host.Fill("AdvSmoothLabel82"), kColorCellDone);
+}
+
+// A drive too slow for a creation's time limit: the reason names the limit,
+// what it comes to for this file, and the rate the drive reached.
+TEST(TimeLimitFailure, NamesTheLimitAndTheRateReached) {
+  struct Case {
+    int64_t written;
+    int64_t size;
+    uint32_t ms;
+    int64_t limit_ms_per_gib;
+    const char* text;
+  };
+  const Case cases[] = {
+      {512LL << 20, kGiB, 50'000, 50'000,
+       "Time limit reached: 50 s per GiB, 50 s for this file; 10.24 MB/s reached. /d/f.tst holds 512 of 1024 MB."},
+      {1000LL << 20, 2 * kGiB, 180'012, 90'000,
+       "Time limit reached: 90 s per GiB, 180 s for this file; 5.56 MB/s reached. /d/f.tst holds 1000 of 2048 MB."},
+      {0, kGiB, 50'001, 50'000,
+       "Time limit reached: 50 s per GiB, 50 s for this file; 0.00 MB/s reached. /d/f.tst holds 0 of 1024 MB."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TimeLimitFailure("/d/f.tst", c.written, c.size, c.ms, c.limit_ms_per_gib), c.text);
 }
 
 }  // namespace
