@@ -91,11 +91,13 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
                      " file system, kept in memory: it has no blocks to trim, so TRIM is not triggered there.");
     return false;
   }
-  if (!MayTrimFreeSpace() &&
-      !host.AskYesNo("Confirm", "FITRIM needs root, and this program does not run as root: the free space of drive " +
-                                    drive + " would be filled and freed, but not trimmed now.\r\n" +
-                                    "Do you want to go on?"))
-    return false;
+  // Said also where the question is answered in advance (--yes).
+  if (!MayTrimFreeSpace()) {
+    host.Announce("FITRIM needs root, and this program does not run as root: the free space of drive " + drive +
+                  " would be filled and freed, but not trimmed now.");
+    if (!host.AskYesNo("Confirm", "FITRIM needs root. Do you want to fill and free the free space anyway?"))
+      return false;
+  }
   long double free = FreeGiB(settings);
   if (free <= 1) {
     host.ShowMessage("There is not enough free space on drive " + drive + "\r\n" +
@@ -173,12 +175,15 @@ bool CreateTrimFiles(RunSettings& settings, Host& host) {
     }
     host.SetStatus("Creating TRIM file " + std::to_string(settings.TrimFileCounter));
     host.ProcessMessages();
+    const int32_t number = settings.TrimFileCounter;
     const TrimFileResult result = CreateTrimFile(settings, 1);
     if (!result.created) {
       DeleteBenchFile(settings, result.path);
       host.ShowMessage(FailureText(settings, result));
       return false;
     }
+    // Left on purpose: the end of the session must not take it with the test files.
+    UseBenchFolder(settings)->Keep(TrimFileName(number));
   }
   host.SetStatus("");
   return true;
