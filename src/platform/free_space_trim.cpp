@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,11 +12,25 @@
 
 namespace zv {
 
-int CreateAllocatedFile(const OwnedFolder& folder, std::string_view name, int64_t size) {
-  TestFile file = folder.Open(name, {Access::Write, Share::None, Disposition::CreateAlways, kAttributeNormal});
+int CreateAllocatedFile(const OwnedFolder& folder, std::string_view name, int64_t size, ExistingFile existing) {
+  const Disposition disposition =
+      existing == ExistingFile::Replace ? Disposition::CreateAlways : Disposition::CreateNew;
+  TestFile file = folder.Open(name, {Access::Write, Share::None, disposition, kAttributeNormal});
   if (!file.IsOpen()) return file.OpenError();
   return file.Preallocate(size);
 }
+
+int SyncFileSystem(const OwnedFolder& folder) { return ::syncfs(folder.fd()) == 0 ? 0 : errno; }
+
+std::string MemoryFileSystemAt(const std::string& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return {};
+  if (info.f_type == TMPFS_MAGIC) return "tmpfs";
+  if (info.f_type == RAMFS_MAGIC) return "ramfs";
+  return {};
+}
+
+bool MayTrimFreeSpace() { return ::geteuid() == 0; }
 
 FreeSpaceTrim TrimFreeSpace(const std::string& mount_point) {
   FreeSpaceTrim result;

@@ -180,6 +180,11 @@ bool OwnedFolder::MadeHere(std::string_view file_name) const {
   return made_.contains(file_name);
 }
 
+void OwnedFolder::Keep(std::string_view file_name) const {
+  std::lock_guard guard(made_lock_);
+  if (const auto made = made_.find(file_name); made != made_.end()) made_.erase(made);
+}
+
 bool OwnedFolder::RemoveMadeFiles() {
   std::set<std::string, std::less<>> made;
   {

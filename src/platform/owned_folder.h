@@ -68,6 +68,8 @@ class OwnedFolder {
   std::vector<std::string> List() const;
   // Whether this process made `file_name` here.
   bool MadeHere(std::string_view file_name) const;
+  // `file_name` is left on purpose: RemoveMadeFiles passes it over.
+  void Keep(std::string_view file_name) const;
   // Unlinks what this process made here and is still there, then removes the
   // folder as RemoveIfEmpty does. False, with errno, when the folder stays.
   bool RemoveMadeFiles();

@@ -2,19 +2,26 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/action_guard.h"
 #include "platform/file_io.h"
 #include "platform/free_space_trim.h"
 #include "platform/owned_folder.h"
-#include "sysinfo/drive_description.h"
+#include "platform/volumes.h"
 
 namespace zv {
 namespace {
 
 constexpr int kMaxDeveloperTrimFiles = 128;
 
-long double FreeGiB(const RunSettings& settings) { return DriveInfo(settings.TestDrive).free / 1024; }
+// What a user without root's reserve may still fill (f_bavail), not all the
+// free blocks: filling root's reserve too would leave the volume briefly 100 %
+// full for everyone, the system's own writes included.
+// Counted in whole MiB, as the drive's free space is everywhere else.
+long double FreeGiB(const RunSettings& settings) {
+  return static_cast<long double>(QueryVolumeSpace(settings.TestDrive).available_bytes / (1024 * 1024)) / 1024;
+}
 
 // The benchmark folder, ours and held for the action, and named as the
 // place the TRIM files go; "" or the message.
@@ -36,7 +43,11 @@ std::string FailureText(const RunSettings& settings, const TrimFileResult& resul
   return "Could not create the TRIM file " + result.path + ": " + std::strerror(result.error);
 }
 
-std::string FreeSpaceTrimText(const std::string& mount_point) {
+// Commits the deletions first: FITRIM skips blocks whose release the journal
+// has not yet committed, which right after the deletes is most of them.
+std::string FreeSpaceTrimText(const OwnedFolder& folder, const std::string& mount_point) {
+  if (const int error = SyncFileSystem(folder); error != 0)
+    return "FITRIM on " + mount_point + " was not issued: syncfs failed: " + std::strerror(error);
   const FreeSpaceTrim trim = TrimFreeSpace(mount_point);
   if (trim.done)
     return "FITRIM on " + mount_point + " trimmed " + std::to_string(trim.trimmed_bytes) + " bytes.";
@@ -53,12 +64,12 @@ std::string TrimFilePath(const RunSettings& settings, int32_t number) {
   return BenchFolder(settings) + "/" + TrimFileName(number);
 }
 
-TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib) {
+TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib, ExistingFile existing) {
   TrimFileResult result;
   result.path = TrimFilePath(settings, settings.TrimFileCounter);
   const std::shared_ptr<OwnedFolder> folder = UseBenchFolder(settings);
   result.error = folder->ok() ? CreateAllocatedFile(*folder, TrimFileName(settings.TrimFileCounter),
-                                                    size_gib * kTrimFileBytes)
+                                                    size_gib * kTrimFileBytes, existing)
                               : EACCES;
   result.created = result.error == 0;
   ++settings.TrimFileCounter;
@@ -75,6 +86,18 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
   if (!host.AskYesNo("Confirm", "Do you want to trigger TRIM on drive " + drive + "?\r\n" +
                                     "It will trigger TRIM on most drives that support TRIM."))
     return false;
+  if (const std::string kind = MemoryFileSystemAt(drive); !kind.empty()) {
+    host.ShowMessage("Drive " + drive + " is a " + kind +
+                     " file system, kept in memory: it has no blocks to trim, so TRIM is not triggered there.");
+    return false;
+  }
+  // Said also where the question is answered in advance (--yes).
+  if (!MayTrimFreeSpace()) {
+    host.Announce("FITRIM needs root, and this program does not run as root: the free space of drive " + drive +
+                  " would be filled and freed, but not trimmed now.");
+    if (!host.AskYesNo("Confirm", "FITRIM needs root. Do you want to fill and free the free space anyway?"))
+      return false;
+  }
   long double free = FreeGiB(settings);
   if (free <= 1) {
     host.ShowMessage("There is not enough free space on drive " + drive + "\r\n" +
@@ -86,33 +109,47 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
     host.ShowError(error);
     return false;
   }
+  const std::shared_ptr<OwnedFolder> folder = UseBenchFolder(settings);
 
-  const int32_t first = settings.TrimFileCounter;
+  // Only the files this action made are deleted: a number already there is
+  // a file that the developer item left on purpose, perhaps in an earlier
+  // process, whose counter also started at 1.
+  std::vector<std::string> made;
   TrimFileResult failed;
+  bool stopped = false;
   while (free > 1) {
     host.SetStatus("Creating TRIM file " + std::to_string(settings.TrimFileCounter));
     host.ProcessMessages();
-    const TrimFileResult result = CreateTrimFile(settings, 1);
-    if (!result.created) {
-      failed = result;
+    if (host.StopRequested()) {
+      stopped = true;
       break;
     }
+    TrimFileResult result = CreateTrimFile(settings, 1, ExistingFile::Keep);
+    if (result.error == EEXIST) continue;
+    if (!result.created) {
+      failed = std::move(result);
+      break;
+    }
+    made.push_back(std::move(result.path));
     free = FreeGiB(settings);
   }
   host.SetStatus("Deleting TRIM files");
-  // Only the numbers this action used: the next one may be a file that the
-  // developer item of an earlier run left on purpose.
-  for (int32_t n = first; n < settings.TrimFileCounter; ++n) DeleteBenchFile(settings, TrimFilePath(settings, n));
+  // The failed number left at most an empty file of ours, which goes too.
+  if (failed.error != 0) DeleteBenchFile(settings, failed.path);
+  for (const std::string& path : made) DeleteBenchFile(settings, path);
   host.SetStatus("");
 
-  // The failed number left at most an empty file, which is gone too.
-  const bool made_files = settings.TrimFileCounter - first > (failed.error != 0 ? 1 : 0);
+  if (stopped) {
+    host.ShowMessage("TRIM stopped on drive " + drive + ": the " + std::to_string(made.size()) +
+                     " TRIM files made are deleted, nothing was trimmed.");
+    return false;
+  }
   if (failed.error != 0) host.ShowMessage(FailureText(settings, failed));
-  if (!made_files) return false;
+  if (made.empty()) return false;
   host.ShowMessage("Triggering TRIM completed on drive " + drive + "\r\n" + "\r\n" +
                    "All drives do not respond to the \"TRIM\" command!" + "\r\n" +
                    "If the drive responds, it could take minutes before the drive is ready and back to full speed." +
-                   "\r\n\r\n" + FreeSpaceTrimText(drive));
+                   "\r\n\r\n" + FreeSpaceTrimText(*folder, drive));
   return failed.error == 0;
 }
 
@@ -138,12 +175,15 @@ bool CreateTrimFiles(RunSettings& settings, Host& host) {
     }
     host.SetStatus("Creating TRIM file " + std::to_string(settings.TrimFileCounter));
     host.ProcessMessages();
+    const int32_t number = settings.TrimFileCounter;
     const TrimFileResult result = CreateTrimFile(settings, 1);
     if (!result.created) {
       DeleteBenchFile(settings, result.path);
       host.ShowMessage(FailureText(settings, result));
       return false;
     }
+    // Left on purpose: the end of the session must not take it with the test files.
+    UseBenchFolder(settings)->Keep(TrimFileName(number));
   }
   host.SetStatus("");
   return true;

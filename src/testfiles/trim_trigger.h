@@ -10,6 +10,7 @@
 
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "platform/free_space_trim.h"
 
 namespace zv {
 
@@ -26,12 +27,15 @@ struct TrimFileResult {
 };
 // Creates TRIM file number TrimFileCounter of `size_gib` GiB (space
 // allocated, nothing written) and advances the counter whatever happened.
-// The benchmark folder must exist.
-TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib);
+// A file of that number already there is replaced, or with Keep left alone
+// (error EEXIST). The benchmark folder must exist.
+TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib,
+                              ExistingFile existing = ExistingFile::Replace);
 
-// "Trigger "TRIM" (on free space)": asks, fills the free space down to at
-// most 1 GiB, deletes exactly the files it made and trims the free space.
-// True when files were made and deleted.
+// "Trigger "TRIM" (on free space)": asks, refuses file systems in memory,
+// fills the space a user may fill down to at most 1 GiB, deletes exactly the
+// files it made (also when stopped) and trims the free space.
+// True when files were made and deleted and it was not stopped.
 bool TriggerTrim(RunSettings& settings, Host& host);
 // "Create "TRIM" file 32GB": up to 128 files of 1 GiB that stay on the disk.
 // True when it ended without a failure.

@@ -30,6 +30,8 @@ class ScratchMount {
   const std::string& path() const { return path_; }
   // The loop device ("/dev/loop3"); empty for tmpfs and ramfs.
   const std::string& device() const { return device_; }
+  // The loop device's backing image file; empty for tmpfs and ramfs.
+  const std::string& image() const { return image_; }
   // The device's name below /sys/block ("loop3").
   std::string device_name() const;
 

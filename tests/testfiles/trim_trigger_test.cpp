@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <vector>
 
 #include "platform/free_space_trim.h"
 #include "platform/volumes.h"
+#include "support/command_runner.h"
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
-#include "sysinfo/drive_description.h"
 
 namespace zv {
 namespace {
@@ -51,22 +53,23 @@ class TrimTrigger : public ::testing::Test {
   void SetUp() override {
     // Sparse: the TRIM files are allocated, never written, so the image
     // stays small on the disk below.
-    scratch_ = std::make_unique<ScratchMount>(ScratchMount::LoopExt4(11ull << 30));
+    scratch_ = std::make_unique<ScratchMount>(ScratchMount::LoopExt4(12ull << 30));
     if (!scratch_->ok()) GTEST_SKIP() << scratch_->skip_reason();
     settings_.TestDrive = settings_.TestRoot = scratch_->path();
   }
 
-  // Pads the volume with allocated space until it shows `mib` MiB free.
+  // Pads the volume with allocated space until a user without root's
+  // reserve may fill `mib` MiB of it.
   void LeaveFreeMiB(int64_t mib) {
     for (const auto& entry : std::filesystem::directory_iterator(scratch_->path()))
       if (entry.path().filename().string().rfind("pad", 0) == 0) std::filesystem::remove_all(entry.path());
     const auto pads = OwnedFolder::OpenOrCreate(scratch_->path(), "pad");
     for (int i = 0; i < 8; ++i) {
-      const int64_t excess = QueryVolumeSpace(scratch_->path()).free_bytes - (mib * kMiB + 256 * 1024);
+      const int64_t excess = QueryVolumeSpace(scratch_->path()).available_bytes - (mib * kMiB + 256 * 1024);
       if (excess < 4096) break;
       ASSERT_EQ(CreateAllocatedFile(*pads, "pad" + std::to_string(i), excess / 4096 * 4096), 0);
     }
-    ASSERT_EQ(DriveInfo(scratch_->path()).free, mib);
+    ASSERT_EQ(QueryVolumeSpace(scratch_->path()).available_bytes / kMiB, mib);
   }
 
   std::vector<std::string> TrimFilesLeft() const {
@@ -87,13 +90,17 @@ TEST_F(TrimTrigger, FillsFreeSpaceWithAllocatedFilesAndDeletesExactlyThose) {
     int32_t first_number;
     int files;
   } cases[] = {
-      {"10.5 GiB free: ten files", 10752, 1, 10},
+      {"10.5 GiB available: ten files", 10752, 1, 10},
       {"again: numbers go on from 11", 10752, 11, 10},
-      {"exactly 2.0 GiB free: one file", 2048, 21, 1},
+      {"exactly 2.0 GiB available: one file", 2048, 21, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LeaveFreeMiB(c.free_mib);
+    // Root's reserve (5 % of 12 GiB) is more than half a file: filling it
+    // too would make one file more.
+    const VolumeSpace space = QueryVolumeSpace(scratch_->path());
+    ASSERT_GT(space.free_bytes - space.available_bytes, kTrimFileBytes / 2);
     WatchingHost host(settings_);
     ASSERT_EQ(settings_.TrimFileCounter, c.first_number);
     EXPECT_TRUE(TriggerTrim(settings_, host));
@@ -147,6 +154,62 @@ TEST_F(TrimTrigger, DeletesOnlyTheNumbersItUsed) {
   EXPECT_EQ(TrimFilesLeft(), std::vector<std::string>{"KVT_2.TRM"});
 }
 
+// A new process counts from 1 again: the files the developer item left in an
+// earlier one are skipped, not replaced, and stay.
+TEST_F(TrimTrigger, KeepsTheFilesAnEarlierProcessLeft) {
+  LeaveFreeMiB(5120);
+  RecordingHost host;
+  RunSettings earlier = settings_;
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(CreateTrimFile(earlier, 1).created);
+  ASSERT_EQ(settings_.TrimFileCounter, 1);
+  EXPECT_TRUE(TriggerTrim(settings_, host));
+  // 3 GiB available after the two kept files: numbers 3 and 4 were made.
+  EXPECT_EQ(settings_.TrimFileCounter, 5);
+  std::vector<std::string> left = TrimFilesLeft();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"KVT_1.TRM", "KVT_2.TRM"}));
+  for (int32_t n = 1; n <= 2; ++n) {
+    struct stat st{};
+    ASSERT_EQ(stat(TrimFilePath(settings_, n).c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, kTrimFileBytes);
+  }
+}
+
+// ext4 without online discard frees a deleted file's blocks only when the
+// journal commits; a FITRIM before that passes them over. Stale data below the
+// free space must be gone from the sparse image as far as a later fstrim
+// would take it.
+TEST_F(TrimTrigger, TrimsAsMuchAsALaterFstrim) {
+  {
+    std::ofstream stale(scratch_->path() + "/stale", std::ios::binary);
+    const std::string chunk(kMiB, 'x');
+    for (int i = 0; i < 2048; ++i) stale.write(chunk.data(), kMiB);
+    ASSERT_TRUE(stale.good());
+  }
+  ASSERT_EQ(testing::RunCommand("sync -f " + scratch_->path()).exit_code, 0);
+  std::filesystem::remove(scratch_->path() + "/stale");
+  ASSERT_EQ(testing::RunCommand("sync -f " + scratch_->path()).exit_code, 0);
+  const auto allocated = [&] {
+    struct stat st{};
+    EXPECT_EQ(stat(scratch_->image().c_str(), &st), 0);
+    return static_cast<int64_t>(st.st_blocks) * 512;
+  };
+  const int64_t before = allocated();
+  ASSERT_GT(before, 2048 * kMiB);
+
+  RecordingHost host;
+  ASSERT_TRUE(TriggerTrim(settings_, host));
+  const int64_t after_trigger = allocated();
+  // The comparison's own fstrim comes after a commit, as a later one would.
+  ASSERT_EQ(testing::RunCommand("sync -f " + scratch_->path()).exit_code, 0);
+  const testing::CommandOutcome fstrim = testing::RunCommand("fstrim " + scratch_->path());
+  if (fstrim.exit_code != 0) GTEST_SKIP() << "fstrim is not there to compare with: " << fstrim.output;
+  const int64_t after_fstrim = allocated();
+  std::cout << "image allocated: " << before / kMiB << " MiB before, " << after_trigger / kMiB
+            << " MiB after the trigger, " << after_fstrim / kMiB << " MiB after fstrim\n";
+  EXPECT_LE(after_trigger, after_fstrim + after_fstrim / 10);
+}
+
 TEST_F(TrimTrigger, TheDeveloperItemLeavesItsFilesUntilSpaceRunsOut) {
   LeaveFreeMiB(3584);
   RecordingHost host;
@@ -161,27 +224,39 @@ TEST_F(TrimTrigger, TheDeveloperItemLeavesItsFilesUntilSpaceRunsOut) {
   }
 }
 
-TEST(TrimTriggerFaults, AFileSystemThatCantAllocateEndsCleanly) {
-  ScratchMount ramfs = ScratchMount::Ramfs();
-  if (!ramfs.ok()) GTEST_SKIP() << ramfs.skip_reason();
-  InjectFreeSpace(ramfs.path(), 10ll << 30);
-  RunSettings settings;
-  settings.TestDrive = settings.TestRoot = ramfs.path();
-  RecordingHost host;
-  EXPECT_FALSE(TriggerTrim(settings, host));
-  InjectFreeSpace(ramfs.path(), -1);
-  ASSERT_EQ(host.Messages().size(), 1u);
-  EXPECT_NE(host.Messages()[0].find("can't allocate space without writing it"), std::string::npos) << host.Messages()[0];
-  for (const auto& entry : std::filesystem::directory_iterator(BenchFolder(settings)))
-    EXPECT_EQ(entry.path().filename(), kFolderLockName);
+// Memory has no blocks to trim: filling it would only take the RAM.
+TEST(TrimTriggerFaults, FileSystemsInMemoryAreRefusedBeforeAnythingIsMade) {
+  const struct {
+    const char* kind;
+    ScratchMount (*mount)();
+  } cases[] = {
+      {"tmpfs", [] { return ScratchMount::Tmpfs(4ull << 30); }},
+      {"ramfs", [] { return ScratchMount::Ramfs(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ScratchMount memory = c.mount();
+    if (!memory.ok()) GTEST_SKIP() << memory.skip_reason();
+    InjectFreeSpace(memory.path(), 10ll << 30);
+    RunSettings settings;
+    settings.TestDrive = settings.TestRoot = memory.path();
+    RecordingHost host;
+    EXPECT_FALSE(TriggerTrim(settings, host));
+    InjectFreeSpace(memory.path(), -1);
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Drive " + memory.path() + " is a " + c.kind +
+                                                        " file system, kept in memory: it has no blocks to trim, "
+                                                        "so TRIM is not triggered there."});
+    EXPECT_EQ(settings.TrimFileCounter, 1);
+    EXPECT_FALSE(std::filesystem::exists(BenchFolder(settings)));
+  }
 }
 
 TEST(TrimTriggerFaults, AFolderThatCantBeMadeIsReportedAndNothingIsCounted) {
-  ScratchMount tmpfs = ScratchMount::Tmpfs(4ull << 30);
-  if (!tmpfs.ok()) GTEST_SKIP() << tmpfs.skip_reason();
+  ScratchMount disk = ScratchMount::LoopExt4(4ull << 30);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
   RunSettings settings;
-  settings.TestDrive = tmpfs.path();
-  settings.TestRoot = tmpfs.path() + "/plain";
+  settings.TestDrive = disk.path();
+  settings.TestRoot = disk.path() + "/plain";
   std::ofstream(settings.TestRoot) << "a file where the drive's folder belongs";
   RecordingHost host;
   EXPECT_FALSE(TriggerTrim(settings, host));
