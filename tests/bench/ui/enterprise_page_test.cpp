@@ -41,13 +41,16 @@ TEST(EnterprisePage, DeveloperModeOffersThePageAndTheTrimFileItem) {
   }
 }
 
-TEST(EnterprisePage, StartEightKWithoutATestFileShowsErrorAndLeavesTheRow) {
+// On a fresh drive the test makes the read test file it needs first, as
+// the 32K test does, then measures.
+TEST(EnterprisePage, StartEightKOnAFreshDriveMakesItsFileAndFillsTheRow) {
   GuiFixture f({"A"});
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   f.window->findChild<QPushButton*>("cxButton_8K")->click();
-  EXPECT_EQ(f.boxes.texts, QStringList{"Error!"});
-  EXPECT_EQ(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel28")->caption(), "--");
-  EXPECT_EQ(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel7")->caption(), "-.-- ms");
+  EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join(", ").toStdString();
+  EXPECT_NE(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel28")->caption(), "--");
+  EXPECT_NE(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel7")->caption(), "-.-- ms");
 }
 
 TEST(EnterprisePage, The320TestButtonPressesTestSmart) {
