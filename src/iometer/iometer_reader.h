@@ -21,7 +21,7 @@ namespace zv::iometer {
 
 inline constexpr size_t kMaxLineBytes = size_t{1} << 20;
 inline constexpr size_t kMaxFieldBytes = size_t{1} << 16;
-// The access-specification block, kept whole until its end marker.
+// The file's "Access specifications" block, kept whole until its end marker.
 inline constexpr size_t kMaxNotesBytes = size_t{1} << 20;
 
 // Receives what a result file holds, in file order.
@@ -43,7 +43,7 @@ struct IometerReadOutcome {
   // (and field) counted from 1 as an editor and a spreadsheet show them;
   // what the sink received is then to be discarded.
   std::string error;
-  std::string NOTES;  // the file's first access-specification block, each line followed by CR LF
+  std::string NOTES;  // the file's first "Access specifications" block, each line followed by CR LF
 };
 
 IometerReadOutcome ReadIometerLines(platform::TextLineReader& lines, IometerRowSink& sink);
