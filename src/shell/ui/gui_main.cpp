@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,15 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) { return {argv + std
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+  if (const zv::InformationRequest request = zv::ReadInformationRequest(arguments);
+      request != zv::InformationRequest::None) {
+    std::fputs(zv::InformationText(request, qVersion()).c_str(), stdout);
+    return 0;
+  }
   // A chart export runs for scripts and servers: no display is needed and
   // none is used, whatever the session names.
-  const bool export_chart = zv::ReadChartExportArguments(ArgumentsOf(argc, argv)).requested;
+  const bool export_chart = zv::ReadChartExportArguments(arguments).requested;
   if (export_chart) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     zv::ui::QuietQtNotes();
