@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "version.h"
+
 namespace zv {
 
 void ReadCommandLine(RunSettings& settings, const std::vector<std::string>& arguments) {
@@ -88,6 +90,46 @@ ChartExportArguments ReadChartExportArguments(const std::vector<std::string>& ar
   parsed.request.png = png.value_or("");
   parsed.request.drive = drive.value_or("");
   return parsed;
+}
+
+}  // namespace zv
+
+namespace zv {
+
+InformationRequest ReadInformationRequest(const std::vector<std::string>& arguments) {
+  if (ReadChartExportArguments(arguments).requested) return InformationRequest::None;
+  for (const std::string& argument : arguments) {
+    if (argument == "--help" || argument == "-h") return InformationRequest::Help;
+    if (argument == "--version") return InformationRequest::Version;
+  }
+  return InformationRequest::None;
+}
+
+std::string InformationText(InformationRequest request, std::string_view qt_version) {
+  const std::string version = std::string("zavodaz ") + kProgramVersion + " (engine " + kEngineVersion + "), Qt " +
+                              std::string(qt_version) + ", built " + kBuildDate + "\n";
+  switch (request) {
+    case InformationRequest::None:
+      return "";
+    case InformationRequest::Version:
+      return version;
+    case InformationRequest::Help:
+      break;
+  }
+  std::string_view chart_usage = kChartExportUsage;
+  chart_usage.remove_prefix(std::string_view("Usage: ").size());
+  return version +
+         "Usage: zavodaz [A | 96 | 128 | 256] [/ENT]\n"
+         "  A            developer mode: every page and menu is shown\n"
+         "  96, 128, 256 raise the workbench's queue-depth limit from 64\n"
+         "  /ENT         show the Enterprise menu (in any argument, any case)\n"
+         "  --help, -h   print this and exit\n"
+         "  --version    print the version and exit\n"
+         "   or: " +
+         std::string(chart_usage) +
+         "\n"
+         "               draw one history chart into a PNG file, without a display\n"
+         "For scripts and terminals there is zavodaz-cli (zavodaz-cli --help).\n";
 }
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charts/history_charts.h"
@@ -40,5 +41,13 @@ inline constexpr char kChartExportUsage[] =
     "Usage: zavodaz --export-chart points|mbs|radar --png FILE [--drive NAME]";
 
 ChartExportArguments ReadChartExportArguments(const std::vector<std::string>& arguments);
+
+// `--help` (or -h) and `--version` anywhere beside the window's own arguments:
+// the window program prints and exits before it opens a display. A chart
+// export's help is its own.
+enum class InformationRequest { None, Help, Version };
+InformationRequest ReadInformationRequest(const std::vector<std::string>& arguments);
+// `qt_version` is the running Qt's, which the core can't know.
+std::string InformationText(InformationRequest request, std::string_view qt_version);
 
 }  // namespace zv

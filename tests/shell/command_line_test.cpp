@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "shell/command_line.h"
 
 namespace zv {
@@ -92,6 +94,44 @@ TEST(CommandLine, ChartExportArguments) {
     EXPECT_TRUE(parsed.requested);
     EXPECT_TRUE(parsed.help);
   }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(WindowInformationTest, HelpAndVersionPrintWithoutTakingTheWindowsOwnArguments) {
+  struct Case {
+    std::vector<std::string> arguments;
+    InformationRequest request;
+  };
+  const Case cases[] = {
+      {{}, InformationRequest::None},
+      {{"A"}, InformationRequest::None},
+      {{"96", "/ent"}, InformationRequest::None},
+      {{"--help"}, InformationRequest::Help},
+      {{"A", "-h"}, InformationRequest::Help},
+      {{"--version"}, InformationRequest::Version},
+      {{"/ENT", "--version"}, InformationRequest::Version},
+      // A chart export answers its own --help with its own usage.
+      {{"--export-chart", "points", "--help"}, InformationRequest::None},
+      {{"--helpme"}, InformationRequest::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(ReadInformationRequest(c.arguments), c.request);
+  }
+  const std::string version = InformationText(InformationRequest::Version, "6.4.2");
+  EXPECT_TRUE(std::regex_match(
+      version, std::regex("zavodaz [0-9.]+ \\(engine [0-9]+\\), Qt 6\\.4\\.2, built [0-9]{4}-[0-9]{2}-[0-9]{2}\n")))
+      << version;
+  const std::string help = InformationText(InformationRequest::Help, "6.4.2");
+  for (const char* argument : {"/ENT", "96", "--export-chart", "--version"}) {
+    EXPECT_NE(help.find(argument), std::string::npos) << argument;
+  }
+  EXPECT_EQ(InformationText(InformationRequest::None, "6.4.2"), "");
 }
 
 }  // namespace
