@@ -15,17 +15,11 @@ struct TrimOptions {
 };
 
 void RunTrimCommand(CliContext& context, const TrimOptions& options) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  bool ok = false;
-  try {
-    ok = options.create_files ? CreateTrimFiles(application->settings, context.host)
-                              : TriggerTrim(application->settings, context.host);
-  } catch (const std::exception& error) {
-    context.host.ShowError(error.what());
-  }
-  if (!ok) context.exit_code = kExitFailed;
-  EndSession(context, std::move(application));
+  WithSession(context, DataFolderUse::Stores, [&](Application& application) {
+    const bool ok = options.create_files ? CreateTrimFiles(application.settings, context.host)
+                                         : TriggerTrim(application.settings, context.host);
+    if (!ok) context.exit_code = kExitFailed;
+  });
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

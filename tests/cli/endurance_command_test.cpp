@@ -45,10 +45,14 @@ class EnduranceCommand : public ::testing::Test {
 };
 
 TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
+  // The drive can't hold the 1 GiB write file: every loop runs, but without
+  // its random writes, so the run is not the one it claims and says why.
   const Outcome run = Run("endurance run --loops 2 --max-files 20 --json");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  const nlohmann::json totals = nlohmann::json::parse(run.output);
-  EXPECT_EQ(totals["FilesCreated"], 40);
+  ASSERT_EQ(run.exit_code, 1) << run.output;
+  const nlohmann::json outcome = nlohmann::json::parse(run.output);
+  EXPECT_EQ(outcome["complete"], false);
+  EXPECT_EQ(outcome["reason"], "The random writes did not run in 2 loops: " + drive->path() +
+                                   "/_KVT_BENCH/Bench_test.fileW.tst: No such file or directory");
   ExpectOnlyTheDatabaseInData();
   // The run's files and folders are gone with the session.
   EXPECT_FALSE(fs::exists(TestFolder()));
@@ -69,7 +73,7 @@ TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
 TEST_F(EnduranceCommand, AnInterruptStopsTheRunWithItsRowsWritten) {
   const Outcome run = zv::testing::RunCommand(std::string(ZV_CLI_PATH) + " " + Options() +
                                               "endurance run --max-files 99999 2>/dev/null & sleep 1; kill -INT $!; wait $!");
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.exit_code, 1) << run.output;
   const Outcome log = Run("endurance log --json");
   const nlohmann::json rows = nlohmann::json::parse(log.output);
   ASSERT_GE(rows.size(), 1u);

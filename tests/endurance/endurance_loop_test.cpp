@@ -161,6 +161,13 @@ TEST_F(EnduranceLoopTest, AMissingWriteTestFileSkipsTheRandomWritesOnly) {
   EnduranceContext context = Context();
   ASSERT_TRUE(RunEndurance(context));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  // The reason is announced, for a front end that has no status line, and
+  // the skipped phase is counted so that the run can't pass as complete.
+  const std::string reason = settings.WriteTestFileName + ": No such file or directory";
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), reason), statuses.end()) << ::testing::PrintToString(statuses);
+  EXPECT_EQ(totals.random_write_phases_skipped, 1);
+  EXPECT_EQ(totals.random_write_skip_reason, reason);
   const auto rows = LogRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 2);
