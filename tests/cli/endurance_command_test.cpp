@@ -110,6 +110,44 @@ TEST_F(EnduranceCommand, EnterpriseReadFindsTheDiskBelowTheDrive) {
   EXPECT_NE(read.output.find("MiB read"), std::string::npos) << read.output;
 }
 
+// Where stderr is no terminal (nohup, CI, a service), the live line would
+// show nothing: a long action prints its progress as whole lines, one per
+// interval (a minute, shortened here through the documented variable).
+TEST_F(EnduranceCommand, ProgressLinesWithoutATerminal) {
+  ASSERT_EQ(Run("fill").exit_code, 0);
+  const std::string common = std::string(ZV_CLI_PATH) + " --data-dir " + data->path() + " --drive " + drive->path() + " ";
+  struct Case {
+    const char* name;
+    const char* environment;
+    std::string command;
+    const char* line;  // the start of a progress line; null: none is printed
+  };
+  const Case cases[] = {
+      {"enterprise write", "ZAVODAZ_PROGRESS_SECONDS=1", "enterprise write --ms 3500", "Random 4K writes: "},
+      {"endurance run", "ZAVODAZ_PROGRESS_SECONDS=1", "endurance run --loops 3 --max-files 20 --min-free 1", "Loop "},
+      // The first line comes a whole interval after the start.
+      {"a short action", "", "enterprise write --ms 1500", nullptr},
+      {"a value that is no number of seconds", "ZAVODAZ_PROGRESS_SECONDS=soon", "enterprise write --ms 1500", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The endurance run fails on this drive, too small for its write test
+    // file; its progress is what counts here.
+    const Outcome run = zv::testing::RunCommand(std::string(c.environment) + " " + common + c.command);
+    const std::string line = c.line ? c.line : "Random 4K writes";
+    const size_t at = run.output.find("\n" + line);
+    if (c.line == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << run.output;
+    // A whole line, not one rewritten in place.
+    const std::string shown = run.output.substr(at + 1, run.output.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\033["), std::string::npos) << shown;
+  }
+}
+
 TEST_F(EnduranceCommand, FailuresExitWithOneAndSayWhy) {
   struct Case {
     const char* arguments;
