@@ -157,6 +157,7 @@ class EnduranceSession {
   RunSettings& settings() { return application_.settings; }
   store::SettingsValues& values() { return application_.settings_values; }
   EnduranceHost& host() { return host_; }
+  const EnduranceHost& host() const { return host_; }
   endurance::EnduranceTotals& totals() { return totals_; }
 
  private:
@@ -203,6 +204,18 @@ bool ReportedStop(CliContext& context) {
   return true;
 }
 
+// Whether an action that returned `done` may print its figures: not when it
+// failed (reported with its reason, `otherwise` when it gave none) or was
+// stopped.
+bool Finished(CliContext& context, const EnduranceSession& session, bool done, std::string_view otherwise) {
+  context.host.EndProgress();
+  if (!done) {
+    ReportIncomplete(context, session.host().Reason(otherwise));
+    return false;
+  }
+  return !ReportedStop(context);
+}
+
 void RunEnduranceCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
   if (!CheckTestFolder(context, session.settings())) return;
   store::SettingsValues& v = session.values();
@@ -213,11 +226,8 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options, Enduran
     v.MD5_perform_test = *options.md5_every > 0;
     v.MD5_every_n_loop = *options.md5_every;
   }
-  const bool ran = endurance::RunEndurance(session.endurance());
-  context.host.EndProgress();
+  if (!Finished(context, session, endurance::RunEndurance(session.endurance()), "The endurance run failed")) return;
   const endurance::EnduranceTotals& t = session.totals();
-  if (!ran) return ReportIncomplete(context, session.host().Reason("The endurance run failed"));
-  if (ReportedStop(context)) return;
   if (t.random_write_phases_skipped > 0) {
     return ReportIncomplete(context, "The random writes did not run in " + std::to_string(t.random_write_phases_skipped) +
                                          (t.random_write_phases_skipped == 1 ? " loop: " : " loops: ") +
@@ -247,10 +257,7 @@ void RunMd5Command(CliContext& context, EnduranceSession& session) {
   const endurance::EnduranceTotals& t = session.totals();
   const int64_t runs_before = t.endurance_MD5_runs;
   const int64_t failed_before = t.endurance_MD5_failed;
-  const bool ran = endurance::RunMD5Test(session.endurance());
-  context.host.EndProgress();
-  if (!ran) return ReportIncomplete(context, session.host().Reason("The MD5 verification failed"));
-  if (ReportedStop(context)) return;
+  if (!Finished(context, session, endurance::RunMD5Test(session.endurance()), "The MD5 verification failed")) return;
   // No verification counted: it could not start (no source, no checksum).
   if (t.endurance_MD5_runs == runs_before) return ReportIncomplete(context, session.host().Reason("No MD5 verification ran"));
   // A mismatch is a finding, printed in full; the check did not pass.
@@ -325,10 +332,7 @@ void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSes
   }
   if (!CheckTestFolder(context, session.settings())) return;
   endurance::OpenEnterprisePage(e);
-  const bool done = endurance::FillDriveAction(e);
-  context.host.EndProgress();
-  if (!done) return ReportIncomplete(context, session.host().Reason("The fill did not finish"));
-  if (ReportedStop(context)) return;
+  if (!Finished(context, session, endurance::FillDriveAction(e), "The fill did not finish")) return;
   if (context.options.json) {
     const EnduranceHost& host = session.host();
     nlohmann::ordered_json out;
@@ -366,9 +370,7 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
     if (!CheckTestFolder(context, session.settings())) return;
     done = endurance::EnterpriseRandomWrite(e);
   }
-  context.host.EndProgress();
-  if (!done) return ReportIncomplete(context, session.host().Reason(read ? "The reads did not run" : "The writes did not run"));
-  if (ReportedStop(context)) return;
+  if (!Finished(context, session, done, read ? "The reads did not run" : "The writes did not run")) return;
   if (context.options.json) {
     const EnduranceHost& host = session.host();
     nlohmann::ordered_json out;
