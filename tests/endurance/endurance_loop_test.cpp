@@ -88,6 +88,14 @@ TEST_F(EnduranceLoopTest, TheCheckpointThatSeesTooLittleSpaceEndsTheFilePhase) {
   EXPECT_LT(files, 2000);
   EXPECT_GE(Column(rows[0], "MBWritten").number, 60.0);
   EXPECT_TRUE(FolderFiles().empty());
+  // The stop is said, with the file it came at: a loop of fewer files than
+  // its maximum is otherwise silent.
+  const std::string stopped = "the loop's files stop at " + std::to_string(files);
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
+    return line.rfind("Loop 1: ", 0) == 0 && line.find(" GiB free is below the Min GiB Free of 1: ") != std::string::npos &&
+           line.ends_with(stopped);
+  })) << ::testing::PrintToString(statuses);
 }
 
 TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows) {
