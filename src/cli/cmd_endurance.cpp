@@ -4,13 +4,13 @@
 // pages' "Stop": the run then ends as it does after a Stop, its rows
 // written, and the command fails, as every action does that was stopped.
 
-#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>

@@ -4,8 +4,8 @@
 // and the results page's deletion of an entry with its results.
 
 #include <algorithm>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
