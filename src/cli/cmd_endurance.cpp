@@ -50,7 +50,10 @@ class EnduranceHost : public Host {
   void SetHint(std::string_view, std::string_view) override {}
   void SetFill(std::string_view, uint32_t) override {}
   void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
+  void ShowMessage(std::string_view text) override {
+    terminal_.ShowMessage(text);
+    message_ = text;
+  }
   void Announce(std::string_view text) override { terminal_.Announce(text); }
   void ShowError(std::string_view text) override {
     terminal_.ShowError(text);
@@ -79,10 +82,12 @@ class EnduranceHost : public Host {
   const std::string& status() const { return status_; }
   bool failed() const { return !error_.empty(); }
   // Why the action did not finish: the error it showed, else what its
-  // status line said last (where the core puts the cause of a failed open).
+  // status line said last (where the core puts the cause of a failed open),
+  // else its last message (a refusal).
   std::string Reason(std::string_view otherwise) const {
-    if (!error_.empty()) return error_;
-    return status_.empty() ? std::string(otherwise) : status_;
+    for (const std::string* said : {&error_, &status_, &message_})
+      if (!said->empty()) return *said;
+    return std::string(otherwise);
   }
   LineOf line_of = EnduranceLoopLine;
 
@@ -107,6 +112,7 @@ class EnduranceHost : public Host {
   std::map<std::string, std::string> captions_;
   std::string status_;
   std::string error_;
+  std::string message_;
 };
 
 // The enterprise page's random I/O as it goes: rate, amount and time.
