@@ -3,7 +3,6 @@
 // window's first show does.
 
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -56,32 +55,30 @@ void PrintVolume(const nlohmann::ordered_json& v) {
 }
 
 void RunDrivesCommand(CliContext& context) {
-  std::unique_ptr<Application> application = StartSession(context, DataFolderUse::ReadsOnly);
-  if (!application) return;
-  SQLite::Database& db = application->database()->Sql();
-  RunSettings& settings = application->settings;
-  if (!CollectWMIInfo(db, settings, context.host)) {
-    context.exit_code = kExitFailed;
-    EndSession(context, std::move(application));
-    return;
-  }
+  WithSession(context, DataFolderUse::ReadsOnly, [&context](Application& application) {
+    SQLite::Database& db = application.database()->Sql();
+    RunSettings& settings = application.settings;
+    if (!CollectWMIInfo(db, settings, context.host)) {
+      context.exit_code = kExitFailed;
+      return;
+    }
 
-  // With --drive, only the volume that holds it.
-  std::vector<std::string> volumes = DriveSelectorVolumes();
-  if (!context.options.drive.empty()) volumes = {MountPointOf(context.options.drive)};
+    // With --drive, only the volume that holds it.
+    std::vector<std::string> volumes = DriveSelectorVolumes();
+    if (!context.options.drive.empty()) volumes = {MountPointOf(context.options.drive)};
 
-  const std::string test_drive = settings.TestDrive;
-  nlohmann::ordered_json all = nlohmann::ordered_json::array();
-  for (const std::string& mount_point : volumes) all.push_back(DescribeVolume(db, mount_point, settings, context.host));
-  // Leave the session describing its own drive, as the window would.
-  SjekkDisk(db, test_drive, settings, context.host);
+    const std::string test_drive = settings.TestDrive;
+    nlohmann::ordered_json all = nlohmann::ordered_json::array();
+    for (const std::string& mount_point : volumes) all.push_back(DescribeVolume(db, mount_point, settings, context.host));
+    // Leave the session describing its own drive, as the window would.
+    SjekkDisk(db, test_drive, settings, context.host);
 
-  if (context.options.json) {
-    std::cout << all.dump(2) << '\n';
-  } else {
-    for (const auto& volume : all) PrintVolume(volume);
-  }
-  EndSession(context, std::move(application));
+    if (context.options.json) {
+      std::cout << all.dump(2) << '\n';
+    } else {
+      for (const auto& volume : all) PrintVolume(volume);
+    }
+  });
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

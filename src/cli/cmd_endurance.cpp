@@ -1,16 +1,21 @@
 // zavodaz-cli endurance run|md5|log|export, fill [--delete] and enterprise
 // write|read: the Endurance and Enterprise Endurance pages' actions on the
-// endurance folder TEST of the drive under test (--drive). Ctrl-C is the pages' "Stop": the run
-// then ends as it does after a Stop, its rows written.
+// endurance folder TEST of the drive under test (--drive). Ctrl-C is the
+// pages' "Stop": the run then ends as it does after a Stop, its rows
+// written, and the command fails, as every action does that was stopped.
 
+#include <charconv>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/progress_line.h"
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "endurance/endurance_loop.h"
@@ -18,6 +23,7 @@
 #include "endurance/log_grid.h"
 #include "endurance/md5_verify.h"
 #include "store/database.h"
+#include "store/settings_table.h"
 
 namespace zv::cli {
 namespace {
@@ -25,10 +31,13 @@ namespace {
 namespace cells = endurance::cells;
 
 // Passes everything to the terminal, keeps the displays' captions, and shows
-// loop, files, GiB written and MiB/s as one progress line.
+// the action's figures as its progress line.
 class EnduranceHost : public Host {
  public:
-  explicit EnduranceHost(TerminalHost& terminal) : terminal_(terminal) {}
+  // The progress line of an action, made from the captions kept so far.
+  using LineOf = std::function<std::string(const EnduranceHost&)>;
+
+  explicit EnduranceHost(TerminalHost& terminal) : terminal_(terminal), progress_(terminal) {}
 
   void SetStatus(std::string_view text) override {
     status_ = text;
@@ -36,16 +45,19 @@ class EnduranceHost : public Host {
   }
   void SetCaption(std::string_view cell, std::string_view caption) override {
     captions_[std::string(cell)] = caption;
-    if (cell == cells::kFilesActive || cell == cells::kLoop) ShowProgress();
+    if (cell == cells::kFilesActive || cell == cells::kLoop || cell == cells::kEntElapsed) ShowProgress();
   }
   void SetHint(std::string_view, std::string_view) override {}
   void SetFill(std::string_view, uint32_t) override {}
   void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
+  void ShowMessage(std::string_view text) override {
+    terminal_.ShowMessage(text);
+    message_ = text;
+  }
   void Announce(std::string_view text) override { terminal_.Announce(text); }
   void ShowError(std::string_view text) override {
     terminal_.ShowError(text);
-    failed = true;
+    error_ = text;
   }
   bool AskYesNo(std::string_view title, std::string_view question) override {
     return terminal_.AskYesNo(title, question);
@@ -57,24 +69,60 @@ class EnduranceHost : public Host {
     const auto it = captions_.find(std::string(cell));
     return it == captions_.end() ? "" : it->second;
   }
+  // A figure's caption as a number ("1,234.56" reads 1234.56); null when
+  // the action never showed it.
+  nlohmann::ordered_json Figure(std::string_view cell) const {
+    std::string text = Caption(cell);
+    std::erase(text, ',');
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size()) return nullptr;
+    return value;
+  }
   const std::string& status() const { return status_; }
-  bool failed = false;
+  bool failed() const { return !error_.empty(); }
+  // Why the action did not finish: the error it showed, else what its
+  // status line said last (where the core puts the cause of a failed open),
+  // else its last message (a refusal).
+  std::string Reason(std::string_view otherwise) const {
+    for (const std::string* said : {&error_, &status_, &message_})
+      if (!said->empty()) return *said;
+    return std::string(otherwise);
+  }
+  LineOf line_of = EnduranceLoopLine;
+
+  static std::string EnduranceLoopLine(const EnduranceHost& host) {
+    std::string line = host.Caption(cells::kLoop);
+    const std::string files = host.Caption(cells::kFilesActive);
+    if (!files.empty() && files != "<#>") line += ", files " + files;
+    if (!host.Caption(cells::kGiBWritten).empty()) line += ", " + host.Caption(cells::kGiBWritten) + " GiB written";
+    if (!host.Caption(cells::kMiBs).empty()) line += ", " + host.Caption(cells::kMiBs) + " MiB/s";
+    return line;
+  }
 
  private:
   void ShowProgress() {
-    std::string line = Caption(cells::kLoop);
-    const std::string files = Caption(cells::kFilesActive);
-    if (!files.empty() && files != "<#>") line += ", files " + files;
-    if (!Caption(cells::kGiBWritten).empty()) line += ", " + Caption(cells::kGiBWritten) + " GiB written";
-    if (!Caption(cells::kMiBs).empty()) line += ", " + Caption(cells::kMiBs) + " MiB/s";
+    std::string line = line_of(*this);
     if (!status_.empty()) line += (line.empty() ? "" : "  ") + status_;
-    terminal_.Progress(line);
+    progress_.Show(line);
   }
 
   TerminalHost& terminal_;
+  ProgressLine progress_;
   std::map<std::string, std::string> captions_;
   std::string status_;
+  std::string error_;
+  std::string message_;
 };
+
+// The enterprise page's random I/O as it goes: rate, amount and time.
+EnduranceHost::LineOf EnterpriseLine(const char* what, std::string_view moved_cell, const char* moved) {
+  return [what, moved_cell, moved](const EnduranceHost& host) {
+    if (host.Caption(cells::kEntElapsed).empty()) return std::string(what);
+    return std::string(what) + ": " + host.Caption(cells::kEntMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
+           moved + ", " + host.Caption(cells::kEntElapsed) + " s";
+  };
+}
 
 struct RunOptions {
   std::optional<int64_t> loops;
@@ -88,45 +136,63 @@ struct RunOptions {
   std::optional<int64_t> run_ms;
 };
 
-// One endurance action with the session, the host and the running totals it
-// needs; the first show's loading of kept totals comes first.
+// One endurance action with the host and the running totals it needs; the
+// first show's loading of kept totals comes first.
 class EnduranceSession {
  public:
-  explicit EnduranceSession(CliContext& context) : context_(context), host_(context.host) {
-    application_ = StartSession(context);
-    if (!application_) return;
-    endurance_.emplace(endurance::EnduranceContext{
-        application_->settings, application_->settings_values, host_, *application_->database(), totals_,
-        [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }});
+  EnduranceSession(CliContext& context, Application& application)
+      : context_(context),
+        host_(context.host),
+        application_(application),
+        endurance_{application.settings, application.settings_values, host_, *application.database(), totals_,
+                   [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }} {
     try {
-      if (application_->settings_values.endurance_running_total) endurance::LoadRunningTotals(*endurance_);
+      if (application.settings_values.endurance_running_total) endurance::LoadRunningTotals(endurance_);
     } catch (const std::exception& error) {
       host_.ShowError(error.what());
     }
   }
   ~EnduranceSession() {
     context_.host.EndProgress();
-    if (host_.failed && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
-    EndSession(context_, std::move(application_));
+    if (host_.failed() && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
   }
   EnduranceSession(const EnduranceSession&) = delete;
   EnduranceSession& operator=(const EnduranceSession&) = delete;
 
-  bool ok() const { return endurance_.has_value(); }
-  endurance::EnduranceContext& endurance() { return *endurance_; }
-  RunSettings& settings() { return application_->settings; }
-  store::SettingsValues& values() { return application_->settings_values; }
+  endurance::EnduranceContext& endurance() { return endurance_; }
+  RunSettings& settings() { return application_.settings; }
+  store::SettingsValues& values() { return application_.settings_values; }
   EnduranceHost& host() { return host_; }
+  const EnduranceHost& host() const { return host_; }
   endurance::EnduranceTotals& totals() { return totals_; }
-  void Fail() { context_.exit_code = kExitFailed; }
 
  private:
   CliContext& context_;
   EnduranceHost host_;
-  std::unique_ptr<Application> application_;
+  Application& application_;
   endurance::EnduranceTotals totals_;
-  std::optional<endurance::EnduranceContext> endurance_;
+  endurance::EnduranceContext endurance_;
 };
+
+void WithEnduranceSession(CliContext& context, DataFolderUse use, const std::function<void(EnduranceSession&)>& action) {
+  WithSession(context, use, [&](Application& application) {
+    EnduranceSession session(context, application);
+    action(session);
+  });
+}
+
+// The endurance field an option stands for, so that the option takes the
+// field's range.
+const store::Setting& FieldOf(store::SettingTarget target) {
+  for (const store::Setting& setting : store::kSettings)
+    if (setting.target == target) return setting;
+  throw std::logic_error("no endurance field for an option");
+}
+
+CLI::Range RangeOf(const store::Setting& setting) {
+  // A field that may stay empty reads 0 then, which the option takes too.
+  return CLI::Range(setting.may_be_empty ? 0 : setting.min, setting.max);
+}
 
 void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<const char*, std::string_view>> rows) {
   for (const auto& [title, cell] : rows) {
@@ -135,9 +201,29 @@ void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<co
   }
 }
 
-void RunEnduranceCommand(CliContext& context, const RunOptions& options) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
+// A stop (Ctrl-C, a hang-up, a termination) ends an action short of what
+// it defines: said as the benchmark says it, and the action fails.
+bool ReportedStop(CliContext& context) {
+  if (!context.host.StopRequested()) return false;
+  context.host.ShowMessage("Stopped.");
+  ReportIncomplete(context, "Stopped.");
+  return true;
+}
+
+// Whether an action that returned `done` may print its figures: not when it
+// failed (reported with its reason, `otherwise` when it gave none) or was
+// stopped.
+bool Finished(CliContext& context, const EnduranceSession& session, bool done, std::string_view otherwise) {
+  context.host.EndProgress();
+  if (!done) {
+    ReportIncomplete(context, session.host().Reason(otherwise));
+    return false;
+  }
+  return !ReportedStop(context);
+}
+
+void RunEnduranceCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
+  if (!CheckTestFolder(context, session.settings())) return;
   store::SettingsValues& v = session.values();
   if (options.loops) v.Loops = *options.loops;
   if (options.max_files) v.MaxFilesToCreate = *options.max_files;
@@ -146,16 +232,22 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options) {
     v.MD5_perform_test = *options.md5_every > 0;
     v.MD5_every_n_loop = *options.md5_every;
   }
-  if (!endurance::RunEndurance(session.endurance())) session.Fail();
-  context.host.EndProgress();
+  if (!Finished(context, session, endurance::RunEndurance(session.endurance()), "The endurance run failed")) return;
   const endurance::EnduranceTotals& t = session.totals();
+  if (t.random_write_phases_skipped > 0) {
+    return ReportIncomplete(context, "The random writes did not run in " + std::to_string(t.random_write_phases_skipped) +
+                                         (t.random_write_phases_skipped == 1 ? " loop: " : " loops: ") +
+                                         t.random_write_skip_reason);
+  }
   if (context.options.json) {
-    PrintJson({{"GB_written", static_cast<double>(t.endurance_GB_written)},
-               {"MB_random_writes", static_cast<double>(t.endurance_MBRandomWrite)},
-               {"FilesCreated", t.endurance_Files_created},
-               {"MD5_runs", t.endurance_MD5_runs},
-               {"MD5_mismatches", t.endurance_MD5_failed},
-               {"Stopped", context.host.StopRequested()}});
+    nlohmann::ordered_json out;
+    out["complete"] = true;
+    out["GB_written"] = static_cast<double>(t.endurance_GB_written);
+    out["MB_random_writes"] = static_cast<double>(t.endurance_MBRandomWrite);
+    out["FilesCreated"] = t.endurance_Files_created;
+    out["MD5_runs"] = t.endurance_MD5_runs;
+    out["MD5_mismatches"] = t.endurance_MD5_failed;
+    PrintJson(out);
     return;
   }
   PrintCaptions(session.host(), {{"GiB written", cells::kGiBWritten},
@@ -166,14 +258,27 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options) {
                                  {"MD5 runs/mismatches", cells::kMD5Runs}});
 }
 
-void RunMd5Command(CliContext& context) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
-  const int64_t failed_before = session.totals().endurance_MD5_failed;
-  if (!endurance::RunMD5Test(session.endurance())) session.Fail();
-  context.host.EndProgress();
-  // No verification counted, or a mismatch: the check did not pass.
-  if (session.totals().endurance_MD5_runs == 0 || session.totals().endurance_MD5_failed > failed_before) session.Fail();
+void RunMd5Command(CliContext& context, EnduranceSession& session) {
+  if (!CheckTestFolder(context, session.settings())) return;
+  const endurance::EnduranceTotals& t = session.totals();
+  const int64_t runs_before = t.endurance_MD5_runs;
+  const int64_t failed_before = t.endurance_MD5_failed;
+  if (!Finished(context, session, endurance::RunMD5Test(session.endurance()), "The MD5 verification failed")) return;
+  // No verification counted: it could not start (no source, no checksum).
+  if (t.endurance_MD5_runs == runs_before) return ReportIncomplete(context, session.host().Reason("No MD5 verification ran"));
+  // A mismatch is a finding, printed in full; the check did not pass.
+  const bool match = t.endurance_MD5_failed == failed_before;
+  if (!match) context.exit_code = kExitFailed;
+  if (context.options.json) {
+    nlohmann::ordered_json out;
+    out["complete"] = true;
+    out["Match"] = match;
+    out["MD5_runs"] = t.endurance_MD5_runs;
+    out["MD5_mismatches"] = t.endurance_MD5_failed;
+    out["Status"] = session.host().status();
+    PrintJson(out);
+    return;
+  }
   std::cout << session.host().status() << '\n';
   PrintCaptions(session.host(), {{"MD5 runs/mismatches", cells::kMD5Runs}});
 }
@@ -183,77 +288,80 @@ endurance::LogGrid GridOf(EnduranceSession& session, bool enterprise) {
   return enterprise ? endurance::LogGrid::EEndurance(db) : endurance::LogGrid::EnduranceLog(db);
 }
 
-void RunLogCommand(CliContext& context, const RunOptions& options) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
-  try {
-    const endurance::LogGrid grid = GridOf(session, options.enterprise);
-    const std::vector<size_t> columns = grid.VisibleColumns();
-    if (context.options.json) {
-      nlohmann::json rows = nlohmann::json::array();
-      for (size_t r = 0; r < grid.RowCount(); ++r) {
-        nlohmann::json row;
-        for (size_t c = 0; c < grid.layout().columns.size(); ++c) {
-          const store::LogValue& value = grid.Value(r, c);
-          const std::string& name = grid.layout().columns[c].field;
-          if (value.is_null)
-            row[name] = nullptr;
-          else if (value.is_text)
-            row[name] = value.text;
-          else
-            row[name] = value.number;
-        }
-        rows.push_back(std::move(row));
+void RunLogCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
+  const endurance::LogGrid grid = GridOf(session, options.enterprise);
+  const std::vector<size_t> columns = grid.VisibleColumns();
+  if (context.options.json) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (size_t r = 0; r < grid.RowCount(); ++r) {
+      nlohmann::json row;
+      for (size_t c = 0; c < grid.layout().columns.size(); ++c) {
+        const store::LogValue& value = grid.Value(r, c);
+        const std::string& name = grid.layout().columns[c].field;
+        if (value.is_null)
+          row[name] = nullptr;
+        else if (value.is_text)
+          row[name] = value.text;
+        else
+          row[name] = value.number;
       }
-      PrintJson(rows);
-      return;
+      rows.push_back(std::move(row));
     }
-    const auto print_row = [&](auto text_of) {
-      for (size_t i = 0; i < columns.size(); ++i) std::cout << (i ? "\t" : "") << text_of(columns[i]);
-      std::cout << '\n';
-    };
-    print_row([&](size_t c) { return grid.layout().columns[c].heading; });
-    for (size_t r = 0; r < grid.RowCount(); ++r) print_row([&](size_t c) { return grid.Text(r, c); });
-    print_row([&](size_t c) { return grid.FooterText(c); });
-  } catch (const std::exception& error) {
-    session.host().ShowError(error.what());
-  }
-}
-
-void RunExportCommand(CliContext& context, const RunOptions& options) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
-  try {
-    const std::string problem = GridOf(session, options.enterprise).ExportToXlsx(options.file);
-    if (!problem.empty()) session.host().ShowError(problem);
-  } catch (const std::exception& error) {
-    session.host().ShowError(error.what());
-  }
-}
-
-void RunFillCommand(CliContext& context, const RunOptions& options) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
-  endurance::EnduranceContext& e = session.endurance();
-  if (options.remove) {
-    if (!endurance::DeleteBigFile(e)) std::cout << endurance::BigFilePath(e) << ": no test file\n";
+    PrintJson(rows);
     return;
   }
+  const auto print_row = [&](auto text_of) {
+    for (size_t i = 0; i < columns.size(); ++i) std::cout << (i ? "\t" : "") << text_of(columns[i]);
+    std::cout << '\n';
+  };
+  print_row([&](size_t c) { return grid.layout().columns[c].heading; });
+  for (size_t r = 0; r < grid.RowCount(); ++r) print_row([&](size_t c) { return grid.Text(r, c); });
+  print_row([&](size_t c) { return grid.FooterText(c); });
+}
+
+void RunExportCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
+  const std::string problem = GridOf(session, options.enterprise).ExportToXlsx(options.file);
+  if (!problem.empty()) return ReportIncomplete(context, problem);
+  if (context.options.json) PrintJson({{"complete", true}, {"file", options.file}});
+}
+
+void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
+  endurance::EnduranceContext& e = session.endurance();
+  if (options.remove) {
+    const bool deleted = endurance::DeleteBigFile(e);
+    if (session.host().failed()) return ReportIncomplete(context, session.host().Reason(""));
+    if (context.options.json)
+      PrintJson({{"complete", true}, {"file", endurance::BigFilePath(e)}, {"deleted", deleted}});
+    else if (!deleted)
+      std::cout << endurance::BigFilePath(e) << ": no test file\n";
+    return;
+  }
+  if (!CheckTestFolder(context, session.settings())) return;
   endurance::OpenEnterprisePage(e);
-  const bool done = endurance::FillDriveAction(e);
-  context.host.EndProgress();
-  if (!done) session.Fail();
+  if (!Finished(context, session, endurance::FillDriveAction(e), "The fill did not finish")) return;
+  if (context.options.json) {
+    const EnduranceHost& host = session.host();
+    nlohmann::ordered_json out;
+    out["complete"] = true;
+    out["Testfile_GiB"] = host.Figure(cells::kEntFileSize);
+    out["GiB_free"] = host.Figure(cells::kEntGiBFree);
+    out["MiBs_avg_seq"] = host.Figure(cells::kEntMiBsSeq);
+    out["ElapsedTimeInSeconds"] = host.Figure(cells::kEntElapsed);
+    PrintJson(out);
+    return;
+  }
   PrintCaptions(session.host(), {{"Testfile size GiB", cells::kEntFileSize},
                                  {"GiB free", cells::kEntGiBFree},
                                  {"MiB/s avg (Seq)", cells::kEntMiBsSeq},
                                  {"Elapsed time (sec)", cells::kEntElapsed}});
 }
 
-void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool read) {
-  EnduranceSession session(context);
-  if (!session.ok()) return;
+void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool read, EnduranceSession& session) {
   if (options.run_ms) session.settings().EnterpriseRandomWriteMs = *options.run_ms;
   endurance::EnduranceContext& e = session.endurance();
+  const std::string_view moved_cell = read ? cells::kEntMiBRead : cells::kEntMiBWritten;
+  const char* moved = read ? "MiB read" : "MiB written";
+  session.host().line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
   bool done = false;
   if (read) {
     if (options.device.empty()) DescribeTestDrive(e.db(), session.settings(), e.host);
@@ -265,57 +373,79 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
     }
     done = endurance::EnterpriseRandomRead(e, device);
   } else {
+    if (!CheckTestFolder(context, session.settings())) return;
     done = endurance::EnterpriseRandomWrite(e);
   }
-  context.host.EndProgress();
-  if (!done) {
-    session.Fail();
-    std::cerr << session.host().status() << '\n';
+  if (!Finished(context, session, done, read ? "The reads did not run" : "The writes did not run")) return;
+  if (context.options.json) {
+    const EnduranceHost& host = session.host();
+    nlohmann::ordered_json out;
+    out["complete"] = true;
+    out["MiBs"] = host.Figure(cells::kEntMiBs);
+    out[read ? "MiB_read" : "MiB_written"] = host.Figure(moved_cell);
+    out["ElapsedTimeInSeconds"] = host.Figure(cells::kEntElapsed);
+    PrintJson(out);
     return;
   }
-  PrintCaptions(session.host(), {{"MiB/s", cells::kEntMiBs},
-                                 {read ? "MiB read" : "MiB written", read ? cells::kEntMiBRead : cells::kEntMiBWritten},
-                                 {"Elapsed time (sec)", cells::kEntElapsed}});
+  PrintCaptions(session.host(), {{"MiB/s", cells::kEntMiBs}, {moved, moved_cell}, {"Elapsed time (sec)", cells::kEntElapsed}});
+}
+
+// The action of a subcommand, run on an endurance session.
+template <typename Action>
+std::function<void()> OnSession(CliContext& context, DataFolderUse use, Action action) {
+  return [&context, use, action] {
+    WithEnduranceSession(context, use, [&](EnduranceSession& session) { action(session); });
+  };
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
+  using V = store::SettingsValues;
+  using D = DataFolderUse;
   auto options = std::make_shared<RunOptions>();
   CLI::App* endurance = app.add_subcommand("endurance", "Endurance loops, MD5 verification and the endurance logs");
   endurance->require_subcommand(1);
   CLI::App* run = endurance->add_subcommand("run", "Endurance loops until the loop count or Ctrl-C");
-  run->add_option("--loops", options->loops, "Loops (default 999999)")->check(CLI::Range(1, 999999));
-  run->add_option("--max-files", options->max_files, "Max # of files to create per loop")->check(CLI::Range(1, 99999));
+  run->add_option("--loops", options->loops, "Loops (default 999999)")->check(RangeOf(FieldOf(&V::Loops)));
+  run->add_option("--max-files", options->max_files, "Max # of files to create per loop")
+      ->check(RangeOf(FieldOf(&V::MaxFilesToCreate)));
   run->add_option("--min-free", options->min_free_gib, "Min GiB Free: a loop's files stop below it")
-      ->check(CLI::Range(1, 1024));
-  run->add_option("--md5-every", options->md5_every, "MD5 verification every N loops (0: never)")->check(CLI::Range(0, 100));
-  run->add_flag("--json", context.options.json, "Print JSON");
-  run->callback([&context, options] { RunEnduranceCommand(context, *options); });
+      ->check(RangeOf(FieldOf(&V::defMinGBFree)));
+  run->add_option("--md5-every", options->md5_every, "MD5 verification every N loops (0: never)")
+      ->check(RangeOf(FieldOf(&V::MD5_every_n_loop)));
+  run->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) { RunEnduranceCommand(context, *options, s); }));
 
-  endurance->add_subcommand("md5", "One MD5 verification of the Settings' source file")->callback([&context] {
-    RunMd5Command(context);
-  });
+  CLI::App* md5 = endurance->add_subcommand("md5", "One MD5 verification of the Settings' source file");
+  md5->callback(OnSession(context, D::Stores, [&context](EnduranceSession& s) { RunMd5Command(context, s); }));
   CLI::App* log = endurance->add_subcommand("log", "The Endurance_Log rows (EENDURANCE with --enterprise)");
   log->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
-  log->add_flag("--json", context.options.json, "Print JSON");
-  log->callback([&context, options] { RunLogCommand(context, *options); });
+  log->callback(OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunLogCommand(context, *options, s); }));
   CLI::App* exported = endurance->add_subcommand("export", "Write a log to an Excel workbook");
   exported->add_option("file", options->file, "FILE.xlsx")->required();
   exported->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
-  exported->callback([&context, options] { RunExportCommand(context, *options); });
+  exported->callback(
+      OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunExportCommand(context, *options, s); }));
 
   CLI::App* fill = app.add_subcommand("fill", "Fill the drive of the endurance folder with bigfile.txt");
   fill->add_flag("--delete", options->remove, "Delete bigfile.txt instead");
-  fill->callback([&context, options] { RunFillCommand(context, *options); });
+  fill->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) { RunFillCommand(context, *options, s); }));
 
   CLI::App* enterprise = app.add_subcommand("enterprise", "Random 4K writes of bigfile.txt or reads of a disk");
   enterprise->require_subcommand(1);
   CLI::App* write = enterprise->add_subcommand("write", "Random 4K writes of bigfile.txt");
-  write->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(CLI::Range(500, 600000));
-  write->callback([&context, options] { RunEnterpriseCommand(context, *options, false); });
+  const CLI::Range run_length = RangeOf(FieldOf(&RunSettings::EnterpriseRandomWriteMs));
+  write->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(run_length);
+  write->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) {
+    RunEnterpriseCommand(context, *options, false, s);
+  }));
   CLI::App* read = enterprise->add_subcommand("read", "Random 4K reads of a whole disk, opened read-only");
   read->add_option("--device", options->device, "Block device (default: the disk of the drive under test)");
-  read->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(CLI::Range(500, 600000));
-  read->callback([&context, options] { RunEnterpriseCommand(context, *options, true); });
+  read->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(run_length);
+  read->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) {
+    RunEnterpriseCommand(context, *options, true, s);
+  }));
+  // Every action and listing speaks JSON when asked, before or after its name.
+  for (CLI::App* command : {run, md5, log, exported, fill, write, read})
+    command->add_flag("--json", context.options.json, "Print JSON");
 });
 
 }  // namespace

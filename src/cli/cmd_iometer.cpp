@@ -4,6 +4,7 @@
 // and the results page's deletion of an entry with its results.
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -79,17 +80,10 @@ void PrintGrid(const CliContext& context, const store::GridRows& grid, const std
   }
 }
 
-template <typename Action>
-void WithStore(CliContext& context, Action action) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  try {
-    action(*application->database());
-  } catch (const std::exception& e) {
-    context.host.ShowError(e.what());
-    context.exit_code = kExitFailed;
-  }
-  EndSession(context, std::move(application));
+// The listings only read: a named data folder that does not exist is
+// refused rather than shown as an empty store.
+void WithStore(CliContext& context, DataFolderUse use, const std::function<void(store::Database&)>& action) {
+  WithSession(context, use, [&action](Application& application) { action(*application.database()); });
 }
 
 void RunImport(CliContext& context, const ImportOptions& options) {
@@ -99,7 +93,7 @@ void RunImport(CliContext& context, const ImportOptions& options) {
     context.exit_code = kExitFailed;
     return;
   }
-  WithStore(context, [&](store::Database& db) {
+  WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
     const int64_t cpu_makers = static_cast<int64_t>(store::CodesOfCategory(db.Sql(), 10).size());
     if (options.page.Cpu >= std::max<int64_t>(cpu_makers, 1)) {
       context.host.ShowError("--cpu " + std::to_string(options.page.Cpu) + ": the processor makers are 0 to " +
@@ -132,7 +126,7 @@ void RunImport(CliContext& context, const ImportOptions& options) {
 }
 
 void RunDelete(CliContext& context, int64_t uid) {
-  WithStore(context, [&](store::Database& db) {
+  WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
     const std::optional<int64_t> results = store::DeleteIometerEntry(db.Sql(), uid);
     if (!results) {
       context.host.ShowError(iometer::NoSuchEntryMessage(uid));
@@ -223,7 +217,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* list = command->add_subcommand("list", "Every imported result with its system, highest IOPS first");
   list->add_flag("--json", context.options.json, "Print JSON");
   list->callback([&context] {
-    WithStore(context, [&](store::Database& db) {
+    WithStore(context, DataFolderUse::ReadsOnly, [&](store::Database& db) {
       PrintGrid(context, store::IometerResultList(db.Sql()), iometer::ResultListColumns());
     });
   });
@@ -237,7 +231,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* entries = command->add_subcommand("entries", "Every imported test with its system description");
   entries->add_flag("--json", context.options.json, "Print JSON");
   entries->callback([&context] {
-    WithStore(context, [&](store::Database& db) {
+    WithStore(context, DataFolderUse::ReadsOnly, [&](store::Database& db) {
       PrintGrid(context, iometer::EntriesWithLookups(db.Sql()), iometer::EntryColumns());
     });
   });

@@ -87,15 +87,13 @@ nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::S
   return out;
 }
 
-void RunScan(CliContext& context, const ScanOptions& options) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
+void RunScan(CliContext& context, const ScanOptions& options, Application& application) {
   ScanHost host(context.host);
   const size_t shown_before = context.host.shown.size();
   std::vector<std::string> listed;
   const auto list = [&listed](std::string_view path) { listed.emplace_back(path); };
   const filedist::ScanOutcome outcome =
-      filedist::RunDistributionScan(application->database()->Sql(), host,
+      filedist::RunDistributionScan(application.database()->Sql(), host,
                                     {options.folder, options.mask, options.recursive},
                                     options.list ? std::function<void(std::string_view)>(list) : nullptr);
   context.host.EndProgress();
@@ -113,7 +111,6 @@ void RunScan(CliContext& context, const ScanOptions& options) {
       for (const std::string& folder : outcome.unreadable_folders)
         std::cout << "Could not read: " << filedist::Printable(folder) << '\n';
   }
-  EndSession(context, std::move(application));
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
@@ -125,7 +122,9 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   scan->add_flag("--list", options->list, "List the files found");
   scan->add_flag("--verbose", options->verbose, "List the folders that could not be read");
   scan->add_flag("--json", context.options.json, "Print JSON");
-  scan->callback([&context, options] { RunScan(context, *options); });
+  scan->callback([&context, options] {
+    WithSession(context, DataFolderUse::Stores, [&](Application& application) { RunScan(context, *options, application); });
+  });
 });
 
 }  // namespace

@@ -18,12 +18,9 @@ nlohmann::ordered_json Optional(const std::optional<T>& value) {
 }
 
 void RunSmartCommand(CliContext& context) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  RunSettings& settings = application->settings;
-  try {
-    if (application->database() == nullptr) throw std::runtime_error("The database is not available.");
-    DescribeTestDrive(application->database()->Sql(), settings, context.host);
+  WithSession(context, DataFolderUse::Stores, [&context](Application& application) {
+    RunSettings& settings = application.settings;
+    DescribeTestDrive(application.database()->Sql(), settings, context.host);
     const SmartReport report = QuerySmartReport(settings);
     if (!report.error.empty()) {
       context.host.ShowError(report.error);
@@ -42,11 +39,7 @@ void RunSmartCommand(CliContext& context) {
     } else {
       for (const std::string& line : SmartReportLines(report)) std::cout << line << '\n';
     }
-  } catch (const std::exception& error) {
-    context.host.ShowError(error.what());
-    context.exit_code = kExitFailed;
-  }
-  EndSession(context, std::move(application));
+  });
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -27,10 +26,8 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-void RunSysinfoCommand(CliContext& context) {
-  std::unique_ptr<Application> application = StartSession(context, DataFolderUse::ReadsOnly);
-  if (!application) return;
-  const RunSettings& settings = application->settings;
+void RunSysinfoCommand(CliContext& context, const Application& application) {
+  const RunSettings& settings = application.settings;
 
   SystemTexts texts;
   ReadVersionAndMemory(texts, "/");
@@ -74,13 +71,14 @@ void RunSysinfoCommand(CliContext& context) {
     for (const std::string& line : drives.drive_lines) std::cout << line << '\n';
     for (const std::string& detail : drives.details) std::cout << WithoutCarriageReturns(detail) << '\n';
   }
-  EndSession(context, std::move(application));
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* command = app.add_subcommand("sysinfo", "Print the system panel's texts and the System Info and Check drives reports");
   command->add_flag("--json", context.options.json, "Print JSON");
-  command->callback([&context] { RunSysinfoCommand(context); });
+  command->callback([&context] {
+    WithSession(context, DataFolderUse::ReadsOnly, [&context](Application& application) { RunSysinfoCommand(context, application); });
+  });
 });
 
 }  // namespace

@@ -15,17 +15,15 @@ struct TrimOptions {
 };
 
 void RunTrimCommand(CliContext& context, const TrimOptions& options) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  bool ok = false;
-  try {
-    ok = options.create_files ? CreateTrimFiles(application->settings, context.host)
-                              : TriggerTrim(application->settings, context.host);
-  } catch (const std::exception& error) {
-    context.host.ShowError(error.what());
-  }
-  if (!ok) context.exit_code = kExitFailed;
-  EndSession(context, std::move(application));
+  WithSession(context, DataFolderUse::Stores, [&](Application& application) {
+    const size_t shown_before = context.host.shown.size();
+    const bool ok = options.create_files ? CreateTrimFiles(application.settings, context.host)
+                                         : TriggerTrim(application.settings, context.host);
+    // A question nobody answered is not among the messages: it says itself
+    // what to pass.
+    if (!ok) return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "TRIM was not triggered"));
+    if (context.options.json) PrintJson({{"complete", true}, {"drive", application.settings.TestDrive}});
+  });
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
@@ -33,6 +31,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* command = app.add_subcommand("trim", "Trigger TRIM on the free space of the drive (allocated files, deleted, then FITRIM)");
   command->add_flag("--create-files", options->create_files, "Create up to 128 TRIM files of 1 GiB and leave them (developer item)");
   command->add_flag("--yes", context.options.yes, "Answer Yes to the question");
+  command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] {
     context.host.assume_yes = context.options.yes;
     RunTrimCommand(context, *options);

@@ -219,10 +219,7 @@ void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {
     context.exit_code = kExitUsage;
     return;
   }
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  RunOnDrive(context, options, *application);
-  EndSession(context, std::move(application));
+  WithSession(context, DataFolderUse::Stores, [&](Application& application) { RunOnDrive(context, options, application); });
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

@@ -88,6 +88,17 @@ void EndSession(CliContext& context, std::unique_ptr<Application> application) {
   context.host.EndProgress();
 }
 
+void WithSession(CliContext& context, DataFolderUse use, const std::function<void(Application&)>& action) {
+  std::unique_ptr<Application> application = StartSession(context, use);
+  if (!application) return;
+  try {
+    action(*application);
+  } catch (const std::exception& error) {
+    ReportIncomplete(context, error.what());
+  }
+  EndSession(context, std::move(application));
+}
+
 void DescribeTestDrive(SQLite::Database& db, RunSettings& settings, Host& host) {
   CollectWMIInfo(db, settings, host);
   SjekkDisk(db, settings.TestDrive, settings, host);

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 
 #include "cli/cli_context.h"
@@ -49,6 +50,11 @@ void ReportIncomplete(CliContext& context, const std::string& reason);
 // The shutdown steps: deletes the test files this session may have made and
 // the empty benchmark folder. Safe to call with null.
 void EndSession(CliContext& context, std::unique_ptr<Application> application);
+
+// A command's whole use of a session: started (nothing runs when it can't
+// be), `action` run on it, an exception that escapes the action reported as
+// ReportIncomplete reports it, and the session ended however the action left.
+void WithSession(CliContext& context, DataFolderUse use, const std::function<void(Application&)>& action);
 
 // Writes `value` to stdout, indented, with a final newline.
 void PrintJson(const nlohmann::json& value);

@@ -33,6 +33,10 @@ struct EnduranceTotals {
   WallClock::time_point endurance_ended{};
   int64_t endurance_MD5_runs = 0;
   int64_t endurance_MD5_failed = 0;
+  // The current run's random-write phases that could not run, and why the
+  // first of them could not: a run with one is not the run it claims.
+  int64_t random_write_phases_skipped = 0;
+  std::string random_write_skip_reason;
   // Enterprise endurance: the range of the random I/O and the MiB all random
   // writes and reads of the process moved.
   int64_t EnterpriseFileSize = -1;

@@ -186,7 +186,12 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
       }
       if (i % 20 == 0) {
         const int64_t free_bytes = std::max<int64_t>(folder.AvailableBytes(), 0);
-        if (free_bytes / 1024 < c.values.defMinGBFree * (int64_t{1} << 20)) break;
+        if (free_bytes / 1024 < c.values.defMinGBFree * (int64_t{1} << 20)) {
+          c.host.Announce("Loop " + std::to_string(loop_no) + ": " + FormatFixed(free_bytes / kGiB, 2) +
+                          " GiB free is below the Min GiB Free of " + std::to_string(c.values.defMinGBFree) +
+                          ": the loop's files stop at " + std::to_string(i));
+          break;
+        }
         ShowCheckpoint(c, i, bytes, TickElapsedMs(t_start), free_bytes);
       }
       // Pumping after every file, not only at checkpoints, lets a Stop end
@@ -237,7 +242,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
+std::string Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   RunSettings& s = c.settings;
   BenchRandom& random = ProcessRandom();
   AlignedBuffer block(kBlock4K);
@@ -245,9 +250,12 @@ void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   const int64_t range = s.TestSizeGB * kRandomWriteRangePerGiB;
   TestFile file = OpenBenchFile(s, s.WriteTestFileName, TestOpenModes::kEnduranceRandomWrite);
   if (!file.IsOpen()) {
+    // Announced, not only set as the status: a front end without a status
+    // line must still say why, loop after loop.
+    std::string reason = s.WriteTestFileName + ": " + file.OpenErrorText();
     c.host.ShowMessage("Error!");
-    c.host.SetStatus(s.WriteTestFileName + ": " + file.OpenErrorText());
-    return;
+    c.host.Announce(reason);
+    return reason;
   }
   c.host.ProcessMessages();
   const uint32_t t0 = TickCount();
@@ -279,6 +287,7 @@ void Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   store::UpdateEnduranceLogRandomWrite(c.db(), log_uid, static_cast<double>(mib), ticks);
   c.host.SetCaption(cells::kMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
   c.host.ProcessMessages();
+  return {};
 }
 
 bool RunEndurance(EnduranceContext& c) {
@@ -293,6 +302,8 @@ bool RunEndurance(EnduranceContext& c) {
   EnduranceTotals& t = c.totals;
   t.endurance_GB_written_start_session = t.endurance_GB_written;
   t.endurance_started = WallClock::now();
+  t.random_write_phases_skipped = 0;
+  t.random_write_skip_reason.clear();
   std::string error;
   try {
     long double added_gib = 0;
@@ -325,7 +336,9 @@ bool RunEndurance(EnduranceContext& c) {
       EnduranceTest(c, loop_no, log_uid);
       if (c.host.StopRequested()) break;
       c.host.SetStatus("Performing random writes...");
-      Endurance_RandomWrite4KB(c, log_uid);
+      if (std::string skipped = Endurance_RandomWrite4KB(c, log_uid); !skipped.empty()) {
+        if (t.random_write_phases_skipped++ == 0) t.random_write_skip_reason = std::move(skipped);
+      }
       c.host.SetStatus("");
       if (c.host.StopRequested()) break;
       // "Every n loops" left empty reads 0: then the verification never runs.

@@ -19,15 +19,18 @@ std::string EnduranceFileName(int64_t number);
 // The whole run ("Start" on either endurance page). Holds the action slot
 // (refused with kActionBusyMessage while another action runs). An error
 // ends the run after its closing steps and is shown through the host.
-// Returns false when the run was refused or ended by an error.
+// Returns false when the run was refused or ended by an error. Random-write
+// phases that could not run are counted in the totals.
 bool RunEndurance(EnduranceContext& context);
 
 // The file phase of loop `loop_no`; `log_uid` receives the loop's row. Throws
 // on a database error or an unusable endurance folder, after deleting the
 // loop's files and completing its row as far as the database allows.
 void EnduranceTest(EnduranceContext& context, int64_t loop_no, int64_t& log_uid);
-// The random-write phase; completes the loop's row `log_uid`.
-void Endurance_RandomWrite4KB(EnduranceContext& context, int64_t log_uid);
+// The random-write phase; completes the loop's row `log_uid`. When the write
+// test file can't be opened it shows "Error!", announces why and returns
+// that reason, touching neither the row nor the totals; empty otherwise.
+std::string Endurance_RandomWrite4KB(EnduranceContext& context, int64_t log_uid);
 
 // Running totals from the newest Endurance row (first show, when "Keep
 // running totals" is checked); false when the table is empty.

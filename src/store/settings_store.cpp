@@ -51,6 +51,10 @@ void LoadSettings(SQLite::Database& db, RunSettings& run, SettingsValues& values
       SetText(setting, item.text, values);
     } else if (setting.kind == SettingKind::Check) {
       SetNumber(setting, item.number != 0, run, values);
+    } else if (setting.may_be_empty && item.number == 0) {
+      // Saved empty (its 0, or no value at all): it stays empty, not the
+      // lower bound, so "never" survives a restart.
+      SetNumber(setting, 0, run, values);
     } else {
       SetNumber(setting, Clamp(setting, item.number), run, values);
     }

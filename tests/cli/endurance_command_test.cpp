@@ -45,10 +45,14 @@ class EnduranceCommand : public ::testing::Test {
 };
 
 TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
+  // The drive can't hold the 1 GiB write file: every loop runs, but without
+  // its random writes, so the run is not the one it claims and says why.
   const Outcome run = Run("endurance run --loops 2 --max-files 20 --json");
-  ASSERT_EQ(run.exit_code, 0) << run.output;
-  const nlohmann::json totals = nlohmann::json::parse(run.output);
-  EXPECT_EQ(totals["FilesCreated"], 40);
+  ASSERT_EQ(run.exit_code, 1) << run.output;
+  const nlohmann::json outcome = nlohmann::json::parse(run.output);
+  EXPECT_EQ(outcome["complete"], false);
+  EXPECT_EQ(outcome["reason"], "The random writes did not run in 2 loops: " + drive->path() +
+                                   "/_KVT_BENCH/Bench_test.fileW.tst: No such file or directory");
   ExpectOnlyTheDatabaseInData();
   // The run's files and folders are gone with the session.
   EXPECT_FALSE(fs::exists(TestFolder()));
@@ -69,7 +73,7 @@ TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
 TEST_F(EnduranceCommand, AnInterruptStopsTheRunWithItsRowsWritten) {
   const Outcome run = zv::testing::RunCommand(std::string(ZV_CLI_PATH) + " " + Options() +
                                               "endurance run --max-files 99999 2>/dev/null & sleep 1; kill -INT $!; wait $!");
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.exit_code, 1) << run.output;
   const Outcome log = Run("endurance log --json");
   const nlohmann::json rows = nlohmann::json::parse(log.output);
   ASSERT_GE(rows.size(), 1u);
@@ -104,6 +108,44 @@ TEST_F(EnduranceCommand, EnterpriseReadFindsTheDiskBelowTheDrive) {
       zv::testing::Stderr::Captured);
   ASSERT_EQ(read.exit_code, 0) << read.output;
   EXPECT_NE(read.output.find("MiB read"), std::string::npos) << read.output;
+}
+
+// Where stderr is no terminal (nohup, CI, a service), the live line would
+// show nothing: a long action prints its progress as whole lines, one per
+// interval (a minute, shortened here through the documented variable).
+TEST_F(EnduranceCommand, ProgressLinesWithoutATerminal) {
+  ASSERT_EQ(Run("fill").exit_code, 0);
+  const std::string common = std::string(ZV_CLI_PATH) + " --data-dir " + data->path() + " --drive " + drive->path() + " ";
+  struct Case {
+    const char* name;
+    const char* environment;
+    std::string command;
+    const char* line;  // the start of a progress line; null: none is printed
+  };
+  const Case cases[] = {
+      {"enterprise write", "ZAVODAZ_PROGRESS_SECONDS=1", "enterprise write --ms 3500", "Random 4K writes: "},
+      {"endurance run", "ZAVODAZ_PROGRESS_SECONDS=1", "endurance run --loops 3 --max-files 20 --min-free 1", "Loop "},
+      // The first line comes a whole interval after the start.
+      {"a short action", "", "enterprise write --ms 1500", nullptr},
+      {"a value that is no number of seconds", "ZAVODAZ_PROGRESS_SECONDS=soon", "enterprise write --ms 1500", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The endurance run fails on this drive, too small for its write test
+    // file; its progress is what counts here.
+    const Outcome run = zv::testing::RunCommand(std::string(c.environment) + " " + common + c.command);
+    const std::string line = c.line ? c.line : "Random 4K writes";
+    const size_t at = run.output.find("\n" + line);
+    if (c.line == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << run.output;
+    // A whole line, not one rewritten in place.
+    const std::string shown = run.output.substr(at + 1, run.output.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\033["), std::string::npos) << shown;
+  }
 }
 
 TEST_F(EnduranceCommand, FailuresExitWithOneAndSayWhy) {

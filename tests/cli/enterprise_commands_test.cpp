@@ -2,10 +2,8 @@
 // them, with their failures (every test by name on a fresh drive is in
 // run_cli_test.cpp).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,12 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/command_runner.h"
 #include "support/scratch_mount.h"
+#include "support/signalled_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,7 +24,10 @@ namespace {
 using zv::testing::CommandOutcome;
 using zv::testing::RunCli;
 using zv::testing::RunCommand;
+using zv::testing::CliArguments;
+using zv::testing::FileText;
 using zv::testing::ScratchMount;
+using zv::testing::SignalledChild;
 using zv::testing::TempDir;
 
 CommandOutcome RunOn(const TempDir& data, const std::string& drive, const std::string& arguments) {
@@ -138,33 +139,16 @@ TEST(EnterpriseCommands, TrimStoppedDuringTheFillLeavesNoFiles) {
   const std::string folder = disk.path() + "/_KVT_BENCH";
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    std::string program = ZV_CLI_PATH;
-    std::vector<std::string> args = {program, "--quiet", "--data-dir", data.path(), "--drive", disk.path(), "trim", "--yes"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     const std::string output_path = data.File("output.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    // Held still once the first file is there, so that the signal lands mid-fill.
-    int status = 0;
-    bool caught = false;
-    while (!caught && waitpid(pid, &status, WNOHANG) == 0)
-      caught = std::filesystem::exists(folder + "/KVT_1.TRM") && kill(pid, SIGSTOP) == 0;
+    SignalledChild trim(CliArguments({"--quiet", "--data-dir", data.path(), "--drive", disk.path(), "trim", "--yes"}),
+                        output_path, output_path);
+    ASSERT_TRUE(trim.started());
+    // Signalled once the first file is there, so that the signal lands mid-fill.
+    const bool caught = trim.SignalWhen([&] { return std::filesystem::exists(folder + "/KVT_1.TRM"); }, signal_number);
+    const int exit_code = trim.Wait();
+    const std::string output = FileText(output_path);
     ASSERT_TRUE(caught) << "the fill ended before its first file was seen";
-    kill(pid, signal_number);
-    kill(pid, SIGCONT);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    std::ifstream in(output_path);
-    const std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_EQ(exit_code, 1) << output;
     EXPECT_NE(output.find("TRIM stopped on drive " + disk.path()), std::string::npos) << output;
     EXPECT_EQ(output.find("Triggering TRIM completed"), std::string::npos) << output;
     EXPECT_EQ(TrimFilesIn(folder), std::vector<std::string>{});

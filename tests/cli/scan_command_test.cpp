@@ -1,8 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "support/command_runner.h"
+#include "support/signalled_child.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -159,33 +158,17 @@ TEST(ScanCommand, InterruptedScanExitsOneAndStoresNothing) {
 
   for (const int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
-    std::string program = ZV_CLI_PATH;
-    std::vector<std::string> args = {program, "--data-dir", data.path(), "scan", tree.path(), "--recursive"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
     const std::string stderr_path = data.File("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    // Held still once its walk has begun, so that the signal arrives mid-scan.
-    int status = 0;
-    bool caught = false;
-    while (!caught && waitpid(pid, &status, WNOHANG) == 0) caught = Walking(pid, tree.path()) && kill(pid, SIGSTOP) == 0;
+    testing::SignalledChild scan(testing::CliArguments({"--data-dir", data.path(), "scan", tree.path(), "--recursive"}),
+                                 "", stderr_path);
+    ASSERT_TRUE(scan.started());
+    // Signalled once its walk has begun, so that the signal arrives mid-scan.
+    const bool caught = scan.SignalWhen([&] { return Walking(scan.pid(), tree.path()); }, signal_number);
+    const int exit_code = scan.Wait();
     ASSERT_TRUE(caught) << "the scan ended before its walk was seen";
-    kill(pid, signal_number);
-    kill(pid, SIGCONT);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(stderr_path);
-    std::stringstream errors;
-    errors << in.rdbuf();
-    EXPECT_NE(errors.str().find("Scan stopped: nothing stored."), std::string::npos) << errors.str();
+    EXPECT_EQ(exit_code, 1);
+    const std::string errors = testing::FileText(stderr_path);
+    EXPECT_NE(errors.find("Scan stopped: nothing stored."), std::string::npos) << errors;
     EXPECT_EQ(StoredFiles(data.path()), 1);
   }
 }

@@ -61,6 +61,12 @@ TEST(SettingsCommand, SetStoresClampedValuesAndPrintsWhatWasStored) {
   EXPECT_EQ(StoredNumber(data, "DefCompression"), 5);
   const CliRun shown = RunCli("--data-dir " + data.path() + " settings show --json");
   EXPECT_EQ(nlohmann::json::parse(shown.output)["Nickname"], "O'Neil");
+
+  // "Every n loops" left empty is still empty ("never") in the next process,
+  // not every loop.
+  ASSERT_EQ(RunCli("--data-dir " + data.path() + " settings set MD5_every_n_loop=").exit_code, 0);
+  const CliRun restarted = RunCli("--data-dir " + data.path() + " settings show");
+  EXPECT_NE(restarted.output.find("Every n loops (MD5_every_n_loop): \n"), std::string::npos) << restarted.output;
 }
 
 TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {

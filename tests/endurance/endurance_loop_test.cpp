@@ -88,6 +88,14 @@ TEST_F(EnduranceLoopTest, TheCheckpointThatSeesTooLittleSpaceEndsTheFilePhase) {
   EXPECT_LT(files, 2000);
   EXPECT_GE(Column(rows[0], "MBWritten").number, 60.0);
   EXPECT_TRUE(FolderFiles().empty());
+  // The stop is said, with the file it came at: a loop of fewer files than
+  // its maximum is otherwise silent.
+  const std::string stopped = "the loop's files stop at " + std::to_string(files);
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
+    return line.rfind("Loop 1: ", 0) == 0 && line.find(" GiB free is below the Min GiB Free of 1: ") != std::string::npos &&
+           line.ends_with(stopped);
+  })) << ::testing::PrintToString(statuses);
 }
 
 TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows) {
@@ -161,6 +169,13 @@ TEST_F(EnduranceLoopTest, AMissingWriteTestFileSkipsTheRandomWritesOnly) {
   EnduranceContext context = Context();
   ASSERT_TRUE(RunEndurance(context));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  // The reason is announced, for a front end that has no status line, and
+  // the skipped phase is counted so that the run can't pass as complete.
+  const std::string reason = settings.WriteTestFileName + ": No such file or directory";
+  const std::vector<std::string> statuses = host.Statuses();
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), reason), statuses.end()) << ::testing::PrintToString(statuses);
+  EXPECT_EQ(totals.random_write_phases_skipped, 1);
+  EXPECT_EQ(totals.random_write_skip_reason, reason);
   const auto rows = LogRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 2);

@@ -187,7 +187,7 @@ TEST_F(SettingsRow, StoredValuesOutOfRangeAreClampedOnLoadAndKeptUntilSaved) {
   EXPECT_EQ(run.endurance_pause_ms, 300000);
   EXPECT_EQ(run.CompressionLevel, 5);  // above 5 selects the last item
   EXPECT_EQ(run.def_bench_RR_ms, 1000);  // null reads 0, clamped to the lower bound
-  EXPECT_EQ(values.MD5_every_n_loop, 1);
+  EXPECT_EQ(values.MD5_every_n_loop, 0);   // saved empty: stays empty, not the lower bound
   EXPECT_EQ(run.RandomIOFlags, 0xB0000080u);
   EXPECT_EQ(values.Nickname, "");
   EXPECT_EQ(Sql().execAndGet("SELECT endurance_pause_ms FROM Settings").getInt64(), 700000);
@@ -233,7 +233,8 @@ TEST_F(SettingsRow, SavedValuesLoadBackAndTheRowStaysSingle) {
   EXPECT_FALSE(reloaded_run.recreate_files_each_benchmark);
   EXPECT_TRUE(reloaded.endurance_running_total);
   EXPECT_EQ(reloaded_run.def_bench_RW_ms, 4500);
-  EXPECT_EQ(reloaded.MD5_every_n_loop, 1);
+  // Left empty, it comes back empty ("never"), not as every loop.
+  EXPECT_EQ(reloaded.MD5_every_n_loop, 0);
   EXPECT_FALSE(reloaded_run.RandomizeCompressibility);
 }
 
