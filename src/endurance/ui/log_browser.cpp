@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "shell/ui/qt_host.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "widgets/qt_strings.h"
+
 namespace zv::ui {
 namespace {
 
@@ -72,8 +74,7 @@ QVariant IometerGridModel::data(const QModelIndex& index, int role) const {
 QVariant IometerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  return QString::fromUtf8(columns_[static_cast<size_t>(section)].caption.data(),
-                           static_cast<qsizetype>(columns_[static_cast<size_t>(section)].caption.size()));
+  return ToQString(columns_[static_cast<size_t>(section)].caption);
 }
 
 Qt::ItemFlags IometerGridModel::flags(const QModelIndex& index) const {
@@ -138,7 +139,7 @@ IometerGrid::IometerGrid(IometerGridModel* model, const QString& footer_column, 
   for (int c = 0; c < model_->columnCount(); ++c) {
     const iometer::GridColumn& column = model_->columns()[static_cast<size_t>(c)];
     auto* edit = new QLineEdit(filter_strip_);
-    edit->setObjectName(QString::fromUtf8(column.name.data(), static_cast<qsizetype>(column.name.size())));
+    edit->setObjectName(ToQString(column.name));
     edit->setPlaceholderText("filter");
     connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) {
       filter_->SetColumnFilter(c, text);
