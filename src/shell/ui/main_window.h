@@ -77,8 +77,8 @@ class TMainForm : public QMainWindow, public PageHost {
   // RunLock::Run).
   bool RunLocked(const std::function<void()>& action) override;
 
-  // The one way for a page to keep its controls out of reach during an
-  // action. A control given here is disabled for as long as Busy() holds,
+  // The one way to keep a control out of reach during an action (see
+  // RunLock::Lock). A control given here is disabled for as long as Busy() holds,
   // and then gets back the enabled state it had when the action began.
   // Register every control that starts work or opens a dialog (Start, Run,
   // Browse..., Import, Export, a menu item); never Stop. A page that needs

@@ -54,10 +54,10 @@ void PageController::CreateWorkbenches() {
   using workbench::Workbench;
   using workbench::WorkbenchKind;
   // Created hidden at start-up; the read window fixes its random range now.
-  write_bench_ = std::make_unique<Workbench>(WorkbenchKind::Write, window_.app().settings);
-  read_bench_ = std::make_unique<Workbench>(WorkbenchKind::Read, window_.app().settings);
-  mixed_bench_ = std::make_unique<Workbench>(WorkbenchKind::Mixed, window_.app().settings);
   RunSettings& settings = window_.app().settings;
+  write_bench_ = std::make_unique<Workbench>(WorkbenchKind::Write, settings);
+  read_bench_ = std::make_unique<Workbench>(WorkbenchKind::Read, settings);
+  mixed_bench_ = std::make_unique<Workbench>(WorkbenchKind::Mixed, settings);
   TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, settings, window_.host(), &window_);
   TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, settings, window_.host(), &window_);
   TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, settings, window_.host(), &window_);
@@ -105,7 +105,8 @@ bool PageController::EnsureWorkbenchFiles(WorkbenchWindow* window) {
 }
 
 bench::BenchContext PageController::Context() {
-  return {window_.app().settings, window_.host(), window_.app().scores, Database(), window_.app().Current_Bench_UID, *read_bench_, *write_bench_};
+  Application& app = window_.app();
+  return {app.settings, window_.host(), app.scores, Database(), app.Current_Bench_UID, *read_bench_, *write_bench_};
 }
 
 void PageController::RunTest(const std::function<void(bench::BenchContext&)>& test) {
