@@ -13,7 +13,6 @@
 #include "platform/owned_folder.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
-#include "endurance/endurance_context.h"
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
 #include "testfiles/test_data.h"
@@ -174,17 +173,6 @@ DriveLabelTexts Application::DriveLabels() const {
   return {TestfileSizeLabel(settings),
           "Compression " + std::string(known_level ? CompressionLevelNames[level] : ""),
           DriveLabel(settings.TestDrive, space.total, space.free)};
-}
-
-EnduranceSpaceTexts Application::EnduranceSpaceLabels() const {
-  const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
-  return zv::EnduranceSpaceLabels(space.ok ? space.free_bytes : 0, endurance::EnduranceFolderPath(settings));
-}
-
-EnduranceSpaceTexts EnduranceSpaceLabels(int64_t free_bytes, const std::string& test_folder) {
-  const long double free = static_cast<long double>(free_bytes);
-  const std::string gib = FormatFixed(free / (1 << 30), 2);
-  return {FormatFixed(free / (1 << 20), 0) + " MB free " + "(" + gib + ") GB free", "Test Directory " + test_folder, gib};
 }
 
 std::string TestSizeText(const RunSettings& settings) { return std::to_string(settings.TestSizeGB) + "GB"; }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/scores.h"
-#include "store/settings_table.h"
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "store/settings_table.h"
 
 namespace zv::store {
 class Database;
@@ -45,14 +45,6 @@ struct DriveLabelTexts {
   std::string testfile_size;
   std::string compression;
   std::string drive;
-};
-
-// The endurance pages' space texts shown at first show: "Space free", the
-// two "Test Directory" labels and AdvSmoothLabel_Free.
-struct EnduranceSpaceTexts {
-  std::string space_free;
-  std::string test_directory;
-  std::string gib_free;
 };
 
 class Application {
@@ -90,8 +82,6 @@ class Application {
 
   // The labels, from the drive-space query of TestDrive.
   DriveLabelTexts DriveLabels() const;
-  // From all free bytes of TestDrive's volume.
-  EnduranceSpaceTexts EnduranceSpaceLabels() const;
 
   // Null when the database could not be created or opened.
   store::Database* database() { return database_.get(); }
@@ -117,9 +107,6 @@ std::string TestfileSizeLabel(const RunSettings& settings);
 std::string TestSizeText(const RunSettings& settings);
 // The "Drive" label for a drive of `total_mib` and `free_mib` whole MiB.
 std::string DriveLabel(const std::string& drive, long double total_mib, long double free_mib);
-// "Space free" and AdvSmoothLabel_Free for `free_bytes`, and "Test
-// Directory" for `test_folder`.
-EnduranceSpaceTexts EnduranceSpaceLabels(int64_t free_bytes, const std::string& test_folder);
 // The "Copy results to Clipboard" line.
 std::string ClipboardLine(std::string_view nickname, long double read_points, long double write_points,
                           const RunSettings& settings);

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/text_format.h"
+#include "endurance/space_labels.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
 #include "platform/volumes.h"
@@ -405,11 +406,11 @@ TEST(Labels, DriveLabelTexts) {
 
 TEST(Labels, EnduranceSpaceTexts) {
   SetThousandSeparator(",");
-  const EnduranceSpaceTexts texts = EnduranceSpaceLabels(int64_t{25376538624}, "/opt/zavodaz/TEST");
+  const endurance::EnduranceSpaceTexts texts = endurance::EnduranceSpaceLabels(int64_t{25376538624}, "/opt/zavodaz/TEST");
   EXPECT_EQ(texts.space_free, "24,201 MB free (23.63) GB free");
   EXPECT_EQ(texts.gib_free, "23.63");
   EXPECT_EQ(texts.test_directory, "Test Directory /opt/zavodaz/TEST");
-  EXPECT_EQ(EnduranceSpaceLabels(0, "/t").space_free, "0 MB free (0.00) GB free");
+  EXPECT_EQ(endurance::EnduranceSpaceLabels(0, "/t").space_free, "0 MB free (0.00) GB free");
 }
 
 TEST(Labels, ClipboardLine) {

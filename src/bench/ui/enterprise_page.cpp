@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 namespace zv::ui {
 namespace {

@@ -27,9 +27,9 @@
 
 #include "charts/ui/text_table_model.h"
 #include "core/host.h"
-#include "shell/ui/qt_host.h"
-#include "shell/ui/screenshot.h"
 #include "store/chart_statements.h"
+#include "widgets/qt_strings.h"
+#include "widgets/screenshot.h"
 
 namespace zv::ui {
 namespace {

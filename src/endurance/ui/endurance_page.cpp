@@ -9,24 +9,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "endurance/endurance_loop.h"
 #include "endurance/md5_verify.h"
+#include "endurance/space_labels.h"
 #include "endurance/ui/log_browser.h"
-#include "shell/ui/main_window.h"
-#include "shell/ui/result_cell.h"
-#include "shell/ui/spin_field.h"
 #include "store/database.h"
 #include "store/settings_table.h"
+#include "widgets/page_host.h"
+#include "widgets/qt_strings.h"
+#include "widgets/result_cell.h"
+#include "widgets/spin_field.h"
 
 namespace zv::ui {
 namespace {
 
 namespace cells = endurance::cells;
 
-QString Name(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 
 const store::Setting& SettingOf(std::string_view control) {
   for (const store::Setting& setting : store::kSettings)
@@ -36,19 +36,19 @@ const store::Setting& SettingOf(std::string_view control) {
 
 QLabel* NamedLabel(std::string_view name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(Name(name));
+  label->setObjectName(ToQString(name));
   return label;
 }
 
 }  // namespace
 
-EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
+EndurancePage::EndurancePage(PageHost& window) : window_(window) {
   setObjectName("cxTabSheet_Endurance");
   auto* layout = new QVBoxLayout(this);
 
   auto* controls = new QGroupBox("Endurance test", this);
   auto* form = new QFormLayout(controls);
-  RunSettings& run = window_.app().settings;
+  RunSettings& run = window_.settings();
   store::SettingsValues& values = window_.settingsValues();
   for (std::string_view control : {"AdvSpinEdit8", "AdvSpinEdit7", "AdvSpinEdit6"}) {
     const store::Setting& setting = SettingOf(control);
@@ -56,7 +56,7 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
     spin->setValue(store::NumberOf(setting, run, values));
     connect(spin, &SpinField::textChanged, this,
             [spin, &setting, &run, &values] { store::SetNumber(setting, spin->value(), run, values); });
-    form->addRow(Name(setting.caption), spin);
+    form->addRow(ToQString(setting.caption), spin);
     if (control == "AdvSpinEdit8") loops = spin;
     if (control == "AdvSpinEdit7") maxFiles = spin;
   }
@@ -85,7 +85,7 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
       {cells::kMD5Runs, "MD5 runs/mismatches"}};
   int index = 0;
   for (const auto& [name, title] : kDisplays) {
-    auto* cell = new ResultCell(Name(name), name == cells::kMD5Runs ? "<na>/<na>" : "0", displays);
+    auto* cell = new ResultCell(ToQString(name), name == cells::kMD5Runs ? "<na>/<na>" : "0", displays);
     grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
     grid->addWidget(cell, (index / 4) * 2 + 1, index % 4);
     if (name == cells::kGiBWritten) connect(cell, &ResultCell::doubleClicked, this, &EndurancePage::AccumulateTotals);
@@ -109,7 +109,7 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
   labels->addWidget(NamedLabel(cells::kElapsed, "Elapsed time", this), 2, 1);
   labels->addWidget(new QLabel("# of files active", this), 3, 0);
   auto* files_active = new QLineEdit("<#>", this);
-  files_active->setObjectName(Name(cells::kFilesActive));
+  files_active->setObjectName(ToQString(cells::kFilesActive));
   files_active->setReadOnly(true);
   labels->addWidget(files_active, 3, 1);
   labels->addWidget(NamedLabel("Label_SpaceFree", "Space free", this), 4, 0, 1, 2);
@@ -127,17 +127,17 @@ EndurancePage::EndurancePage(TMainForm& window) : window_(window) {
   connect(cxButton32, &QPushButton::clicked, this, &EndurancePage::Stop);
   connect(cxButton30, &QPushButton::clicked, this, &EndurancePage::RunMD5Test);
   connect(cxButton6, &QPushButton::clicked, this, &EndurancePage::BrowseEnduranceLog);
-  connect(&window_, &TMainForm::settingsLoaded, this, &EndurancePage::SettingsLoaded);
-  connect(&window_, &TMainForm::driveDescribed, this, &EndurancePage::ShowSpace);
+  connect(&window_.events(), &PageEvents::settingsLoaded, this, &EndurancePage::SettingsLoaded);
+  connect(&window_.events(), &PageEvents::driveDescribed, this, &EndurancePage::ShowSpace);
 }
 
 bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& context) {
-  store::Database* database = window_.app().database();
+  store::Database* database = window_.database();
   if (database == nullptr) {
     window_.host().ShowError("The database is not usable");
     return false;
   }
-  context.emplace(endurance::EnduranceContext{window_.app().settings, window_.settingsValues(), window_.host(),
+  context.emplace(endurance::EnduranceContext{window_.settings(), window_.settingsValues(), window_.host(),
                                               *database, totals_,
                                               [this](const std::string& line) {
                                                 errorLog->appendPlainText(QString::fromStdString(line));
@@ -152,10 +152,6 @@ void EndurancePage::RunAction(const std::function<void(endurance::EnduranceConte
 }
 
 void EndurancePage::Start() {
-  // The Benchmarks tab goes for good once an endurance run has started.
-  if (auto* pages = window_.findChild<QTabWidget*>("cxPageControl1"))
-    for (int i = 0; i < pages->count(); ++i)
-      if (pages->widget(i)->objectName() == "cxTabSheet_SSDBenchmark") pages->setTabVisible(i, false);
   const QList<QWidget*> locked = {cxButton6, cxButton30, loops, maxFiles, cxButton_StartEndurance};
   for (QWidget* widget : locked) widget->setEnabled(false);
   emit runningChanged(true);
@@ -165,22 +161,22 @@ void EndurancePage::Start() {
   emit runningChanged(false);
 }
 
-void EndurancePage::Stop() { window_.host().RequestStop(); }
+void EndurancePage::Stop() { window_.RequestStop(); }
 
 void EndurancePage::RunMD5Test() {
   RunAction([](endurance::EnduranceContext& context) { endurance::RunMD5Test(context); });
 }
 
 void EndurancePage::BrowseEnduranceLog() {
-  if (store::Database* database = window_.app().database()) ShowLogBrowser(LogKind::Endurance, database->Sql(), this);
+  if (store::Database* database = window_.database()) ShowLogBrowser(LogKind::Endurance, database->Sql(), this);
 }
 
 void EndurancePage::BrowseEnterpriseLog() {
-  if (store::Database* database = window_.app().database()) ShowLogBrowser(LogKind::Enterprise, database->Sql(), this);
+  if (store::Database* database = window_.database()) ShowLogBrowser(LogKind::Enterprise, database->Sql(), this);
 }
 
 void EndurancePage::ShowSpace() {
-  const EnduranceSpaceTexts texts = window_.app().EnduranceSpaceLabels();
+  const endurance::EnduranceSpaceTexts texts = endurance::EnduranceSpaceLabels(window_.settings());
   window_.host().SetCaption("Label_SpaceFree", texts.space_free);
   window_.host().SetCaption("Label_TestDirectory", texts.test_directory);
   window_.host().SetCaption(cells::kGiBFree, texts.gib_free);
@@ -205,7 +201,7 @@ void EndurancePage::showEvent(QShowEvent* event) {
 }
 
 void EndurancePage::ShowSummary() {
-  window_.host().SetCaption("Label_SettingsSummary", store::UpdateSettingsLabel(window_.app().settings));
+  window_.host().SetCaption("Label_SettingsSummary", store::UpdateSettingsLabel(window_.settings()));
 }
 
 void EndurancePage::AccumulateTotals() {

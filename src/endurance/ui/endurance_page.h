@@ -18,13 +18,13 @@ namespace zv::ui {
 
 class ResultCell;
 class SpinField;
-class TMainForm;
+class PageHost;
 
 class EndurancePage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit EndurancePage(TMainForm& window);
+  explicit EndurancePage(PageHost& window);
 
   // "Start" of either page: the endurance run with the page's controls and
   // the window's menus locked until it ends.
@@ -54,7 +54,8 @@ class EndurancePage : public QWidget {
   SpinField* maxFiles = nullptr;   // "Max # of files to create"
 
  signals:
-  // A run started (true) or ended (false): both "Start" buttons follow it.
+  // A run started (true) or ended (false): both "Start" buttons follow it,
+  // and the window drops its Benchmarks tab for good.
   void runningChanged(bool running);
 
  protected:
@@ -68,7 +69,7 @@ class EndurancePage : public QWidget {
   void ConfirmGiBWritten();
   void ShowSummary();
 
-  TMainForm& window_;
+  PageHost& window_;
   endurance::EnduranceTotals totals_;
 };
 

@@ -10,24 +10,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "endurance/enterprise_endurance.h"
 #include "endurance/endurance_loop.h"
+#include "endurance/enterprise_endurance.h"
+#include "endurance/space_labels.h"
 #include "endurance/ui/endurance_page.h"
-#include "shell/ui/main_window.h"
-#include "shell/ui/result_cell.h"
-#include "shell/ui/spin_field.h"
 #include "store/settings_table.h"
+#include "widgets/page_host.h"
+#include "widgets/qt_strings.h"
+#include "widgets/result_cell.h"
+#include "widgets/spin_field.h"
 
 namespace zv::ui {
 namespace {
 
 namespace cells = endurance::cells;
 
-QString Name(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 
 }  // namespace
 
-EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePage& endurance)
+EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage& endurance)
     : window_(window), endurance_(endurance) {
   setObjectName("cxTabSheet_Enterprise_Endurance");
   auto* layout = new QVBoxLayout(this);
@@ -42,7 +43,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   int index = 0;
   for (const auto& [name, title] : kDisplays) {
     grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
-    grid->addWidget(new ResultCell(Name(name), "0", displays), (index / 4) * 2 + 1, index % 4);
+    grid->addWidget(new ResultCell(ToQString(name), "0", displays), (index / 4) * 2 + 1, index % 4);
     ++index;
   }
   layout->addWidget(displays);
@@ -51,12 +52,12 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   for (const store::Setting& setting : store::kSettings) {
     if (setting.page != "Enterprise Endurance") continue;
     auto* spin = new SpinField(setting, this);
-    RunSettings& run = window_.app().settings;
+    RunSettings& run = window_.settings();
     store::SettingsValues& values = window_.settingsValues();
     spin->setValue(store::NumberOf(setting, run, values));
     connect(spin, &SpinField::textChanged, this,
             [spin, &setting, &run, &values] { store::SetNumber(setting, spin->value(), run, values); });
-    fields->addRow(Name(setting.caption), spin);
+    fields->addRow(ToQString(setting.caption), spin);
   }
   physicalDrive = new QLineEdit(this);
   physicalDrive->setObjectName("Edit_PhysicalDrive");
@@ -110,14 +111,14 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   menu_action_->setObjectName("dxBarButtonEnterpriseTesting");
   menu_action_->setVisible(false);
   connect(menu_action_, &QAction::triggered, this, &EnterpriseEndurancePage::Open);
-  connect(&window_, &TMainForm::settingsLoaded, this, &EnterpriseEndurancePage::SettingsLoaded);
-  connect(&window_, &TMainForm::driveDescribed, this, &EnterpriseEndurancePage::DriveDescribed);
+  connect(&window_.events(), &PageEvents::settingsLoaded, this, &EnterpriseEndurancePage::SettingsLoaded);
+  connect(&window_.events(), &PageEvents::driveDescribed, this, &EnterpriseEndurancePage::DriveDescribed);
 }
 
-void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.app().settings.EnterpriseMode); }
+void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.settings().EnterpriseMode); }
 
 void EnterpriseEndurancePage::DriveDescribed() {
-  window_.host().SetCaption("Label_TestDirectory_Enterprise", window_.app().EnduranceSpaceLabels().test_directory);
+  window_.host().SetCaption("Label_TestDirectory_Enterprise", endurance::EnduranceSpaceLabels(window_.settings()).test_directory);
   PresetPhysicalDrive();
 }
 
@@ -126,12 +127,12 @@ void EnterpriseEndurancePage::PresetPhysicalDrive() {
   if (physicalDrive->isModified()) return;
   // Empty where the drive has no disk below it (tmpfs): no other disk is
   // offered in its place.
-  physicalDrive->setText(QString::fromStdString(window_.app().settings.PhysicalDriveName));
+  physicalDrive->setText(QString::fromStdString(window_.settings().PhysicalDriveName));
 }
 
 void EnterpriseEndurancePage::Open() {
   window_.ShowPage("cxTabSheet_Enterprise_Endurance");
-  window_.host().ClearStop();
+  window_.ClearStop();
   PresetPhysicalDrive();
   std::optional<endurance::EnduranceContext> context;
   if (endurance_.MakeContext(context)) endurance::OpenEnterprisePage(*context);

@@ -13,13 +13,13 @@ class QPushButton;
 namespace zv::ui {
 
 class EndurancePage;
-class TMainForm;
+class PageHost;
 
 class EnterpriseEndurancePage : public QWidget {
   Q_OBJECT
 
  public:
-  EnterpriseEndurancePage(TMainForm& window, EndurancePage& endurance);
+  EnterpriseEndurancePage(PageHost& window, EndurancePage& endurance);
 
   // The menu item "Endurance "Enterprise" testing", shown in enterprise mode.
   QAction* menuAction() const { return menu_action_; }
@@ -45,7 +45,7 @@ class EnterpriseEndurancePage : public QWidget {
   void DriveDescribed();
   void PresetPhysicalDrive();
 
-  TMainForm& window_;
+  PageHost& window_;
   EndurancePage& endurance_;
   QAction* menu_action_ = nullptr;
 };

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "shell/ui/qt_host.h"
+#include "widgets/filter_grid.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 
@@ -75,64 +75,29 @@ LogBrowser::LogBrowser(endurance::LogGrid grid, QWidget* parent) : QDialog(paren
   panel->addStretch(1);
   layout->addLayout(panel);
 
-  filter_row_ = new QWidget(this);
-  filter_row_->setObjectName("FilterRow");
-  view_ = new QTableView(this);
-  view_->setObjectName("cxGrid1");
-  view_->setModel(model_);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSortingEnabled(true);
-  view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  view_->setAlternatingRowColors(true);
-  view_->setStyleSheet("QTableView { background: #F4F4F4; alternate-background-color: #E9E9E9; }");
-  footer_row_ = new QWidget(this);
-  footer_row_->setObjectName("FooterRow");
+  grid_ = new FilterGrid(this);
+  QTableView* view = grid_->view();
+  view->setObjectName("cxGrid1");
+  view->setModel(model_);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSortingEnabled(true);
+  view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  view->setAlternatingRowColors(true);
+  view->setStyleSheet("QTableView { background: #F4F4F4; alternate-background-color: #E9E9E9; }");
+  grid_->AddColumnStrips();
   for (int c = 0; c < model_->columnCount(); ++c) {
-    auto* edit = new QLineEdit(filter_row_);
+    QLineEdit* edit = grid_->filterEdit(c);
     edit->setObjectName(QString("Filter_%1").arg(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()));
     edit->setEnabled(model_->Filterable(c));
-    connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) {
-      model_->SetFilter(c, text);
-      ShowFooters();
-    });
-    filters_.push_back(edit);
-    auto* footer = new QLabel(footer_row_);
-    footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    footers_.push_back(footer);
+    grid_->footerLabel(c)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   }
-  const int row_height = filters_.empty() ? 24 : filters_[0]->sizeHint().height();
-  filter_row_->setFixedHeight(row_height);
-  footer_row_->setFixedHeight(row_height);
-  layout->addWidget(filter_row_);
-  layout->addWidget(view_, 1);
-  layout->addWidget(footer_row_);
+  layout->addWidget(grid_, 1);
 
-  // The record navigator: movement only.
-  auto* navigator = new QHBoxLayout;
-  const auto move_to = [this](auto row_of) {
-    const int rows = model_->rowCount();
-    if (rows == 0) return;
-    const int current = view_->currentIndex().isValid() ? view_->currentIndex().row() : 0;
-    view_->selectRow(std::clamp(row_of(current, rows), 0, rows - 1));
-  };
-  const std::pair<const char*, std::function<int(int, int)>> kMoves[] = {
-      {"|<", [](int, int) { return 0; }},
-      {"<", [](int current, int) { return current - 1; }},
-      {">", [](int current, int) { return current + 1; }},
-      {">|", [](int, int rows) { return rows - 1; }}};
-  for (const auto& [caption, row_of] : kMoves) {
-    auto* button = new QPushButton(caption, this);
-    button->setMaximumWidth(40);
-    connect(button, &QPushButton::clicked, this, [move_to, row_of = row_of] { move_to(row_of); });
-    navigator->addWidget(button);
-  }
-  navigator->addStretch(1);
-  layout->addLayout(navigator);
-
-  QHeaderView* header = view_->horizontalHeader();
-  connect(header, &QHeaderView::sectionResized, this, &LogBrowser::AlignRows);
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &LogBrowser::AlignRows);
+  connect(grid_, &FilterGrid::filterChanged, this, [this](int column, const QString& text) {
+    model_->SetFilter(column, text);
+    ShowFooters();
+  });
   connect(model_, &QAbstractItemModel::modelReset, this, &LogBrowser::ShowFooters);
   connect(cxButton1, &QPushButton::clicked, this, [this] { ExportTo(ask_file_name ? ask_file_name() : AskFileName()); });
   connect(cxButton2, &QPushButton::clicked, this, &QDialog::accept);
@@ -157,29 +122,12 @@ bool LogBrowser::ExportTo(const QString& path) {
 }
 
 void LogBrowser::ShowFooters() {
-  for (int c = 0; c < int(footers_.size()); ++c) footers_[size_t(c)]->setText(model_->FooterText(c));
+  for (int c = 0; c < grid_->stripColumns(); ++c) grid_->SetFooter(c, model_->FooterText(c));
 }
 
-void LogBrowser::AlignRows() {
-  QHeaderView* header = view_->horizontalHeader();
-  const int left = view_->verticalHeader()->width() + view_->frameWidth();
-  for (int c = 0; c < int(filters_.size()); ++c) {
-    const int x = left + header->sectionViewportPosition(c);
-    const int width = header->sectionSize(c);
-    filters_[size_t(c)]->setGeometry(x, 0, width, filter_row_->height());
-    footers_[size_t(c)]->setGeometry(x, 0, width - 4, footer_row_->height());
-  }
-}
-
-void LogBrowser::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  AlignRows();
-}
-
-void LogBrowser::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  AlignRows();
-}
+QTableView* LogBrowser::view() const { return grid_->view(); }
+QLineEdit* LogBrowser::filterEdit(int column) const { return grid_->filterEdit(column); }
+QLabel* LogBrowser::footerLabel(int column) const { return grid_->footerLabel(column); }
 
 void ShowLogBrowser(LogKind kind, SQLite::Database& db, QWidget* parent) {
   try {

@@ -1,8 +1,8 @@
 #pragma once
 // The two modal log browsers: a read-only grid over Endurance_Log or
-// EENDURANCE with a filter row above the columns, sorting by a click on a
-// heading, footer totals of the rows that pass the filter, a record
-// navigator, and "Export to Excel" of what the grid shows.
+// EENDURANCE in the filter grid's frame, sorting by a click on a heading,
+// footer totals of the rows that pass the filter, and "Export to Excel" of
+// what the grid shows.
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -21,6 +21,8 @@ class Database;
 }
 
 namespace zv::ui {
+
+class FilterGrid;
 
 // The grid's rows and visible columns as a table model.
 class LogGridModel : public QAbstractTableModel {
@@ -51,9 +53,9 @@ class LogBrowser : public QDialog {
   LogBrowser(endurance::LogGrid grid, QWidget* parent = nullptr);
 
   LogGridModel* model() const { return model_; }
-  QTableView* view() const { return view_; }
-  QLineEdit* filterEdit(int column) const { return filters_.at(size_t(column)); }
-  QLabel* footerLabel(int column) const { return footers_.at(size_t(column)); }
+  QTableView* view() const;
+  QLineEdit* filterEdit(int column) const;
+  QLabel* footerLabel(int column) const;
   // Writes the workbook to `path`; an empty path (a cancelled dialog)
   // exports nothing. False when nothing was written.
   bool ExportTo(const QString& path);
@@ -63,21 +65,12 @@ class LogBrowser : public QDialog {
   QPushButton* cxButton1 = nullptr;  // "Export to Excel"
   QPushButton* cxButton2 = nullptr;  // "Close"
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   QString AskFileName();
-  void AlignRows();
   void ShowFooters();
 
   LogGridModel* model_ = nullptr;
-  QTableView* view_ = nullptr;
-  QWidget* filter_row_ = nullptr;
-  QWidget* footer_row_ = nullptr;
-  std::vector<QLineEdit*> filters_;
-  std::vector<QLabel*> footers_;
+  FilterGrid* grid_ = nullptr;
 };
 
 enum class LogKind { Endurance, Enterprise };

@@ -15,7 +15,7 @@
 #include "filedist/distribution_scan.h"
 #include "filedist/ui/file_info_dialog.h"
 #include "filedist/ui/file_list_model.h"
-#include "shell/ui/qt_host.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/qt_host.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 namespace {

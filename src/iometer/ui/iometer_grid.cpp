@@ -1,13 +1,10 @@
 #include "iometer/ui/iometer_grid.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
-#include <QVBoxLayout>
+
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 namespace {
@@ -72,8 +69,7 @@ QVariant IometerGridModel::data(const QModelIndex& index, int role) const {
 QVariant IometerGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  return QString::fromUtf8(columns_[static_cast<size_t>(section)].caption.data(),
-                           static_cast<qsizetype>(columns_[static_cast<size_t>(section)].caption.size()));
+  return ToQString(columns_[static_cast<size_t>(section)].caption);
 }
 
 Qt::ItemFlags IometerGridModel::flags(const QModelIndex& index) const {
@@ -114,111 +110,53 @@ bool IometerRowFilter::filterAcceptsRow(int source_row, const QModelIndex& sourc
 }
 
 IometerGrid::IometerGrid(IometerGridModel* model, const QString& footer_column, QWidget* parent)
-    : QWidget(parent), model_(model) {
+    : FilterGrid(parent), model_(model) {
   model_->setParent(this);
   filter_ = new IometerRowFilter(this);
   filter_->setSourceModel(model_);
   filter_->setSortRole(kSortRole);
 
-  filter_strip_ = new QWidget(this);
-  filter_strip_->setObjectName("FilterRow");
-  view_ = new QTableView(this);
-  view_->setModel(filter_);
-  view_->setSortingEnabled(true);
-  view_->sortByColumn(-1, Qt::AscendingOrder);  // the query's order until a heading is clicked
-  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed);
-  footer_strip_ = new QWidget(this);
-  footer_ = new QLabel(footer_strip_);
-  footer_->setObjectName("FooterCount");
-
-  footer_column_ = 0;
+  QTableView* grid = view();
+  grid->setModel(filter_);
+  grid->setSortingEnabled(true);
+  grid->sortByColumn(-1, Qt::AscendingOrder);  // the query's order until a heading is clicked
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                        QAbstractItemView::AnyKeyPressed);
+  AddColumnStrips();
   for (int c = 0; c < model_->columnCount(); ++c) {
     const iometer::GridColumn& column = model_->columns()[static_cast<size_t>(c)];
-    auto* edit = new QLineEdit(filter_strip_);
-    edit->setObjectName(QString::fromUtf8(column.name.data(), static_cast<qsizetype>(column.name.size())));
+    QLineEdit* edit = filterEdit(c);
+    edit->setObjectName(ToQString(column.name));
     edit->setPlaceholderText("filter");
-    connect(edit, &QLineEdit::textChanged, this, [this, c](const QString& text) {
-      filter_->SetColumnFilter(c, text);
-      ShowCount();
-    });
-    filter_edits_.push_back(edit);
     if (edit->objectName() == footer_column) footer_column_ = c;
-    if (column.hidden) view_->setColumnHidden(c, true);
+    if (column.hidden) grid->setColumnHidden(c, true);
   }
-  filter_strip_->setFixedHeight(filter_edits_.empty() ? 0 : filter_edits_.front()->sizeHint().height());
-  footer_strip_->setFixedHeight(footer_->sizeHint().height() + 4);
-
-  // Navigator: moves the current row; rows are never inserted or deleted here.
-  auto* navigator = new QHBoxLayout;
-  const auto step = [this](const QString& text, const QString& name, std::function<int(int, int)> target) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(name);
-    button->setMaximumWidth(36);
-    connect(button, &QPushButton::clicked, this, [this, target] {
-      const int rows = filter_->rowCount();
-      if (rows == 0) return;
-      const int row = std::clamp(target(view_->currentIndex().row(), rows), 0, rows - 1);
-      view_->setCurrentIndex(filter_->index(row, std::max(0, view_->currentIndex().column())));
-    });
-    return button;
-  };
-  navigator->addWidget(step("|<", "NavigatorFirst", [](int, int) { return 0; }));
-  navigator->addWidget(step("<", "NavigatorPrior", [](int row, int) { return row - 1; }));
-  navigator->addWidget(step(">", "NavigatorNext", [](int row, int) { return row + 1; }));
-  navigator->addWidget(step(">|", "NavigatorLast", [](int, int rows) { return rows - 1; }));
-  navigator->addStretch(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(filter_strip_);
-  layout->addWidget(view_, 1);
-  layout->addWidget(footer_strip_);
-  layout->addLayout(navigator);
-
-  QHeaderView* header = view_->horizontalHeader();
-  connect(header, &QHeaderView::sectionResized, this, &IometerGrid::LayOutStrips);
-  connect(header, &QHeaderView::sectionMoved, this, &IometerGrid::LayOutStrips);
-  connect(header, &QHeaderView::geometriesChanged, this, &IometerGrid::LayOutStrips);
-  connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &IometerGrid::LayOutStrips);
+  if (stripColumns() > 0) footer()->setObjectName("FooterCount");
+  connect(this, &FilterGrid::filterChanged, this, [this](int column, const QString& text) {
+    filter_->SetColumnFilter(column, text);
+    ShowCount();
+  });
   connect(model_, &QAbstractItemModel::modelReset, this, &IometerGrid::ShowCount);
-  connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+  connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex&) { emit currentRowChanged(CurrentRow()); });
   ShowCount();
 }
 
 QLineEdit* IometerGrid::FilterEdit(const QString& column) const {
-  for (QLineEdit* edit : filter_edits_)
-    if (edit->objectName() == column) return edit;
+  for (int c = 0; c < stripColumns(); ++c)
+    if (filterEdit(c)->objectName() == column) return filterEdit(c);
   return nullptr;
 }
 
 int IometerGrid::CurrentRow() const {
-  const QModelIndex current = view_->currentIndex();
+  const QModelIndex current = view()->currentIndex();
   return current.isValid() ? filter_->mapToSource(current).row() : -1;
 }
 
-// The filter edits and the footer sit over and under their columns.
-void IometerGrid::LayOutStrips() {
-  QHeaderView* header = view_->horizontalHeader();
-  const int left = view_->frameWidth() + view_->verticalHeader()->width();
-  for (int c = 0; c < static_cast<int>(filter_edits_.size()); ++c) {
-    QLineEdit* edit = filter_edits_[static_cast<size_t>(c)];
-    edit->setVisible(!header->isSectionHidden(c));
-    edit->setGeometry(left + header->sectionViewportPosition(c), 0, header->sectionSize(c), filter_strip_->height());
-  }
-  footer_->setGeometry(left + header->sectionViewportPosition(footer_column_), 2,
-                       std::max(header->sectionSize(footer_column_), footer_->sizeHint().width()),
-                       footer_->sizeHint().height());
-}
-
 void IometerGrid::ShowCount() {
-  footer_->setText(QString::number(filter_->rowCount()));
-  footer_->adjustSize();
-  LayOutStrips();
+  if (stripColumns() > 0) SetFooter(footer_column_, QString::number(filter_->rowCount()));
 }
 
 }  // namespace zv::ui

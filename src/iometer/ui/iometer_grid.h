@@ -1,21 +1,20 @@
 #pragma once
 // A grid over one query of the IOmeter browsers: a table model over the
 // query's rows showing the chosen columns with their captions and display
-// formats, and a view with a filter row above the columns (conditions apply
-// as they are typed), a footer counting the rows, and a navigator.
+// formats, in the filter grid's frame: conditions apply as they are typed,
+// and the footer counts the rows.
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
-#include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "iometer/iometer_browse.h"
 #include "store/iometer_statements.h"
+#include "widgets/filter_grid.h"
 
 class QLabel;
 class QLineEdit;
-class QTableView;
 
 namespace zv::ui {
 
@@ -65,18 +64,17 @@ class IometerRowFilter : public QSortFilterProxyModel {
   QMap<int, QString> filters_;
 };
 
-class IometerGrid : public QWidget {
+class IometerGrid : public FilterGrid {
   Q_OBJECT
 
  public:
   // `footer_column`: the query column under which the row count shows.
   IometerGrid(IometerGridModel* model, const QString& footer_column, QWidget* parent = nullptr);
 
-  QTableView* view() const { return view_; }
   IometerGridModel* model() const { return model_; }
   IometerRowFilter* filter() const { return filter_; }
   QLineEdit* FilterEdit(const QString& column) const;
-  QLabel* footer() const { return footer_; }
+  QLabel* footer() const { return footerLabel(footer_column_); }
   // The model row of the current row of the view; -1 when none.
   int CurrentRow() const;
 
@@ -84,17 +82,11 @@ class IometerGrid : public QWidget {
   void currentRowChanged(int model_row);
 
  private:
-  void LayOutStrips();
   void ShowCount();
 
   IometerGridModel* model_;
   IometerRowFilter* filter_;
-  QTableView* view_;
-  QWidget* filter_strip_;
-  QWidget* footer_strip_;
-  std::vector<QLineEdit*> filter_edits_;
-  QLabel* footer_;
-  int footer_column_;
+  int footer_column_ = 0;
 };
 
 }  // namespace zv::ui

@@ -19,8 +19,9 @@
 
 #include "iometer/iometer_browse.h"
 #include "iometer/ui/iometer_grid.h"
-#include "shell/ui/main_window.h"
 #include "store/database.h"
+#include "widgets/page_host.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
 namespace {
@@ -28,7 +29,7 @@ namespace {
 template <size_t N>
 QStringList Items(const std::array<std::string_view, N>& items) {
   QStringList list;
-  for (std::string_view item : items) list << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
+  for (std::string_view item : items) list << ToQString(item);
   return list;
 }
 
@@ -36,8 +37,8 @@ QString Text(const QComboBox* box) { return box->currentText(); }
 
 // Runs a browser's reading of the store; a store that is not usable or an
 // engine error is shown and leaves the grid as it was.
-void Reading(TMainForm& window, const std::function<void(SQLite::Database&)>& read) {
-  store::Database* database = window.app().database();
+void Reading(PageHost& window, const std::function<void(SQLite::Database&)>& read) {
+  store::Database* database = window.database();
   if (database == nullptr) return;
   try {
     read(database->Sql());
@@ -50,7 +51,7 @@ void Reading(TMainForm& window, const std::function<void(SQLite::Database&)>& re
 
 // ---- Imported-results window ----------------------------------------------
 
-TImportedForm::TImportedForm(TMainForm& window, QWidget* parent) : QWidget(parent, Qt::Window), window_(window) {
+TImportedForm::TImportedForm(PageHost& window, QWidget* parent) : QWidget(parent, Qt::Window), window_(window) {
   setObjectName("TImportedForm");
   setWindowTitle("Imported result");
   resize(1000, 640);
@@ -127,7 +128,7 @@ QSpinBox* IometerImportPage::Spin(const QString& name, iometer::SpinRange range,
   return spin;
 }
 
-IometerImportPage::IometerImportPage(TMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
+IometerImportPage::IometerImportPage(PageHost& window, QWidget* parent) : QWidget(parent), window_(window) {
   using namespace iometer;
   setObjectName("cxTabSheet_IOmeter_Import");
   const ImportPage defaults;
@@ -298,7 +299,7 @@ void IometerImportPage::Import() {
   const QString path = choose_file();
   if (path.isEmpty()) return;
   iometer_Filename_ = path;
-  store::Database* database = window_.app().database();
+  store::Database* database = window_.database();
   if (database == nullptr) return;
   const iometer::PageConversion conversion = iometer::ConvertImportPage(Inputs());
   if (!conversion.error.empty()) {
@@ -316,7 +317,7 @@ void IometerImportPage::Import() {
 
 // ---- Results page ----------------------------------------------------------
 
-IometerResultsPage::IometerResultsPage(TMainForm& window, QWidget* parent) : QWidget(parent), window_(window) {
+IometerResultsPage::IometerResultsPage(PageHost& window, QWidget* parent) : QWidget(parent), window_(window) {
   setObjectName("cxTabSheet_IOmeterResults");
   auto* model = new IometerGridModel(iometer::ResultListColumns());
   grid_ = new IometerGrid(model, "USERID", this);

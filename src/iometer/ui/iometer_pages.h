@@ -20,13 +20,13 @@ class QSpinBox;
 namespace zv::ui {
 
 class IometerGrid;
-class TMainForm;
+class PageHost;
 
 class TImportedForm : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TImportedForm(TMainForm& window, QWidget* parent = nullptr);
+  explicit TImportedForm(PageHost& window, QWidget* parent = nullptr);
 
   IometerGrid* entries() const { return entries_; }
   IometerGrid* results() const { return results_; }
@@ -37,7 +37,7 @@ class TImportedForm : public QWidget {
  private:
   void ShowResultsOf(int entry_row);
 
-  TMainForm& window_;
+  PageHost& window_;
   IometerGrid* entries_;
   IometerGrid* results_;
   bool opened_ = false;
@@ -47,7 +47,7 @@ class IometerImportPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit IometerImportPage(TMainForm& window, QWidget* parent = nullptr);
+  explicit IometerImportPage(PageHost& window, QWidget* parent = nullptr);
   ~IometerImportPage() override;
 
   // The page's inputs as they stand.
@@ -73,7 +73,7 @@ class IometerImportPage : public QWidget {
   QSpinBox* Spin(const QString& name, iometer::SpinRange range, int value);
   void Import();
 
-  TMainForm& window_;
+  PageHost& window_;
   QString iometer_Filename_;
   std::unique_ptr<TImportedForm> imported_;
   QComboBox *UserID_, *RaidLevel_, *StorageDriver_, *StripSize_, *RaidCard_, *Roc_, *Cachesize_, *Model_,
@@ -88,7 +88,7 @@ class IometerResultsPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit IometerResultsPage(TMainForm& window, QWidget* parent = nullptr);
+  explicit IometerResultsPage(PageHost& window, QWidget* parent = nullptr);
 
   IometerGrid* grid() const { return grid_; }
   QPushButton* OpenButton = nullptr;  // "Open"
@@ -100,7 +100,7 @@ class IometerResultsPage : public QWidget {
   void OpenList();
   void DeleteCurrentEntry();
 
-  TMainForm& window_;
+  PageHost& window_;
   IometerGrid* grid_;
 };
 

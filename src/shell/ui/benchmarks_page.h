@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 namespace zv::ui {
 

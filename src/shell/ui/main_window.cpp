@@ -12,9 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStatusBar>
-#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -22,35 +20,29 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
-#include <filesystem>
 
-#include "bench/enterprise_tests.h"
-#include "bench/run_sequence.h"
 #include "bench/ui/enterprise_page.h"
-#include "bench/write_tests.h"
 #include "charts/ui/chart_form.h"
 #include "core/action_guard.h"
-#include "core/text_format.h"
 #include "endurance/ui/endurance_page.h"
 #include "endurance/ui/enterprise_endurance_page.h"
 #include "filedist/ui/file_distribution_page.h"
+#include "iometer/ui/iometer_pages.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
-#include "platform/wmi_providers.h"
 #include "shell/ui/benchmarks_page.h"
+#include "shell/ui/developer_pages.h"
+#include "shell/ui/page_controller.h"
+#include "shell/ui/run_lock.h"
+#include "shell/ui/settings_page.h"
 #include "store/database.h"
+#include "store/settings_store.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
-#include "sysinfo/smart.h"
-#include "sysinfo/wmi_page.h"
-#include "shell/ui/developer_pages.h"
-#include "shell/ui/screenshot.h"
-#include "shell/ui/settings_page.h"
-#include "store/settings_store.h"
 #include "testfiles/test_files.h"
 #include "testfiles/trim_trigger.h"
+#include "widgets/screenshot.h"
 #include "workbench/ui/workbench_window.h"
-#include "iometer/ui/iometer_pages.h"
 
 namespace zv::ui {
 namespace {
@@ -97,6 +89,11 @@ const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB
 TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app), host_(this) {
   setObjectName("TMainForm");
   setWindowTitle(kWindowCaption);
+  lock_ = std::make_unique<RunLock>(app_.settings, host_, [this](bool locked) { LockMenus(locked); });
+  connect(lock_.get(), &RunLock::busyChanged, this, &TMainForm::busyChanged);
+  connect(lock_.get(), &RunLock::busyChanged, this, [this](bool busy) {
+    if (!busy && close_pending_) QTimer::singleShot(0, this, &QWidget::close);
+  });
   BuildMenus();
   BuildPages();
   auto* status = new QLabel(this);
@@ -107,15 +104,13 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   resize(1120, 780);
 
   app_.FormCreate(host_, options);
-  ShowSystemLabels();
   FillDriveSelector();
   RefreshDriveLabels();
-  CreateWorkbenches();
-  BindBenchmarks();
-  BindFileSystemPage();
-  BindWmiPage();
+  controller_ = std::make_unique<PageController>(
+      *this, BoundPages{benchmarks_, filesystem_, wmi_, file_distribution_, enterprise_, enterprise_endurance_}, *lock_);
+  QAction* before = menu_benchmarks_->actions().value(1);  // after "SSD Benchmark"
+  menu_benchmarks_->insertActions(before, controller_->WorkbenchMenuItems());
   BindSettingsPage();
-  BindEnterprise();
   for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
   // Their clicks recompute the scores the action under way is filling.
   for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
@@ -152,170 +147,6 @@ void TMainForm::BindSettingsPage() {
 void TMainForm::ShowCompressionCaption() {
   host_.SetCaption("AeroLabel4", store::CompressionCaption(app_.settings.CompressionLevel));
   host_.SetTextColor("AeroLabel4", store::CompressionCaptionColor(app_.settings.CompressionLevel));
-}
-
-void TMainForm::CreateWorkbenches() {
-  using workbench::Workbench;
-  using workbench::WorkbenchKind;
-  // Created hidden at start-up; the read window fixes its random range now.
-  write_bench_ = std::make_unique<Workbench>(WorkbenchKind::Write, app_.settings);
-  read_bench_ = std::make_unique<Workbench>(WorkbenchKind::Read, app_.settings);
-  mixed_bench_ = std::make_unique<Workbench>(WorkbenchKind::Mixed, app_.settings);
-  TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, app_.settings, host_, this);
-  TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, app_.settings, host_, this);
-  TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, app_.settings, host_, this);
-  // A run started in a workbench window is an action like any other.
-  for (WorkbenchWindow* window : Workbenches())
-    connect(window, &WorkbenchWindow::handRunChanged, this, &TMainForm::ApplyActionLocks);
-
-  auto* write_item = new QAction("Threaded IO / write", this);
-  write_item->setObjectName("dxBarButton13");
-  connect(write_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadForm_.get()); });
-  auto* read_item = new QAction("Threaded IO / read", this);
-  read_item->setObjectName("dxBarButton14");
-  connect(read_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadIOForm_.get()); });
-  auto* mixed_item = new QAction("Threaded Mixed IO", this);
-  mixed_item->setObjectName("dxBarButton12");
-  connect(mixed_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadWriteIOForm_.get()); });
-  QAction* before = menu_benchmarks_->actions().value(1);  // after "SSD Benchmark"
-  menu_benchmarks_->insertActions(before, {write_item, read_item, mixed_item});
-}
-
-void TMainForm::OpenWorkbench(WorkbenchWindow* window) {
-  // A window whose run is still going is shown as it is: its files are in use.
-  if (!window->bench().Running() && !EnsureWorkbenchFiles(window)) return;
-  window->bench().PrepareToShow(app_.settings);
-  window->show();
-  window->raise();
-}
-
-bool TMainForm::EnsureWorkbenchFiles(WorkbenchWindow* window) {
-  using workbench::WorkbenchKind;
-  const WorkbenchKind kind = window->bench().kind();
-  const QStringList before = benchmarks_->SeqWriteCaptions();
-  bool made = false;
-  // Made under the same hold as a test: the action slot and the folder lock.
-  const bool ran = RunLocked([&] {
-    bench::BenchContext context = Context();
-    made = bench::EnsureWorkbenchFiles(context, kind != WorkbenchKind::Write, kind != WorkbenchKind::Read);
-  });
-  // Creating a file measured the write row; say where its figure came from.
-  if (made && benchmarks_->SeqWriteCaptions() != before) benchmarks_->MarkSeqWriteFromWorkbench();
-  return ran;
-}
-
-bench::BenchContext TMainForm::Context() {
-  return {app_.settings, host_, app_.scores, Sql(), app_.Current_Bench_UID, *read_bench_, *write_bench_};
-}
-
-void TMainForm::RunTest(const std::function<void(bench::BenchContext&)>& test) {
-  RunLocked([&] {
-    bench::BenchContext context = Context();
-    test(context);
-  });
-}
-
-void TMainForm::BindBenchmarks() {
-  const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
-    connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
-  };
-  // The buttons by the names the command line gives their tests.
-  const QStringList read_tests = {"seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k"};
-  const QStringList write_tests = {"seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"};
-  const auto bind_rows = [&](const QList<CellRow>& rows, const QStringList& names) {
-    for (int i = 0; i < rows.size(); ++i) {
-      const bench::NamedTest* test = bench::FindBenchmarkTest(names[i].toStdString());
-      bind(rows[i].button, [test](bench::BenchContext& c) { bench::RunTest(c, *test); });
-    }
-  };
-  bind_rows(benchmarks_->read_rows, read_tests);
-  bind_rows(benchmarks_->write_rows, write_tests);
-  bind(benchmarks_->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
-  bind(benchmarks_->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
-  bind(benchmarks_->run_all, [this](bench::BenchContext& c) {
-    const bench::RunDescription description{benchmarks_->SystemLabel("AeroLabel1")->text().toStdString(),
-                                            benchmarks_->notes->toPlainText().toStdString()};
-    bench::RunFullBenchmark(c, description);
-  });
-  connect(benchmarks_->read_score, &ResultCell::clicked, this, [this] {
-    bench::BenchContext context = Context();
-    bench::ShowReadScore(context);
-  });
-  connect(benchmarks_->write_score, &ResultCell::clicked, this, [this] {
-    bench::BenchContext context = Context();
-    bench::ShowWriteScore(context);
-  });
-  connect(benchmarks_->total_score, &ResultCell::doubleClicked, this, [this] {
-    if (SQLite::Database* db = Sql()) ShowChartsWindow(*db, host_, this);
-  });
-  connect(file_distribution_->scan, &QPushButton::clicked, this, [this] {
-    if (SQLite::Database* db = Sql()) RunLocked([this, db] { file_distribution_->Scan(*db, host_); });
-  });
-  LockDuringActions(file_distribution_->scan);
-  connect(file_distribution_->stop, &QPushButton::clicked, this, [this] { host_.RequestStop(); });
-}
-
-void TMainForm::BindWmiPage() {
-  for (int i = 0; i < wmi_->query_buttons.size(); ++i) {
-    connect(wmi_->query_buttons[i], &QPushButton::clicked, this, [this, i] {
-      const WmiAnswer answer = WmiQuery(wmi_providers_, "", WmiTestingStatement(i, wmi_->SpinEdit1->value()));
-      const WmiGrid grid = LayWmiGrid(answer);
-      if (!grid.error_message.empty()) host_.ShowMessage(grid.error_message);
-      wmi_->ShowSideways(grid);
-    });
-  }
-  connect(wmi_->CheckDrives, &QPushButton::clicked, this, [this] {
-    for (const std::string& message : CheckDrivesMessages(wmi_providers_)) host_.ShowMessage(message);
-  });
-  connect(wmi_->TestPartitions, &QPushButton::clicked, this, [this] {
-    for (const std::string& line : TestPartitionsReport(wmi_providers_))
-      filesystem_->Memo3->appendPlainText(QString::fromStdString(line));
-  });
-}
-
-void TMainForm::ShowSystemLabels() {
-  ReadVersionAndMemory(system_texts_);
-  host_.SetCaption("AeroLabel6", WindowsVersionLabel(system_texts_));
-  host_.SetCaption("AeroLabel2", system_texts_.MemoryText);
-  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
-  host_.SetCaption("AeroLabel1", QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
-}
-
-void TMainForm::BindFileSystemPage() {
-  connect(filesystem_->CheckDrives, &QPushButton::clicked, this, [this] {
-    const CheckDrivesReport report = CheckDrives(ListDrives(), app_.settings.TestDrive);
-    for (const std::string& line : report.drive_lines) filesystem_->Memo2->appendPlainText(QString::fromStdString(line));
-    for (const std::string& root : report.drive_roots) filesystem_->ComboBox1->addItem(QString::fromStdString(root));
-    for (const std::string& text : report.details) filesystem_->Memo4->appendPlainText(QString::fromStdString(text));
-  });
-  connect(filesystem_->SystemInfo, &QPushButton::clicked, this, [this] {
-    const QSize screen = this->screen() ? this->screen()->size() : QSize();
-    const std::string report =
-        SystemInfoText(system_texts_, CurrentSystemInfoInputs(screen.width(), screen.height()));
-    filesystem_->Memo3->appendPlainText(QString::fromStdString(report));
-    filesystem_->Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
-    filesystem_->Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
-    filesystem_->Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
-  });
-  connect(filesystem_->cxButton9, &QPushButton::clicked, this, [this] { RunTimerCheck(host_); });
-  connect(filesystem_->Button5, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
-}
-
-void TMainForm::BindEnterprise() {
-  connect(enterprise_->cxButton_8K, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
-  connect(enterprise_->cxButton11, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
-  for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
-    connect(enterprise_endurance_->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
-            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest(test)); }); });
-  }
-  const auto test_smart = [this] {
-    WmiTesting2(wmi_providers_, host_, app_.settings.DriveIndex, std::filesystem::current_path().string());
-  };
-  connect(filesystem_->TestSmart, &QPushButton::clicked, this, test_smart);
-  connect(wmi_->Test320, &QPushButton::clicked, filesystem_->TestSmart, &QPushButton::click);
 }
 
 void TMainForm::BuildMenus() {
@@ -420,6 +251,10 @@ void TMainForm::BuildPages() {
   AddPage(new IometerResultsPage(*this));
   auto* endurance = new EndurancePage(*this);
   AddPage(endurance);
+  // The Benchmarks tab goes for good once an endurance run has started.
+  connect(endurance, &EndurancePage::runningChanged, this, [this](bool running) {
+    if (running) SetTabVisible("cxTabSheet_SSDBenchmark", false);
+  });
   enterprise_endurance_ = new EnterpriseEndurancePage(*this, *endurance);
   AddPage(enterprise_endurance_);
   menu_benchmarks_->addAction("Endurance testing", this, [this] { ShowPage("cxTabSheet_Endurance"); });
@@ -457,6 +292,11 @@ void TMainForm::ShowPage(const QString& object_name) {
       return;
     }
   }
+}
+
+void TMainForm::SetTabVisible(const QString& object_name, bool visible) {
+  for (int i = 0; i < cxPageControl1_->count(); ++i)
+    if (cxPageControl1_->widget(i)->objectName() == object_name) cxPageControl1_->setTabVisible(i, visible);
 }
 
 void TMainForm::PageChanged(int index) {
@@ -501,7 +341,7 @@ void TMainForm::FormShow() {
     }
     settings_page_->ShowValues();
     ShowCompressionCaption();
-    emit settingsLoaded();
+    emit events_.settingsLoaded();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
     host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
@@ -518,112 +358,37 @@ void TMainForm::FormShow() {
 
 void TMainForm::DescribeDrive() {
   if (SQLite::Database* db = Sql()) SjekkDisk(*db, app_.settings.TestDrive, app_.settings, host_);
-  emit driveDescribed();
+  emit events_.driveDescribed();
 }
 
 SQLite::Database* TMainForm::Sql() { return app_.database() ? &app_.database()->Sql() : nullptr; }
 
-void TMainForm::DisableMenu() {
-  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_iometer_, menu_system_info_}) menu->menuAction()->setEnabled(false);
-  action_settings_->setEnabled(false);
+void TMainForm::LockMenus(bool locked) {
+  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_iometer_, menu_system_info_}) menu->menuAction()->setEnabled(!locked);
+  action_settings_->setEnabled(!locked);
   for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
                           static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
-    widget->setEnabled(false);
+    widget->setEnabled(!locked);
 }
 
-void TMainForm::EnableMenu() {
-  for (QMenu* menu : {menu_file_, menu_benchmarks_, menu_iometer_, menu_system_info_}) menu->menuAction()->setEnabled(true);
-  action_settings_->setEnabled(true);
-  for (QWidget* widget : {static_cast<QWidget*>(test_size_caption_), static_cast<QWidget*>(cxComboBox_TestSize_),
-                          static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
-    widget->setEnabled(true);
-}
+bool TMainForm::Busy() const { return lock_->Busy(); }
+bool TMainForm::RunLocked(const std::function<void()>& action) { return lock_->Run(action); }
+void TMainForm::LockDuringActions(QWidget* control) { lock_->Lock(control); }
+void TMainForm::LockDuringActions(QAction* control) { lock_->Lock(control); }
 
-bool TMainForm::Busy() const {
-  if (action_running_) return true;
-  for (WorkbenchWindow* window : Workbenches())
-    if (window->HandRunning()) return true;
-  return false;
-}
-
-bool TMainForm::RunLocked(const std::function<void()>& action) {
-  if (Busy() || app_.settings.ActionRunning) {
-    host_.ShowMessage(kActionBusyMessage);
-    return false;
-  }
-  action_running_ = true;
-  host_.ClearStop();
-  ApplyActionLocks();
-  try {
-    action();
-  } catch (const std::exception& error) {
-    host_.ShowError(error.what());
-  }
-  action_running_ = false;
-  ApplyActionLocks();
-  return true;
-}
-
-void TMainForm::LockDuringActions(QWidget* control) {
-  // Once is enough: a second entry would note the locked state as the one
-  // to give back.
-  for (const LockedWidget& entry : locked_widgets_)
-    if (entry.control == control) return;
-  locked_widgets_.append({control, !control->testAttribute(Qt::WA_ForceDisabled)});
-  if (locks_applied_) control->setEnabled(false);
-}
-
-void TMainForm::LockDuringActions(QAction* control) {
-  for (const LockedAction& entry : locked_actions_)
-    if (entry.control == control) return;
-  locked_actions_.append({control, control->isEnabled()});
-  if (locks_applied_) control->setEnabled(false);
-}
-
-void TMainForm::ApplyActionLocks() {
-  const bool busy = Busy();
-  if (busy == locks_applied_) return;
-  locks_applied_ = busy;
-  // Only painting, Stop and close get through while the action pumps
-  // messages: a dialog opened inside a timed loop would stall the loop and
-  // be measured with it.
-  if (busy) {
-    DisableMenu();
-    for (LockedWidget& entry : locked_widgets_) {
-      if (!entry.control) continue;
-      entry.was_enabled = !entry.control->testAttribute(Qt::WA_ForceDisabled);
-      entry.control->setEnabled(false);
-    }
-    for (LockedAction& entry : locked_actions_) {
-      if (!entry.control) continue;
-      entry.was_enabled = entry.control->isEnabled();
-      entry.control->setEnabled(false);
-    }
-  } else {
-    for (const LockedWidget& entry : locked_widgets_)
-      if (entry.control) entry.control->setEnabled(entry.was_enabled);
-    for (const LockedAction& entry : locked_actions_)
-      if (entry.control) entry.control->setEnabled(entry.was_enabled);
-    EnableMenu();
-  }
-  for (WorkbenchWindow* window : Workbenches()) window->SetActionsLocked(busy);
-  emit busyChanged(busy);
-  if (!busy && close_pending_) QTimer::singleShot(0, this, &QWidget::close);
-}
-
-QList<WorkbenchWindow*> TMainForm::Workbenches() const {
-  return {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()};
-}
+WorkbenchWindow* TMainForm::writeWorkbench() { return controller_->writeWorkbench(); }
+WorkbenchWindow* TMainForm::readWorkbench() { return controller_->readWorkbench(); }
+WorkbenchWindow* TMainForm::mixedWorkbench() { return controller_->mixedWorkbench(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   bool running = Busy();
-  for (WorkbenchWindow* window : Workbenches()) running = running || window->bench().Running();
+  for (WorkbenchWindow* window : controller_->Workbenches()) running = running || window->bench().Running();
   if (running) {
     // The action polls the stop flag and a workbench run ends after its
     // requests in flight; the window closes once neither is going.
     close_pending_ = true;
     host_.RequestStop();
-    for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();
+    for (WorkbenchWindow* window : controller_->Workbenches()) window->bench().RequestStop();
     event->ignore();
     return;
   }
@@ -713,9 +478,9 @@ void TMainForm::DriveChanged(int index) {
   RefreshDriveLabels();
   // An open workbench would otherwise describe the old drive while its Start
   // works on the new one, whose test files do not exist yet.
-  for (WorkbenchWindow* window : Workbenches()) {
+  for (WorkbenchWindow* window : controller_->Workbenches()) {
     if (!window->isVisible()) continue;
-    EnsureWorkbenchFiles(window);
+    controller_->EnsureWorkbenchFiles(window);
     window->DescribeDrive();
   }
 }

@@ -1,25 +1,22 @@
 #pragma once
 // The main window: the page control with its tabs and page titles, the menu
-// bar with the test-size and drive selectors, the status line, the lock-out
-// of menus and test buttons while an action runs, and the result export
-// (clipboard line, screenshot). Pages bind their controls to the core; the
-// window implements the Host through QtHost.
+// bar with the test-size and drive selectors, the status line, the first
+// show, the Settings page, and the result export (clipboard line,
+// screenshot). The lock-out during actions is the RunLock's, the binding of
+// the benchmark pages the PageController's. Pages know the window as their
+// PageHost; the window implements the Host through QtHost.
 
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
-#include "bench/bench_context.h"
 #include "bench/scores.h"
-#include "shell/application.h"
 #include "platform/user_store.h"
+#include "shell/application.h"
 #include "shell/ui/qt_host.h"
 #include "store/settings_table.h"
-#include "platform/wmi_providers.h"
-#include "sysinfo/system_info.h"
-#include "workbench/workbench.h"
+#include "widgets/page_host.h"
 
 class QAction;
 class QComboBox;
@@ -28,18 +25,24 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 
+namespace SQLite {
+class Database;
+}
+
 namespace zv::ui {
 
 class BenchmarksPage;
-class FileDistributionPage;
-class EnterprisePage;
 class EnterpriseEndurancePage;
-class WorkbenchWindow;
+class EnterprisePage;
+class FileDistributionPage;
 class FileSystemPage;
-class WmiPage;
+class PageController;
+class RunLock;
 class SettingsPage;
+class WmiPage;
+class WorkbenchWindow;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public PageHost {
   Q_OBJECT
 
  public:
@@ -47,33 +50,35 @@ class TMainForm : public QMainWindow {
   ~TMainForm() override;
 
   Application& app() { return app_; }
-  store::SettingsValues& settingsValues() { return settings_values_; }
-  QtHost& host() { return host_; }
   BenchmarksPage* benchmarks() { return benchmarks_; }
   bench::BenchScores& scores() { return app_.scores; }
-  WorkbenchWindow* writeWorkbench() { return TThreadForm_.get(); }
-  WorkbenchWindow* readWorkbench() { return TThreadReadIOForm_.get(); }
-  WorkbenchWindow* mixedWorkbench() { return TThreadReadWriteIOForm_.get(); }
+  WorkbenchWindow* writeWorkbench();
+  WorkbenchWindow* readWorkbench();
+  WorkbenchWindow* mixedWorkbench();
+
+  // PageHost
+  RunSettings& settings() override { return app_.settings; }
+  store::SettingsValues& settingsValues() override { return settings_values_; }
+  store::Database* database() override { return app_.database(); }
+  QtHost& host() override { return host_; }
+  void RequestStop() override { host_.RequestStop(); }
+  void ClearStop() override { host_.ClearStop(); }
+  PageEvents& events() override { return events_; }
 
   // Inserts a page at its place in the tab order (pages are known by their
   // control names); its tab follows the developer-mode rule.
   void AddPage(QWidget* page);
   // Makes the page current, also when its tab is hidden.
-  void ShowPage(const QString& object_name);
+  void ShowPage(const QString& object_name) override;
 
-  void DisableMenu();
-  void EnableMenu();
-  // True while an action runs: a RunLocked action or a workbench run started
-  // by hand. The actions themselves take the program's one action slot
-  // (RunSettings::ActionRunning) for the files they use.
+  // True while an action runs (see RunLock::Busy).
   bool Busy() const;
-  // Runs a long action with the test buttons and menus locked; they are
-  // released and errors are shown whatever the action does. Refused (false,
-  // with "A test is running") while another action runs or holds the slot.
-  bool RunLocked(const std::function<void()>& action);
+  // Runs a long action with the test buttons and menus locked (see
+  // RunLock::Run).
+  bool RunLocked(const std::function<void()>& action) override;
 
-  // The one way for a page to keep its controls out of reach during an
-  // action. A control given here is disabled for as long as Busy() holds,
+  // The one way to keep a control out of reach during an action (see
+  // RunLock::Lock). A control given here is disabled for as long as Busy() holds,
   // and then gets back the enabled state it had when the action began.
   // Register every control that starts work or opens a dialog (Start, Run,
   // Browse..., Import, Export, a menu item); never Stop. A page that needs
@@ -96,13 +101,6 @@ class TMainForm : public QMainWindow {
   void SaveScreenShot();
   void ChangeFill();
 
- signals:
-  // The first show has loaded the settings into the controls.
-  void settingsLoaded();
-  // The drive under test has been described (at the first show, and after
-  // each change of drive): its disk, space and folders are known.
-  void driveDescribed();
-
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -111,27 +109,13 @@ class TMainForm : public QMainWindow {
   void BuildMenus();
   void BuildPages();
   void DescribeDrive();
-  void CreateWorkbenches();
-  void BindBenchmarks();
-  void BindFileSystemPage();
-  void ShowSystemLabels();
-  void BindWmiPage();
   void BindSettingsPage();
-  // The enterprise page, the TRIM items and the SMART check.
-  void BindEnterprise();
   void ShowCompressionCaption();
-  // What the benchmark's tests work on, for one action.
-  bench::BenchContext Context();
+  // The menus and selectors out of reach (true) or back (false).
+  void LockMenus(bool locked);
   // The program's database; null when it is not usable.
   SQLite::Database* Sql();
-  // Runs a test of the Benchmarks page with the controls locked.
-  void RunTest(const std::function<void(bench::BenchContext&)>& test);
-  // The menu items: the window's test files made when missing or stale, then
-  // the window shown.
-  void OpenWorkbench(WorkbenchWindow* window);
-  // False when refused (another action holds the slot).
-  bool EnsureWorkbenchFiles(WorkbenchWindow* window);
-  QList<WorkbenchWindow*> Workbenches() const;
+  void SetTabVisible(const QString& object_name, bool visible);
   void FormShow();
   void PageChanged(int index);
   void DriveChanged(int index);
@@ -140,32 +124,14 @@ class TMainForm : public QMainWindow {
 
   Application& app_;
   QtHost host_;
-  SystemTexts system_texts_;
+  PageEvents events_;
   store::SettingsValues settings_values_;
   UserStore user_store_;
-  WmiProviders wmi_providers_ = LinuxWmiProviders();
-  std::unique_ptr<workbench::Workbench> write_bench_;
-  std::unique_ptr<workbench::Workbench> read_bench_;
-  std::unique_ptr<workbench::Workbench> mixed_bench_;
-  std::unique_ptr<WorkbenchWindow> TThreadForm_;
-  std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
-  std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
+  std::unique_ptr<RunLock> lock_;
+  // Owns the workbench windows: gone before the window's own children.
+  std::unique_ptr<PageController> controller_;
   bool shown_once_ = false;
   bool close_pending_ = false;
-  bool action_running_ = false;
-  // The locks follow Busy(): applied when an action begins, lifted after.
-  void ApplyActionLocks();
-  struct LockedWidget {
-    QPointer<QWidget> control;
-    bool was_enabled;
-  };
-  struct LockedAction {
-    QPointer<QAction> control;
-    bool was_enabled;
-  };
-  QList<LockedWidget> locked_widgets_;
-  QList<LockedAction> locked_actions_;
-  bool locks_applied_ = false;
   int drive_index_ = -1;
 
   QTabWidget* cxPageControl1_ = nullptr;

@@ -6,11 +6,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 namespace zv::ui {
-
-QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QWidget* QtHost::Find(std::string_view name) {
   const QString key = ToQString(name);

@@ -10,11 +10,9 @@
 #include <QWidget>
 
 #include "core/host.h"
+#include "widgets/qt_strings.h"
 
 namespace zv::ui {
-
-// The application's title: the title of its message boxes.
-inline constexpr char kApplicationTitle[] = "Vorsk's Zavodaz Ururuvuzuz";
 
 class QtHost : public Host {
  public:
@@ -43,7 +41,5 @@ class QtHost : public Host {
   QHash<QString, QPointer<QWidget>> found_;
   bool stop_requested_ = false;
 };
-
-QString ToQString(std::string_view text);
 
 }  // namespace zv::ui

@@ -13,8 +13,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "shell/ui/spin_field.h"
 #include "store/settings_store.h"
+#include "widgets/qt_strings.h"
+#include "widgets/spin_field.h"
 
 namespace zv::ui {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 using store::Setting;
 using store::SettingKind;
 
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 constexpr std::string_view kRunLengths = "";
 constexpr std::string_view kIOmeterGroup = "IOmeter settings";
@@ -42,29 +42,29 @@ SettingsPage::SettingsPage(RunSettings& run, store::SettingsValues& values, QWid
                                      kIOmeterGroup};
   QHash<QString, QFormLayout*> forms;
   for (std::string_view group : groups) {
-    auto* box = new QGroupBox(Text(group), this);
+    auto* box = new QGroupBox(ToQString(group), this);
     if (group == kRunLengths) box->setObjectName("BenchmarkRunLengths");
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    forms.insert(Text(group), form);
+    forms.insert(ToQString(group), form);
     (group == "General settings" || group == kRunLengths ? left : right)->addWidget(box);
   }
   for (const Setting& setting : store::kSettings) {
     if (setting.page != "Settings") continue;
-    settings_.insert(Text(setting.control), &setting);
-    QFormLayout* form = forms.value(Text(setting.group));
+    settings_.insert(ToQString(setting.control), &setting);
+    QFormLayout* form = forms.value(ToQString(setting.group));
     QWidget* control = BuildControl(setting, this);
     if (setting.kind == SettingKind::Check || setting.kind == SettingKind::Radio)
       form->addRow(control);
     else
-      form->addRow(Text(setting.caption), control);
+      form->addRow(ToQString(setting.caption), control);
   }
   forms.value("Endurance settings")
       ->addRow("Select Endurance test Directory",
                BuildFolderField("DirectoryEdit_Endurance", "<select endurance test directory>", this));
   forms.value("Endurance settings")
       ->addRow("Select log Directory", BuildFolderField("DirectoryEdit_Log", "<select log directory>", this));
-  forms.value(Text(kIOmeterGroup))
+  forms.value(ToQString(kIOmeterGroup))
       ->addRow("Select database Directory",
                BuildFolderField("DirectoryEdit_Database", "<select database directory>", this));
 
@@ -87,7 +87,7 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
   switch (setting.kind) {
     case SettingKind::Text: {
       auto* edit = new QLineEdit(parent);
-      edit->setPlaceholderText(Text(setting.empty_text));
+      edit->setPlaceholderText(ToQString(setting.empty_text));
       // No more than the stored column holds.
       if (setting.max > 0) edit->setMaxLength(int(setting.max));
       connect(edit, &QLineEdit::textChanged, this,
@@ -100,8 +100,8 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
       auto* row = new QHBoxLayout(control);
       row->setContentsMargins(0, 0, 0, 0);
       auto* edit = new QLineEdit(control);
-      edit->setObjectName(Text(setting.control));
-      edit->setPlaceholderText(Text(setting.empty_text));
+      edit->setObjectName(ToQString(setting.control));
+      edit->setPlaceholderText(ToQString(setting.empty_text));
       auto* browse = new QPushButton("...", control);
       browse->setFixedWidth(32);
       row->addWidget(edit, 1);
@@ -112,11 +112,11 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
         const QString file = QFileDialog::getOpenFileName(this, "Select file", edit->text());
         if (!file.isEmpty()) edit->setText(file);
       });
-      control->setToolTip(Text(setting.hint));
+      control->setToolTip(ToQString(setting.hint));
       return control;
     }
     case SettingKind::Check: {
-      auto* box = new QCheckBox(Text(setting.caption), parent);
+      auto* box = new QCheckBox(ToQString(setting.caption), parent);
       connect(box, &QCheckBox::toggled, this,
               [this, &setting](bool on) { store::SetNumber(setting, on ? 1 : 0, run_, values_); });
       control = box;
@@ -129,11 +129,11 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
       return spin;
     }
     case SettingKind::Radio: {
-      auto* group = new QGroupBox(Text(setting.caption), parent);
+      auto* group = new QGroupBox(ToQString(setting.caption), parent);
       auto* column = new QVBoxLayout(group);
       auto* buttons = new QButtonGroup(group);
       for (int i = 0; i < int(setting.items.size()); ++i) {
-        auto* item = new QRadioButton(Text(setting.items[i]), group);
+        auto* item = new QRadioButton(ToQString(setting.items[i]), group);
         buttons->addButton(item, i);
         column->addWidget(item);
       }
@@ -145,8 +145,8 @@ QWidget* SettingsPage::BuildControl(const Setting& setting, QWidget* parent) {
       break;
     }
   }
-  control->setObjectName(Text(setting.control));
-  control->setToolTip(Text(setting.hint));
+  control->setObjectName(ToQString(setting.control));
+  control->setToolTip(ToQString(setting.hint));
   return control;
 }
 
@@ -162,7 +162,7 @@ QWidget* SettingsPage::BuildFolderField(const QString& name, const QString& empt
 
 void SettingsPage::ShowValues() {
   for (const Setting* setting : settings_) {
-    QWidget* control = findChild<QWidget*>(Text(setting->control));
+    QWidget* control = findChild<QWidget*>(ToQString(setting->control));
     const QSignalBlocker block(control);
     switch (setting->kind) {
       case SettingKind::Text:
@@ -191,7 +191,7 @@ void SettingsPage::ShowValues() {
     }
   }
   for (const store::UserStoreText& text : store::kUserStoreTexts)
-    if (auto* edit = findChild<QLineEdit*>(Text(text.control)); edit && !edit->isEnabled())
+    if (auto* edit = findChild<QLineEdit*>(ToQString(text.control)); edit && !edit->isEnabled())
       edit->setText(QString::fromStdString(values_.*text.member));
 }
 

@@ -15,7 +15,8 @@
 
 #include "core/action_guard.h"
 
-#include "shell/ui/screenshot.h"
+#include "widgets/qt_strings.h"
+#include "widgets/screenshot.h"
 #include "workbench/ui/circular_gauge.h"
 
 namespace zv::ui {
@@ -37,7 +38,7 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   setObjectName(bench.kind() == WorkbenchKind::Write  ? "TThreadForm"
                 : bench.kind() == WorkbenchKind::Read ? "TThreadReadIOForm"
                                                       : "TThreadReadWriteIOForm");
-  setWindowTitle(QString::fromUtf8(bench.Caption().data(), qsizetype(bench.Caption().size())));
+  setWindowTitle(ToQString(bench.Caption()));
   setModal(false);
   setFixedSize(658, 533);
   QFont tahoma("Tahoma");
@@ -135,8 +136,8 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   TrackBar_QD->setPageStep(bench.SliderPageSize());
   TrackBar_QD->setTickInterval(bench.SliderTickFrequency());
   for (std::string_view item : workbench::Workbench::BlockSizeItems())
-    ComboBox_TestSize->addItem(QString::fromUtf8(item.data(), qsizetype(item.size())));
-  MBLabel->setText(QString::fromUtf8(bench.MBLabelDesignCaption().data(), qsizetype(bench.MBLabelDesignCaption().size())));
+    ComboBox_TestSize->addItem(ToQString(item));
+  MBLabel->setText(ToQString(bench.MBLabelDesignCaption()));
   // The write and read windows hide the always-ticked "Random IO" box; the
   // mixed window has no screenshot.
   CheckBox1->setVisible(bench.kind() == WorkbenchKind::Mixed);
@@ -257,11 +258,12 @@ void WorkbenchWindow::showEvent(QShowEvent* event) {
 
 void WorkbenchWindow::DescribeDrive() {
   Label11->setText(QString::fromStdString(workbench::WorkbenchDriveLabel(settings_)));
-  QWidget* owner = parentWidget();
-  if (!owner) return;
-  for (QLabel* label : {AeroLabel5, Label28, Label27, AeroLabel4})
-    for (QLabel* source : owner->findChildren<QLabel*>(label->objectName()))
-      if (source->window() == owner) label->setText(source->text());
+  if (!drive_labels_) return;
+  const WorkbenchDriveLabels labels = drive_labels_();
+  AeroLabel5->setText(labels.drive);
+  Label28->setText(labels.filesystem);
+  Label27->setText(labels.alignment);
+  AeroLabel4->setText(labels.compression);
 }
 
 }  // namespace zv::ui

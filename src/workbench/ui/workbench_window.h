@@ -5,7 +5,9 @@
 // controls to the workbench core, which owns the rules and the texts.
 
 #include <QDialog>
+#include <QString>
 #include <QTimer>
+#include <functional>
 
 #include "core/host.h"
 #include "core/run_settings.h"
@@ -22,11 +24,20 @@ namespace zv::ui {
 
 class CircularGauge;
 
+// The main window's drive labels as they read now, which a workbench window
+// shows as its own.
+struct WorkbenchDriveLabels {
+  QString drive;        // AeroLabel5
+  QString filesystem;   // Label28
+  QString alignment;    // Label27
+  QString compression;  // AeroLabel4
+};
+
 class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   Q_OBJECT
 
  public:
-  // `main_window` is the owner whose drive labels the window copies when shown.
+  // `main_window` is the owner the window opens over.
   WorkbenchWindow(workbench::Workbench& bench, RunSettings& settings, Host& host, QWidget* main_window);
   ~WorkbenchWindow() override;
 
@@ -57,8 +68,10 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   void SetActionsLocked(bool locked);
   // A run started with the Start button is going.
   bool HandRunning() const { return hand_running_; }
-  // Label11 and the drive labels copied from the main window's labels of the
-  // same names: the drive the next Start works on.
+  // Where DescribeDrive takes the drive labels from; without it they stay
+  // as they are.
+  void SetDriveLabelSource(std::function<WorkbenchDriveLabels()> source) { drive_labels_ = std::move(source); }
+  // Label11 and the drive labels: the drive the next Start works on.
   void DescribeDrive();
 
   // WorkbenchView
@@ -91,6 +104,7 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   bool idle_ = true;
   bool actions_locked_ = false;
   bool placed_ = false;
+  std::function<WorkbenchDriveLabels()> drive_labels_;
 };
 
 }  // namespace zv::ui

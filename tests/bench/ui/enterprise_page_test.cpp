@@ -8,7 +8,7 @@
 
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 namespace zv::testing {
 namespace {

@@ -20,13 +20,13 @@
 #include "endurance/ui/log_browser.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/result_cell.h"
-#include "shell/ui/spin_field.h"
 #include "store/database.h"
 #include "store/endurance_statements.h"
 #include "support/command_runner.h"
 #include "support/scratch_mount.h"
 #include "support/test_drive.h"
+#include "widgets/result_cell.h"
+#include "widgets/spin_field.h"
 
 namespace zv::testing {
 namespace {

@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/ui/gui_test_support.h"
 #include "core/compression_levels.h"
 #include "shell/ui/benchmarks_page.h"
+#include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/result_cell.h"
 #include "store/settings_table.h"
 #include "sysinfo/drive_description.h"
+#include "widgets/result_cell.h"
 
 namespace zv::testing {
 namespace {

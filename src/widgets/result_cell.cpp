@@ -1,4 +1,4 @@
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,13 +1,15 @@
-#include "shell/ui/spin_field.h"
+#include "widgets/spin_field.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "widgets/qt_strings.h"
+
 namespace zv::ui {
 
 SpinField::SpinField(const store::Setting& setting, QWidget* parent) : QAbstractSpinBox(parent), setting_(setting) {
-  setObjectName(QString::fromUtf8(setting.control.data(), qsizetype(setting.control.size())));
+  setObjectName(ToQString(setting.control));
   setKeyboardTracking(true);
   connect(lineEdit(), &QLineEdit::textChanged, this, &SpinField::textChanged);
 }

@@ -2,7 +2,7 @@
 
 #include <QFontMetricsF>
 
-#include "shell/ui/result_cell.h"
+#include "widgets/result_cell.h"
 
 namespace zv::testing {
 namespace {

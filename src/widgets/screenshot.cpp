@@ -1,4 +1,4 @@
-#include "shell/ui/screenshot.h"
+#include "widgets/screenshot.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,0 +1,222 @@
+#include "shell/ui/page_controller.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "bench/enterprise_tests.h"
+#include "bench/run_sequence.h"
+#include "bench/ui/enterprise_page.h"
+#include "bench/write_tests.h"
+#include "charts/ui/chart_form.h"
+#include "core/text_format.h"
+#include "endurance/ui/enterprise_endurance_page.h"
+#include "filedist/ui/file_distribution_page.h"
+#include "shell/ui/benchmarks_page.h"
+#include "shell/ui/developer_pages.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/run_lock.h"
+#include "store/database.h"
+#include "sysinfo/inventory.h"
+#include "sysinfo/smart.h"
+#include "sysinfo/wmi_page.h"
+#include "workbench/ui/workbench_window.h"
+
+namespace zv::ui {
+
+PageController::PageController(TMainForm& window, BoundPages pages, RunLock& lock)
+    : window_(window), pages_(pages), lock_(lock) {
+  ShowSystemLabels();
+  CreateWorkbenches();
+  BindBenchmarks();
+  BindFileSystemPage();
+  BindWmiPage();
+  BindEnterprise();
+}
+
+PageController::~PageController() = default;
+
+QList<WorkbenchWindow*> PageController::Workbenches() const {
+  return {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()};
+}
+
+SQLite::Database* PageController::Database() {
+  store::Database* database = window_.app().database();
+  return database ? &database->Sql() : nullptr;
+}
+
+void PageController::CreateWorkbenches() {
+  using workbench::Workbench;
+  using workbench::WorkbenchKind;
+  // Created hidden at start-up; the read window fixes its random range now.
+  RunSettings& settings = window_.app().settings;
+  write_bench_ = std::make_unique<Workbench>(WorkbenchKind::Write, settings);
+  read_bench_ = std::make_unique<Workbench>(WorkbenchKind::Read, settings);
+  mixed_bench_ = std::make_unique<Workbench>(WorkbenchKind::Mixed, settings);
+  TThreadForm_ = std::make_unique<WorkbenchWindow>(*write_bench_, settings, window_.host(), &window_);
+  TThreadReadIOForm_ = std::make_unique<WorkbenchWindow>(*read_bench_, settings, window_.host(), &window_);
+  TThreadReadWriteIOForm_ = std::make_unique<WorkbenchWindow>(*mixed_bench_, settings, window_.host(), &window_);
+  for (WorkbenchWindow* window : Workbenches()) {
+    lock_.Watch(window);
+    window->SetDriveLabelSource([this] {
+      const auto text = [this](const char* name) { return pages_.benchmarks->SystemLabel(name)->text(); };
+      return WorkbenchDriveLabels{text("AeroLabel5"), text("Label28"), text("Label27"), text("AeroLabel4")};
+    });
+  }
+
+  auto* write_item = new QAction("Threaded IO / write", &window_);
+  write_item->setObjectName("dxBarButton13");
+  connect(write_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadForm_.get()); });
+  auto* read_item = new QAction("Threaded IO / read", &window_);
+  read_item->setObjectName("dxBarButton14");
+  connect(read_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadIOForm_.get()); });
+  auto* mixed_item = new QAction("Threaded Mixed IO", &window_);
+  mixed_item->setObjectName("dxBarButton12");
+  connect(mixed_item, &QAction::triggered, this, [this] { OpenWorkbench(TThreadReadWriteIOForm_.get()); });
+  workbench_items_ = {write_item, read_item, mixed_item};
+}
+
+void PageController::OpenWorkbench(WorkbenchWindow* window) {
+  // A window whose run is still going is shown as it is: its files are in use.
+  if (!window->bench().Running() && !EnsureWorkbenchFiles(window)) return;
+  window->bench().PrepareToShow(window_.app().settings);
+  window->show();
+  window->raise();
+}
+
+bool PageController::EnsureWorkbenchFiles(WorkbenchWindow* window) {
+  using workbench::WorkbenchKind;
+  const WorkbenchKind kind = window->bench().kind();
+  const QStringList before = pages_.benchmarks->SeqWriteCaptions();
+  bool made = false;
+  // Made under the same hold as a test: the action slot and the folder lock.
+  const bool ran = lock_.Run([&] {
+    bench::BenchContext context = Context();
+    made = bench::EnsureWorkbenchFiles(context, kind != WorkbenchKind::Write, kind != WorkbenchKind::Read);
+  });
+  // Creating a file measured the write row; say where its figure came from.
+  if (made && pages_.benchmarks->SeqWriteCaptions() != before) pages_.benchmarks->MarkSeqWriteFromWorkbench();
+  return ran;
+}
+
+bench::BenchContext PageController::Context() {
+  Application& app = window_.app();
+  return {app.settings, window_.host(), app.scores, Database(), app.Current_Bench_UID, *read_bench_, *write_bench_};
+}
+
+void PageController::RunTest(const std::function<void(bench::BenchContext&)>& test) {
+  lock_.Run([&] {
+    bench::BenchContext context = Context();
+    test(context);
+  });
+}
+
+void PageController::BindBenchmarks() {
+  const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
+    connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
+  };
+  // The buttons by the names the command line gives their tests.
+  const QStringList read_tests = {"seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k"};
+  const QStringList write_tests = {"seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"};
+  const auto bind_rows = [&](const QList<CellRow>& rows, const QStringList& names) {
+    for (int i = 0; i < rows.size(); ++i) {
+      const bench::NamedTest* test = bench::FindBenchmarkTest(names[i].toStdString());
+      bind(rows[i].button, [test](bench::BenchContext& c) { bench::RunTest(c, *test); });
+    }
+  };
+  bind_rows(pages_.benchmarks->read_rows, read_tests);
+  bind_rows(pages_.benchmarks->write_rows, write_tests);
+  bind(pages_.benchmarks->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
+  bind(pages_.benchmarks->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
+  bind(pages_.benchmarks->run_all, [this](bench::BenchContext& c) {
+    const bench::RunDescription description{pages_.benchmarks->SystemLabel("AeroLabel1")->text().toStdString(),
+                                            pages_.benchmarks->notes->toPlainText().toStdString()};
+    bench::RunFullBenchmark(c, description);
+  });
+  connect(pages_.benchmarks->read_score, &ResultCell::clicked, this, [this] {
+    bench::BenchContext context = Context();
+    bench::ShowReadScore(context);
+  });
+  connect(pages_.benchmarks->write_score, &ResultCell::clicked, this, [this] {
+    bench::BenchContext context = Context();
+    bench::ShowWriteScore(context);
+  });
+  connect(pages_.benchmarks->total_score, &ResultCell::doubleClicked, this, [this] {
+    if (SQLite::Database* db = Database()) ShowChartsWindow(*db, window_.host(), &window_);
+  });
+  connect(pages_.file_distribution->scan, &QPushButton::clicked, this, [this] {
+    if (SQLite::Database* db = Database()) lock_.Run([this, db] { pages_.file_distribution->Scan(*db, window_.host()); });
+  });
+  lock_.Lock(pages_.file_distribution->scan);
+  connect(pages_.file_distribution->stop, &QPushButton::clicked, this, [this] { window_.RequestStop(); });
+}
+
+void PageController::BindWmiPage() {
+  for (int i = 0; i < pages_.wmi->query_buttons.size(); ++i) {
+    connect(pages_.wmi->query_buttons[i], &QPushButton::clicked, this, [this, i] {
+      const WmiAnswer answer = WmiQuery(wmi_providers_, "", WmiTestingStatement(i, pages_.wmi->SpinEdit1->value()));
+      const WmiGrid grid = LayWmiGrid(answer);
+      if (!grid.error_message.empty()) window_.host().ShowMessage(grid.error_message);
+      pages_.wmi->ShowSideways(grid);
+    });
+  }
+  connect(pages_.wmi->CheckDrives, &QPushButton::clicked, this, [this] {
+    for (const std::string& message : CheckDrivesMessages(wmi_providers_)) window_.host().ShowMessage(message);
+  });
+  connect(pages_.wmi->TestPartitions, &QPushButton::clicked, this, [this] {
+    for (const std::string& line : TestPartitionsReport(wmi_providers_))
+      pages_.filesystem->Memo3->appendPlainText(QString::fromStdString(line));
+  });
+}
+
+void PageController::ShowSystemLabels() {
+  ReadVersionAndMemory(system_texts_);
+  window_.host().SetCaption("AeroLabel6", WindowsVersionLabel(system_texts_));
+  window_.host().SetCaption("AeroLabel2", system_texts_.MemoryText);
+  window_.host().SetCaption("AdvSmoothLabel26", window_.app().settings.EditionCaption);
+  window_.host().SetCaption("AeroLabel1", QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
+}
+
+void PageController::BindFileSystemPage() {
+  connect(pages_.filesystem->CheckDrives, &QPushButton::clicked, this, [this] {
+    const CheckDrivesReport report = CheckDrives(ListDrives(), window_.app().settings.TestDrive);
+    for (const std::string& line : report.drive_lines) pages_.filesystem->Memo2->appendPlainText(QString::fromStdString(line));
+    for (const std::string& root : report.drive_roots) pages_.filesystem->ComboBox1->addItem(QString::fromStdString(root));
+    for (const std::string& text : report.details) pages_.filesystem->Memo4->appendPlainText(QString::fromStdString(text));
+  });
+  connect(pages_.filesystem->SystemInfo, &QPushButton::clicked, this, [this] {
+    const QSize screen = window_.screen() ? window_.screen()->size() : QSize();
+    const std::string report =
+        SystemInfoText(system_texts_, CurrentSystemInfoInputs(screen.width(), screen.height()));
+    pages_.filesystem->Memo3->appendPlainText(QString::fromStdString(report));
+    pages_.filesystem->Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
+    pages_.filesystem->Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
+    pages_.filesystem->Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
+  });
+  connect(pages_.filesystem->cxButton9, &QPushButton::clicked, this, [this] { RunTimerCheck(window_.host()); });
+  connect(pages_.filesystem->Button5, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
+}
+
+void PageController::BindEnterprise() {
+  connect(pages_.enterprise->cxButton_8K, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
+  connect(pages_.enterprise->cxButton11, &QPushButton::clicked, this,
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+  for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
+    connect(pages_.enterprise_endurance->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
+            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest(test)); }); });
+  }
+  const auto test_smart = [this] {
+    WmiTesting2(wmi_providers_, window_.host(), window_.app().settings.DriveIndex, std::filesystem::current_path().string());
+  };
+  connect(pages_.filesystem->TestSmart, &QPushButton::clicked, this, test_smart);
+  connect(pages_.wmi->Test320, &QPushButton::clicked, pages_.filesystem->TestSmart, &QPushButton::click);
+}
+
+}  // namespace zv::ui

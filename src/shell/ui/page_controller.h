@@ -1,0 +1,92 @@
+#pragma once
+// The pages whose buttons the window binds to the core itself: the
+// Benchmarks page's tests and scores, the Filesystem and WMI pages'
+// queries, the Enterprise page's tests and the SMART check, the File
+// Distribution scan; and the three threaded workbenches with their windows
+// and menu items.
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "bench/bench_context.h"
+#include "platform/wmi_providers.h"
+#include "sysinfo/system_info.h"
+#include "workbench/workbench.h"
+
+class QAction;
+class QWidget;
+
+namespace zv::ui {
+
+class BenchmarksPage;
+class EnterpriseEndurancePage;
+class EnterprisePage;
+class FileDistributionPage;
+class FileSystemPage;
+class RunLock;
+class TMainForm;
+class WmiPage;
+class WorkbenchWindow;
+
+// The pages the controller binds; the window owns them.
+struct BoundPages {
+  BenchmarksPage* benchmarks;
+  FileSystemPage* filesystem;
+  WmiPage* wmi;
+  FileDistributionPage* file_distribution;
+  EnterprisePage* enterprise;
+  EnterpriseEndurancePage* enterprise_endurance;
+};
+
+class PageController : public QObject {
+  Q_OBJECT
+
+ public:
+  PageController(TMainForm& window, BoundPages pages, RunLock& lock);
+  ~PageController() override;
+
+  // The Benchmarks menu's items that open the workbench windows.
+  QList<QAction*> WorkbenchMenuItems() const { return workbench_items_; }
+  QList<WorkbenchWindow*> Workbenches() const;
+  WorkbenchWindow* writeWorkbench() { return TThreadForm_.get(); }
+  WorkbenchWindow* readWorkbench() { return TThreadReadIOForm_.get(); }
+  WorkbenchWindow* mixedWorkbench() { return TThreadReadWriteIOForm_.get(); }
+  // A workbench window's test files, made when missing or stale; false when
+  // refused (another action holds the slot).
+  bool EnsureWorkbenchFiles(WorkbenchWindow* window);
+
+ private:
+  void ShowSystemLabels();
+  void CreateWorkbenches();
+  void BindBenchmarks();
+  void BindFileSystemPage();
+  void BindWmiPage();
+  // The enterprise page, the physical-drive tests and the SMART check.
+  void BindEnterprise();
+  // What the benchmark's tests work on, for one action.
+  bench::BenchContext Context();
+  // The program's database; null when it is not usable.
+  SQLite::Database* Database();
+  // Runs a test of the Benchmarks page with the controls locked.
+  void RunTest(const std::function<void(bench::BenchContext&)>& test);
+  // The menu items: the window's test files made when missing or stale, then
+  // the window shown.
+  void OpenWorkbench(WorkbenchWindow* window);
+
+  TMainForm& window_;
+  BoundPages pages_;
+  RunLock& lock_;
+  SystemTexts system_texts_;
+  WmiProviders wmi_providers_ = LinuxWmiProviders();
+  std::unique_ptr<workbench::Workbench> write_bench_;
+  std::unique_ptr<workbench::Workbench> read_bench_;
+  std::unique_ptr<workbench::Workbench> mixed_bench_;
+  std::unique_ptr<WorkbenchWindow> TThreadForm_;
+  std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
+  std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
+  QList<QAction*> workbench_items_;
+};
+
+}  // namespace zv::ui
