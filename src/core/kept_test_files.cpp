@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/compression_levels.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
 
 namespace zv {
@@ -43,13 +44,7 @@ std::string EndsDigest(const OwnedFolder& folder, std::string_view file_name, in
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
-  return text;
+  return HexText(digest, length, HexCase::Lower);
 }
 
 template <typename Number>
