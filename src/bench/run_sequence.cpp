@@ -223,7 +223,7 @@ bool RunGuarded(BenchContext& context, Action&& action) {
     hold.ShowRefusal(context.host);
     return false;
   }
-  context.host.Announce(hold.FolderText());
+  hold.Announce(context.host);
   return RunHeld(context, std::forward<Action>(action));
 }
 

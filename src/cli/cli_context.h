@@ -25,7 +25,13 @@ struct CliOptions {
   bool json = false;
   bool quiet = false;
   bool yes = false;
+  bool keep_files = false;              // --keep-files (workbench, test, run)
 };
+
+// The help of --keep-files, which the measuring commands share.
+inline constexpr const char* kKeepFilesHelp =
+    "Keep the test files when the command ends, stamped, and reuse kept ones that still match "
+    "(as the setting keep_files_between_benchmarks; `clean` removes them)";
 
 struct CliContext {
   CliOptions options;

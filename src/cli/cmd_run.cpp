@@ -419,13 +419,15 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
     command->callback([&context, options] { RunBenchmarkCommand(context, *options); });
     return std::pair{command, options};
   };
-  add("run", "The full benchmark, stored as history", Action::Run);
+  add("run", "The full benchmark, stored as history", Action::Run)
+      .first->add_flag("--keep-files", context.options.keep_files, kKeepFilesHelp);
   add("read", "The read tests (\"Run read\")", Action::Read);
   add("write", "The write tests (\"Run write\")", Action::Write);
   auto [test, test_options] = add("test", "One test of the Benchmarks page", Action::Test);
   std::vector<std::string> names;
   for (const bench::NamedTest& t : bench::BenchmarkTests()) names.emplace_back(t.name);
   test->add_option("name", test_options->test_name, "The test")->required()->check(CLI::IsMember(names));
+  test->add_flag("--keep-files", context.options.keep_files, kKeepFilesHelp);
 
   CLI::App* history = app.add_subcommand("history", "The stored benchmark runs with their test rows");
   history->add_flag("--json", context.options.json, "Print JSON");

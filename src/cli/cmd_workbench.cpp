@@ -183,7 +183,7 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   // can't rewrite them between the two.
   auto hold = std::make_unique<TestFileAction>(settings);
   if (!hold->held()) return ReportIncomplete(context, hold->refusal());
-  context.host.Announce(hold->FolderText());
+  hold->Announce(context.host);
   try {
     EnsureTestFiles(kind, settings, context.host);
   } catch (const TestFolderError& e) {
@@ -234,6 +234,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
                       "threads (one per request in flight, the benchmark's), io_uring (one thread keeps the whole "
                       "depth in flight), or auto (io_uring where the system allows it)")
       ->check(CLI::IsMember({"threads", "io_uring", "auto"}));
+  command->add_flag("--keep-files", context.options.keep_files, kKeepFilesHelp);
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] { RunWorkbenchCommand(context, *options); });
 });

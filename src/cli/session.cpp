@@ -34,6 +34,7 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
   SetTestFolder(settings, !o.drive.empty() ? o.drive : std::filesystem::current_path(ec).string());
   if (o.size_gb) SetTestSize(settings, TestSizeSelection(*o.size_gb));
   if (o.compression) settings.CompressionLevel = *o.compression;
+  if (o.keep_files) settings.KeepTestFiles = true;
 }
 
 }  // namespace

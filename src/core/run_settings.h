@@ -19,6 +19,9 @@ namespace zv {
 struct DriveFolders {
   std::shared_ptr<OwnedFolder> bench;  // _KVT_BENCH: the test files, the TRIM files
   std::shared_ptr<OwnedFolder> test;   // TEST: endurance files, bigfile.txt, TEST.MD5
+  // The test files kept in `bench` by an earlier session were looked at:
+  // once per drive, since this session's own writes change them.
+  bool kept_files_adopted = false;
 };
 
 struct RunSettings {
@@ -45,6 +48,8 @@ struct RunSettings {
   bool ReadTestFileStale = true;
   bool WriteTestFileStale = true;
   bool recreate_files_each_benchmark = true;
+  // The test files stay when the session ends, stamped, for the next one.
+  bool KeepTestFiles = false;
   bool Enable_Write_Through = false;
   uint32_t RandomIOFlags = kRandomIoFlags;
   int64_t RandomReadRunMs = 15000;

@@ -1,5 +1,7 @@
 #include "core/test_file_action.h"
 
+#include "core/kept_test_files.h"
+
 namespace zv {
 
 TestFileAction::TestFileAction(RunSettings& settings) : guard_(settings) {
@@ -18,6 +20,11 @@ TestFileAction::TestFileAction(RunSettings& settings) : guard_(settings) {
   if (!lock_.held()) {
     refusal_ = lock_.error();
     guard_.Release();
+    return;
+  }
+  if (!settings.Folders.kept_files_adopted) {
+    settings.Folders.kept_files_adopted = true;
+    kept_notices_ = AdoptKeptTestFiles(settings);
   }
 }
 
@@ -28,9 +35,10 @@ void TestFileAction::ShowRefusal(Host& host) const {
     host.ShowError(refusal_);
 }
 
-std::string TestFileAction::FolderText() const {
-  if (!folder_ || !folder_->ok()) return {};
-  return folder_->notice().empty() ? "Test files in " + folder_->path() : folder_->notice();
+void TestFileAction::Announce(Host& host) const {
+  if (!folder_ || !folder_->ok()) return;
+  host.Announce(folder_->notice().empty() ? "Test files in " + folder_->path() : folder_->notice());
+  for (const std::string& notice : kept_notices_) host.Announce(notice);
 }
 
 }  // namespace zv

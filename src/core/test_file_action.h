@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/action_guard.h"
 #include "core/host.h"
@@ -29,15 +30,17 @@ class TestFileAction {
   bool busy() const { return busy_; }
   // Shows the refusal: the busy message as a message, anything else as an error.
   void ShowRefusal(Host& host) const;
-  // The folder the action writes in, for its first status line; says so when
-  // a folder of ours beside another user's is used.
-  std::string FolderText() const;
+  // The folder the action writes in, as its first status line (saying so
+  // when a folder of ours beside another user's is used), then what became
+  // of the test files an earlier session kept.
+  void Announce(Host& host) const;
   OwnedFolder& folder() const { return *folder_; }
 
  private:
   ActionGuard guard_;
   std::shared_ptr<OwnedFolder> folder_;
   FolderLock lock_;
+  std::vector<std::string> kept_notices_;
   std::string refusal_;
   bool busy_ = false;
 };

@@ -184,4 +184,15 @@ std::string EscapeControlCharacters(std::string_view text) {
   return out;
 }
 
+std::string HexText(const unsigned char* bytes, size_t length, HexCase letters) {
+  const char* digits = letters == HexCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * length);
+  for (size_t i = 0; i < length; ++i) {
+    text += digits[bytes[i] >> 4];
+    text += digits[bytes[i] & 15];
+  }
+  return text;
+}
+
 }  // namespace zv

@@ -43,6 +43,9 @@ std::string EscapeControlCharacters(std::string_view text);
 
 // The process's short date format "mm/dd/yy": "03/05/26".
 std::string FormatShortDate(const std::tm& local);
+// Two hex digits per byte (a digest's text), in upper or lower case.
+enum class HexCase { Upper, Lower };
+std::string HexText(const unsigned char* bytes, size_t length, HexCase letters);
 
 // "dd-mmm-yyyy hh:nn:ss" with English month names: "05-Mar-2026 14:07:09".
 std::string FormatLogTime(const std::tm& local);

@@ -130,13 +130,7 @@ std::string FileMD5Hex(TestFile file, int64_t alignment, Host* pump) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(context.get(), digest, &length);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
-  return text;
+  return HexText(digest, length, HexCase::Upper);
 }
 
 bool IsMD5Text(const std::string& text) {

@@ -142,6 +142,59 @@ int64_t OwnedFolder::FileSize(std::string_view file_name) const {
   return info.st_size;
 }
 
+std::optional<OwnedFolder::FileIdentity> OwnedFolder::Identity(std::string_view file_name) const {
+  struct stat info {};
+  if (fstatat(fd_, std::string(file_name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return FileIdentity{info.st_size, static_cast<uint64_t>(info.st_ino),
+                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+std::optional<std::string> OwnedFolder::ReadSmallFile(std::string_view file_name, size_t limit) const {
+  const int fd = openat(fd_, std::string(file_name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> contents;
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= limit) {
+    std::string bytes(limit + 1, '\0');
+    size_t held = 0;
+    ssize_t got = 0;
+    while (held < bytes.size() && (got = read(fd, bytes.data() + held, bytes.size() - held)) > 0) held += got;
+    if (got >= 0 && held <= limit) {
+      bytes.resize(held);
+      contents = std::move(bytes);
+    }
+  }
+  close(fd);
+  return contents;
+}
+
+bool OwnedFolder::WriteSmallFile(std::string_view file_name, std::string_view contents) const {
+  const std::string name(file_name);
+  const std::string temporary = "." + name + ".new";
+  unlinkat(fd_, temporary.c_str(), 0);  // a leftover of a write that was cut short
+  const int fd = openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t wrote = write(fd, contents.data() + done, contents.size() - done);
+    if (wrote <= 0) break;
+    done += wrote;
+  }
+  const bool written = done == contents.size() && fsync(fd) == 0;
+  const int error = errno;
+  close(fd);
+  if (!written || renameat(fd_, temporary.c_str(), fd_, name.c_str()) != 0) {
+    const int cause = written ? errno : error;
+    unlinkat(fd_, temporary.c_str(), 0);
+    errno = cause;
+    return false;
+  }
+  std::lock_guard guard(made_lock_);
+  made_.insert(name);
+  return true;
+}
+
 int64_t OwnedFolder::AvailableBytes() const {
   struct statvfs info {};
   if (fstatvfs(fd_, &info) != 0) return -1;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -59,6 +60,22 @@ class OwnedFolder {
   // Size of the regular file `file_name`; -1 when there is none (or a link).
   int64_t FileSize(std::string_view file_name) const;
   bool HoldsFile(std::string_view file_name) const { return FileSize(file_name) >= 0; }
+  // What tells one state of a regular file from another; nullopt when
+  // `file_name` is not a regular file here (missing, a link).
+  struct FileIdentity {
+    int64_t size = 0;
+    uint64_t inode = 0;
+    int64_t mtime_ns = 0;
+  };
+  std::optional<FileIdentity> Identity(std::string_view file_name) const;
+  // The whole of a small regular file; nullopt when it is missing, a link,
+  // unreadable or longer than `limit` bytes.
+  std::optional<std::string> ReadSmallFile(std::string_view file_name, size_t limit) const;
+  // Puts `contents` at `file_name` (mode 0600) through a fresh temporary
+  // file, flushed and renamed over the name, so a reader never sees half of
+  // it and a link there is replaced, not followed. Remembered as made here.
+  // False, with errno, when nothing changed.
+  bool WriteSmallFile(std::string_view file_name, std::string_view contents) const;
   // Free bytes that a user without root's reserve may fill (f_bavail).
   int64_t AvailableBytes() const;
   // Unlinks a regular file or link (never a folder); true when `file_name`

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/kept_test_files.h"
 #include "core/text_format.h"
 #include "platform/data_home.h"
 #include "platform/file_io.h"
@@ -37,7 +38,8 @@ std::string FolderError(std::string_view action, const std::string& folder, int 
   return "Cannot " + std::string(action) + " folder " + folder + ": " + std::strerror(error);
 }
 
-// Deletes what this process made in the benchmark folder, then each of the
+// Deletes what this process made in the benchmark folder (but the test
+// files it keeps, when asked to keep them), then each of the
 // drive's folders when nothing else is left in it: never a recursive removal, and never a
 // folder this process did not open, so files the program did not make here
 // survive (and keep their folder). False, reported, when the benchmark folder
@@ -54,7 +56,9 @@ bool RemoveTestFiles(Host& host, const RunSettings& settings) {
       folder->RemoveIfEmpty();
       continue;
     }
-    if (folder->RemoveMadeFiles()) continue;
+    if (const std::string fault = KeepTestFiles(settings); !fault.empty()) host.ShowError(fault);
+    // Kept test files keep their folder, as they should.
+    if (folder->RemoveMadeFiles() || (settings.KeepTestFiles && errno == ENOTEMPTY)) continue;
     host.ShowError(FolderError("remove", folder->path(), errno));
     removed = false;
   }

@@ -61,6 +61,7 @@ const std::vector<StartupStatement>& StartupStatements() {
       {When::TableMissing, "Settings", nullptr,
        "CREATE TABLE Settings (UID INTEGER PRIMARY KEY AUTOINCREMENT, Nickname TEXT, "
        "DefCompression INTEGER DEFAULT 5, recreate_files_each_benchmark INTEGER DEFAULT 1, "
+       "keep_files_between_benchmarks INTEGER DEFAULT 0, "
        "Enable_Write_Through INTEGER DEFAULT 0, defMinGBFree INTEGER DEFAULT 12, "
        "endurance_RW_duration_ms INTEGER DEFAULT 5000, endurance_running_total INTEGER DEFAULT 0, "
        "endurance_pause_ms INTEGER DEFAULT 10000, endurance_delete_delay_ms INTEGER DEFAULT 500, "
@@ -91,6 +92,8 @@ const std::vector<StartupStatement>& StartupStatements() {
        ", IOS INTEGER, DESCR TEXT, Seconds INTEGER, MB_Written REAL, MBS REAL)"},
       {When::ColumnMissing, "Settings", "recreate_files_each_benchmark",
        "ALTER TABLE Settings ADD COLUMN recreate_files_each_benchmark INTEGER DEFAULT 1"},
+      {When::ColumnMissing, "Settings", "keep_files_between_benchmarks",
+       "ALTER TABLE Settings ADD COLUMN keep_files_between_benchmarks INTEGER DEFAULT 0"},
       {When::ColumnMissing, "Settings", "def_bench_MixedIO_ms",
        "ALTER TABLE Settings ADD COLUMN def_bench_MixedIO_ms INTEGER DEFAULT 12500"},
       {When::ColumnMissing, "Settings", "endurance_pause_ms",

@@ -21,7 +21,7 @@ using R = RunSettings;
 using V = SettingsValues;
 using K = SettingKind;
 
-constexpr std::array<Setting, 22> kTable{{
+constexpr std::array<Setting, 23> kTable{{
     {.control = "Edit_User", .page = "Settings", .group = kGeneral, .caption = "Nickname", .kind = K::Text,
      .max = 30, .control_default = "", .column = "Nickname", .column_default = "enter nickname",
      .target = &V::Nickname, .empty_text = "<enter nickname>"},
@@ -35,6 +35,10 @@ constexpr std::array<Setting, 22> kTable{{
     {.control = "cxCB_recreate_files_each_benchmark", .page = "Settings", .group = kGeneral,
      .caption = "Recreate testfiles each run", .kind = K::Check, .max = 1, .step = 1, .control_default = "1",
      .column = "recreate_files_each_benchmark", .column_default = "1", .target = &R::recreate_files_each_benchmark},
+    {.control = "cxCB_keep_files_between_benchmarks", .page = "Settings", .group = kGeneral,
+     .caption = "Keep testfiles between runs", .kind = K::Check, .max = 1, .step = 1, .control_default = "0",
+     .column = "keep_files_between_benchmarks", .column_default = "0", .target = &R::KeepTestFiles,
+     .hint = "The test files stay on the drive, stamped, and the next run reuses them (zavodaz-cli clean removes them)"},
     {.control = "cxEnableWTCB", .page = "Settings", .group = kGeneral, .caption = "Enable Write-Through",
      .kind = K::Check, .max = 1, .step = 1, .control_default = "0", .column = "Enable_Write_Through", .column_default = "0",
      .target = &R::Enable_Write_Through, .hint = "Enforses flushing of writes on capable systems (X79)"},
@@ -94,8 +98,9 @@ constexpr std::array<Setting, 22> kTable{{
      .control_default = "60000", .column = "", .column_default = "", .target = &R::EnterpriseRandomWriteMs},
 }};
 
-constexpr std::array<std::string_view, 17> kSaveColumns{
-    "Nickname",           "DefCompression",          "recreate_files_each_benchmark", "Enable_Write_Through",
+constexpr std::array<std::string_view, 18> kSaveColumns{
+    "Nickname",           "DefCompression",          "recreate_files_each_benchmark", "keep_files_between_benchmarks",
+    "Enable_Write_Through",
     "defMinGBFree",       "endurance_RW_duration_ms", "endurance_running_total",       "endurance_pause_ms",
     "endurance_delete_delay_ms", "def_bench_RR_ms",  "def_bench_RW_ms",               "def_bench_MixedIO_ms",
     "def_bench_RW_maxMB", "MD5_perform_test",        "MD5_file_source",               "MD5_file_CheckSum",

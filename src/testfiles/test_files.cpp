@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/kept_test_files.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
 #include "platform/clock.h"
@@ -113,6 +114,8 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   context.failure.clear();
   context.written = 0;
   UseFolderOf(settings);
+  // A stamp vouches only for the file it was written beside.
+  DeleteBenchFile(settings, StampName(path));
   host.SetStatus("Creating testfile...");
   host.ProcessMessages();
 

@@ -70,7 +70,7 @@ TEST(DatabaseStartup, FreshFolderHasEveryTableAndOneSettingsRowOfDefaults) {
       {"defMinGBFree", 12},            {"endurance_RW_duration_ms", 5000},   {"endurance_running_total", 0},
       {"endurance_pause_ms", 10000},   {"endurance_delete_delay_ms", 500},   {"def_bench_RR_ms", 12500},
       {"def_bench_RW_ms", 10000},      {"def_bench_RW_maxMB", 640},          {"def_bench_MixedIO_ms", 12500},
-      {"MD5_perform_test", 0},         {"MD5_every_n_loop", 5}};
+      {"MD5_perform_test", 0},         {"MD5_every_n_loop", 5},              {"keep_files_between_benchmarks", 0}};
   for (const auto& [column, value] : defaults) EXPECT_EQ(row.getColumn(column.c_str()).getInt64(), value) << column;
   EXPECT_EQ(row.getColumn("Nickname").getString(), "enter nickname");
   EXPECT_TRUE(row.getColumn("MD5_file_source").isNull());

@@ -61,7 +61,7 @@ TEST_F(SettingsRow, TableAgreesWithTheSchemaAndTheInitialState) {
       EXPECT_EQ(Clamp(setting, SpinValue(setting, setting.control_default)), NumberOf(setting, run, values));
     }
   }
-  EXPECT_EQ(persisted.size(), 17u);
+  EXPECT_EQ(persisted.size(), 18u);
   EXPECT_EQ(std::set<std::string_view>(kSaveOrder.begin(), kSaveOrder.end()), persisted);
   EXPECT_EQ(kSaveOrder.size(), persisted.size());
   EXPECT_EQ(FindSetting("endurance_pause_ms"), FindSetting("ENDURANCE_PAUSE_MS"));
@@ -215,6 +215,7 @@ TEST_F(SettingsRow, SavedValuesLoadBackAndTheRowStaysSingle) {
   SetNumber(Entry("RadioGroup_Compression"), 1, run, values);
   SetNumber(Entry("cxEnableWTCB"), 1, run, values);
   SetNumber(Entry("cxCB_recreate_files_each_benchmark"), 0, run, values);
+  SetNumber(Entry("cxCB_keep_files_between_benchmarks"), 1, run, values);
   SetNumber(Entry("cxCheckBox_endurance_Running_Total"), 1, run, values);
   SetNumber(Entry("AdvSpinEdit_Write_ms"), 4500, run, values);
   SetNumber(Entry("AdvSpinEdit_MD5_Loop"), 0, run, values);  // left empty
@@ -231,6 +232,7 @@ TEST_F(SettingsRow, SavedValuesLoadBackAndTheRowStaysSingle) {
   EXPECT_EQ(reloaded_run.CompressionLevel, 1);
   EXPECT_EQ(reloaded_run.RandomIOFlags, 0xB0000080u);
   EXPECT_FALSE(reloaded_run.recreate_files_each_benchmark);
+  EXPECT_TRUE(reloaded_run.KeepTestFiles);
   EXPECT_TRUE(reloaded.endurance_running_total);
   EXPECT_EQ(reloaded_run.def_bench_RW_ms, 4500);
   // Left empty, it comes back empty ("never"), not as every loop.

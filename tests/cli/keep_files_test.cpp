@@ -1,0 +1,111 @@
+// zavodaz-cli --keep-files and clean: test files kept between commands, on
+// a loop-mounted ext4 whose device counts what is written to it.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/command_runner.h"
+#include "support/scratch_mount.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using zv::testing::CommandOutcome;
+using zv::testing::ScratchMount;
+constexpr int64_t kMiB = 1 << 20;
+
+// Sectors (512 bytes) written to the block device so far: the seventh field
+// of its stat file.
+int64_t BytesWritten(const ScratchMount& mount) {
+  std::ifstream stat("/sys/block/" + mount.device_name() + "/stat");
+  int64_t field = 0;
+  for (int i = 0; i < 7 && stat >> field; ++i) {
+  }
+  return field * 512;
+}
+
+bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+
+class KeepFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
+    ASSERT_EQ(zv::testing::RunCli("--data-dir " + data.path() + " settings set recreate_files_each_benchmark=0").exit_code, 0);
+  }
+  // `arguments` on the loop drive, with the bytes the device took meanwhile.
+  CommandOutcome Run(const std::string& arguments, int64_t* written = nullptr) {
+    const int64_t before = BytesWritten(drive);
+    CommandOutcome outcome =
+        zv::testing::RunCli("--data-dir " + data.path() + " --drive " + drive.path() + " " + arguments);
+    // The journal and the stamp reach the device later than the data.
+    zv::testing::RunCommand("sync");
+    if (written != nullptr) *written = BytesWritten(drive) - before;
+    return outcome;
+  }
+  std::string Bench(const std::string& name) const { return drive.path() + "/_KVT_BENCH/" + name; }
+
+  zv::testing::TempDir data{"zv-keep-data"};
+  ScratchMount drive = ScratchMount::LoopExt4(2600 * kMiB, 4096);
+};
+
+TEST_F(KeepFiles, SecondWorkbenchReusesTheKeptFileWithoutWritingIt) {
+  int64_t first = 0, second = 0;
+  const CommandOutcome make = Run("workbench read --qd 1 --ms 1000 --keep-files", &first);
+  ASSERT_EQ(make.exit_code, 0) << make.output;
+  // The folder that holds the kept file stays, and that is no fault.
+  EXPECT_EQ(make.output.find("error"), std::string::npos) << make.output;
+  EXPECT_GE(first, 1024 * kMiB);
+  EXPECT_TRUE(Exists(Bench("Bench_test.fileR.tst")));
+  EXPECT_TRUE(Exists(Bench("Bench_test.fileR.tst.stamp")));
+
+  const CommandOutcome reuse = Run("workbench read --qd 1 --ms 1000 --keep-files", &second);
+  ASSERT_EQ(reuse.exit_code, 0) << reuse.output;
+  EXPECT_NE(reuse.output.find("Reusing the kept test file " + Bench("Bench_test.fileR.tst")), std::string::npos)
+      << reuse.output;
+  // A few blocks for the stamp, its folder and the journal; no test file.
+  EXPECT_LT(second, 16 * kMiB) << reuse.output;
+}
+
+TEST_F(KeepFiles, ChangedCompressionOrMissingOptionMakesTheFileAgain) {
+  ASSERT_EQ(Run("workbench read --qd 1 --ms 1000 --keep-files").exit_code, 0);
+  int64_t written = 0;
+  const CommandOutcome again = Run("--compression 3 workbench read --qd 1 --ms 1000 --keep-files", &written);
+  ASSERT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(again.output.find("Not reusing the kept test file " + Bench("Bench_test.fileR.tst") +
+                              ": it was made with compression 100% (Incompressible), the compression is now "
+                              "46% (Applications)"),
+            std::string::npos)
+      << again.output;
+  EXPECT_GE(written, 1024 * kMiB);
+
+  // A file changed behind the stamp's back is made again too.
+  { std::ofstream(Bench("Bench_test.fileR.tst"), std::ios::in | std::ios::out) << "changed"; }
+  const CommandOutcome changed = Run("--compression 3 workbench read --qd 1 --ms 1000 --keep-files", &written);
+  ASSERT_EQ(changed.exit_code, 0) << changed.output;
+  EXPECT_NE(changed.output.find("it was changed or replaced since it was kept"), std::string::npos) << changed.output;
+  EXPECT_GE(written, 1024 * kMiB);
+
+  // Without the option the command works as before: its file is gone after it.
+  ASSERT_EQ(Run("--compression 3 workbench read --qd 1 --ms 1000").exit_code, 0);
+  EXPECT_FALSE(Exists(Bench("Bench_test.fileR.tst")));
+  EXPECT_FALSE(Exists(Bench("Bench_test.fileR.tst.stamp")));
+}
+
+TEST_F(KeepFiles, CleanRemovesTheKeptFilesAndTheirStamps) {
+  ASSERT_EQ(Run("workbench mixed --qd 2 --ms 1000 --keep-files").exit_code, 0);
+  ASSERT_TRUE(Exists(Bench("Bench_test.fileW.tst.stamp")));
+  { std::ofstream(Bench("mine.txt")) << "the user's"; }
+  const CommandOutcome clean = Run("clean");
+  ASSERT_EQ(clean.exit_code, 0) << clean.output;
+  for (const char* name : {"Bench_test.fileR.tst", "Bench_test.fileR.tst.stamp", "Bench_test.fileW.tst",
+                           "Bench_test.fileW.tst.stamp"}) {
+    EXPECT_FALSE(Exists(Bench(name))) << name;
+    EXPECT_NE(clean.output.find("Removed " + Bench(name)), std::string::npos) << clean.output;
+  }
+  EXPECT_TRUE(Exists(Bench("mine.txt")));
+  EXPECT_NE(Run("clean").output.find("No kept test files in " + drive.path() + "/_KVT_BENCH"), std::string::npos);
+}
+
+}  // namespace
