@@ -14,14 +14,22 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
+#include "store/note_statements.h"
 #include "sysinfo/drive_description.h"
 #include "workbench/workbench.h"
 
 namespace zv::bench {
 
 void BenchContext::Record(const TestResult& result) {
-  History().Append(result.row);
-  results.push_back(result);
+  if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
+  TestResult judged = result;
+  judged.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
+  const store::HistoryRecorder history = History();
+  history.Append(result.row);
+  if (history.Recording())
+    for (const plausibility::Note& note : judged.notes)
+      store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
+  results.push_back(std::move(judged));
 }
 
 void BenchContext::Fail(std::string description, std::string reason) {
