@@ -17,6 +17,7 @@ struct BenchmarkNoteRow {
   std::string test;  // the Description of the test's MyBenchmarksData row
   std::string code;
   std::string text;
+  bool operator==(const BenchmarkNoteRow&) const = default;
 };
 
 void InsertBenchmarkNote(SQLite::Database& db, int64_t fk_uid, const BenchmarkNoteRow& note);
