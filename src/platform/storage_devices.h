@@ -91,6 +91,15 @@ StorageInventory ScanStorage(const std::string& root = "/");
 // "E:KEY=value" lines; other lines are skipped. A later key wins.
 std::map<std::string, std::string> ParseUdevProperties(std::string_view text);
 
+// The speed a sysfs link file starts with ("8.0 GT/s PCIe", "6.0 Gbps",
+// "480"), and that first word as the kernel wrote it; unset for "Unknown",
+// "<unknown>" or anything else that is no positive number.
+struct SysfsSpeed {
+  double value = 0;
+  std::string word;
+};
+std::optional<SysfsSpeed> ParseSysfsSpeed(std::string_view text);
+
 // The kernel driver of a storage port; "MSAHCI?" when no disk on that port
 // names one, the text the inventory has always stored for an unknown driver.
 std::string StorageDriverName(const StorageInventory& inventory, int port);

@@ -47,6 +47,26 @@ TEST(DriveLink, CeilingsFollowTheLinkSpeedAndItsLineCode) {
   }
 }
 
+TEST(DriveLink, SpeedTextsGiveTheirFirstNumberOrNothing) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+    const char* word;
+  } cases[] = {
+      {"8.0 GT/s PCIe", 8.0, "8.0"}, {"2.5 GT/s", 2.5, "2.5"}, {"6.0 Gbps", 6.0, "6.0"}, {"480", 480, "480"},
+      {"1.5", 1.5, "1.5"},           {"Unknown", {}, ""},      {"<unknown>", {}, ""},    {"", {}, ""},
+      {"0", {}, ""},                 {"-1 Gbps", {}, ""},      {"nan", {}, ""},          {"inf", {}, ""},
+      {"1e300 GT/s", {}, ""},        {"8.0GT/s", {}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<SysfsSpeed> speed = ParseSysfsSpeed(c.text);
+    ASSERT_EQ(speed.has_value(), c.value.has_value()) << '"' << c.text << '"';
+    if (!speed) continue;
+    EXPECT_EQ(speed->value, *c.value) << c.text;
+    EXPECT_EQ(speed->word, c.word);
+  }
+}
+
 TEST(DriveLink, LoopDevicesTellTheirBackingFileAndDirectIo) {
   const StorageInventory inventory = ScanStorage(Fixture("drives-memory-loop"));
   const struct {
