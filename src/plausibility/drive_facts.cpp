@@ -9,9 +9,11 @@ bool InMemory(const MountEntry& mount, const std::string& root) {
   return mount.fstype == "tmpfs" || mount.fstype == "ramfs" || DriveTypeOf(mount, root) == DriveType::RamDisk;
 }
 
-}  // namespace
+// Loop devices stacked deeper than this are not followed: a recorded tree
+// can name a loop device's own file system as its backing file's.
+constexpr int kMaxLoopDepth = 8;
 
-DriveFacts ReadDriveFacts(const std::string& path, const std::string& root) {
+DriveFacts ReadFacts(const std::string& path, const std::string& root, int depth) {
   DriveFacts facts;
   const std::optional<MountEntry> mount = MountHolding(path, root);
   if (!mount) return facts;
@@ -29,13 +31,15 @@ DriveFacts ReadDriveFacts(const std::string& path, const std::string& root) {
     facts.model = disk.model;
     facts.link = disk.link;
     facts.loop_direct_io = disk.loop_direct_io;
-    if (disk.loop_backing_file) {
-      const std::optional<MountEntry> backing = MountHolding(*disk.loop_backing_file, root);
-      facts.backing_in_memory = backing && InMemory(*backing, root);
-    }
+    if (disk.loop_backing_file && depth < kMaxLoopDepth)
+      facts.below = std::make_shared<const DriveFacts>(ReadFacts(*disk.loop_backing_file, root, depth + 1));
     break;
   }
   return facts;
 }
+
+}  // namespace
+
+DriveFacts ReadDriveFacts(const std::string& path, const std::string& root) { return ReadFacts(path, root, 0); }
 
 }  // namespace zv::plausibility

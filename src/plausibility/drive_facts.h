@@ -4,6 +4,7 @@
 // device talks to its host over. Read from sysfs and the mount table below a
 // root folder ("/" on a running system), so tests judge recorded trees.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,11 @@ struct DriveFacts {
   // Of the disk below the file system; empty when there is none (tmpfs).
   std::string driver;  // of its controller: "nvme", "ahci", "virtio_blk", "loop"
   std::string model;
-  // A loop device: whether its backing file lies in memory, and whether the
-  // device passes requests to that file unbuffered.
-  bool backing_in_memory = false;
-  std::optional<bool> loop_direct_io;
   std::optional<DriveLink> link;
+  // A loop device: whether it passes requests to its backing file
+  // unbuffered, and the facts of the drive that holds that file.
+  std::optional<bool> loop_direct_io;
+  std::shared_ptr<const DriveFacts> below;
 };
 
 // The facts of the drive holding `path` (a path of the running system; its

@@ -74,7 +74,7 @@ TEST(DriveLink, LoopDevicesTellTheirBackingFileAndDirectIo) {
     const char* backing_file;
     bool direct_io;
   } cases[] = {{"loop0", "/var/lib/images/cached.img", false},
-               {"loop1", "/var/lib/images/direct.img", true},
+               {"loop1", "/srv/images/direct.img", true},
                {"loop2", "/mnt/ram/disk.img", true}};
   for (const auto& c : cases) {
     const StorageDisk* disk = DiskNamed(inventory, c.disk);

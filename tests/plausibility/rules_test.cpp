@@ -37,9 +37,13 @@ TEST(PlausibilityRules, RecordedDrivesGetTheNotesOfTheirFacts) {
       {"drives-memory-loop", "/mnt/ramfs", 6000, 5, {"ram-backed"}},
       {"drives-memory-loop", "/mnt/zram", 3000, 5, {"ram-backed"}},
       {"drives-memory-loop", "/mnt/ramloop", 3000, 5, {"ram-backed"}},
-      // A loop device over a file on disk: cached unless it passes requests on unbuffered.
+      // Loop devices: buffered ones cache; an unbuffered one is what the disk below it is
+      // (here a SATA SSD at 6.0 Gbps, 572 MiB/s).
       {"drives-memory-loop", "/mnt/cached", 3000, 5, {"host-cache"}},
       {"drives-memory-loop", "/mnt/direct", 300, 5, {}},
+      {"drives-memory-loop", "/mnt/direct", 700, 5, {"above-link"}},
+      // One whose backing file lies on itself is followed a few levels, not forever.
+      {"drives-memory-loop", "/mnt/self", 300, 5, {}},
       // A virtio disk.
       {"sys-vm-nodmi", "/", 300, 5, {"host-cache"}},
       // btrfs with compress=zstd:3 on a SATA link at 3.0 Gbps (286 MiB/s).
