@@ -74,9 +74,11 @@ struct BenchContext {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
             [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt, {}}); }};
   }
-  // Judges the result, stores its row and notes when a history row is open,
-  // and keeps it.
+  // Stores the row and its notes when a history row is open, and keeps the
+  // result as Keep does.
   void Record(const TestResult& result);
+  // Judges the result against its drive and keeps it, stored or not.
+  const TestResult& Keep(TestResult result);
   // A test that measured nothing: a result with its reason, never stored,
   // counted as a failure.
   void Fail(std::string description, std::string reason);

@@ -21,15 +21,19 @@
 namespace zv::bench {
 
 void BenchContext::Record(const TestResult& result) {
-  if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
-  TestResult judged = result;
-  judged.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
   const store::HistoryRecorder history = History();
   history.Append(result.row);
+  const TestResult& kept = Keep(result);
   if (history.Recording())
-    for (const plausibility::Note& note : judged.notes)
+    for (const plausibility::Note& note : kept.notes)
       store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
-  results.push_back(std::move(judged));
+}
+
+const TestResult& BenchContext::Keep(TestResult result) {
+  if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
+  result.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
+  results.push_back(std::move(result));
+  return results.back();
 }
 
 void BenchContext::Fail(std::string description, std::string reason) {

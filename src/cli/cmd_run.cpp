@@ -263,8 +263,8 @@ void PrintTestResult(CliContext& context, const bench::BenchContext& bench, cons
   const TestRow& test = RowOfTest(name);
   const NoteMarks marks(bench.results);
   PrintSection(host, marks, test.heading, test.mb_heading, std::span<const PageRow>(&test.row, 1));
-  marks.PrintTexts(std::cout);
   if (!bench.results.empty()) PrintLatency(bench.results.back());
+  marks.PrintTexts(std::cout);
 }
 
 void PrintResults(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
@@ -394,6 +394,7 @@ void PrintHistory(CliContext& context, const std::string& drive) {
         nlohmann::ordered_json details = nlohmann::ordered_json::array();
         for (const store::BenchmarkDetailRow& d : run.details) details.push_back(ResultJson({d, std::nullopt, {}}));
         item["MyBenchmarksData"] = details;
+        item["notes"] = StoredNotesJson(application->database()->Sql(), run.UID);
         out.push_back(item);
       }
       PrintJson(out);

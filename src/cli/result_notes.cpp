@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "store/note_statements.h"
+
 namespace zv::cli {
 namespace {
 
@@ -25,13 +27,23 @@ std::string_view MixOfSection(std::string_view section) {
   return "";
 }
 
+nlohmann::ordered_json NoteJson(const std::string& code, const std::string& test, const std::string& text) {
+  return {{"code", code}, {"test", test}, {"text", text}};
+}
+
 }  // namespace
 
 nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results) {
   nlohmann::ordered_json notes = nlohmann::ordered_json::array();
   for (const bench::TestResult& result : results)
-    for (const plausibility::Note& note : result.notes)
-      notes.push_back({{"code", note.code}, {"test", note.test}, {"text", note.text}});
+    for (const plausibility::Note& note : result.notes) notes.push_back(NoteJson(note.code, note.test, note.text));
+  return notes;
+}
+
+nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid) {
+  nlohmann::ordered_json notes = nlohmann::ordered_json::array();
+  for (const store::BenchmarkNoteRow& note : store::ListBenchmarkNotes(db, uid))
+    notes.push_back(NoteJson(note.code, note.test, note.text));
   return notes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,10 +13,16 @@
 
 #include "bench/bench_context.h"
 
+namespace SQLite {
+class Database;
+}
+
 namespace zv::cli {
 
 // [{"code", "test", "text"}] over every note of `results`, in their order.
 nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results);
+// The same over the notes stored with the run `uid`.
+nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid);
 
 class NoteMarks {
  public:

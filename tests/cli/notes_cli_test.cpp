@@ -57,8 +57,8 @@ TEST_F(NotesCommand, ATestOnTmpfsCarriesTheRamNoteInJsonAndAsARowMark) {
   const Outcome text = Run("test seq-read");
   ASSERT_EQ(text.exit_code, 0) << text.output;
   EXPECT_NE(text.output.find(" Seq 4MB "), std::string::npos) << text.output;
-  EXPECT_NE(text.output.find("  [1]\n[1] figures are memory speed, not a drive's\n"), std::string::npos)
-      << text.output;
+  EXPECT_NE(text.output.find("  [1]\n"), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("\n[1] figures are memory speed, not a drive's\n"), std::string::npos) << text.output;
 }
 
 TEST_F(NotesCommand, AFullRunCarriesTheNoteOfEveryTestAndStoresThemWithTheRun) {
@@ -83,6 +83,13 @@ TEST_F(NotesCommand, AFullRunCarriesTheNoteOfEveryTestAndStoresThemWithTheRun) {
     ++i;
   }
   EXPECT_EQ(i, out["notes"].size());
+
+  const Outcome history = zv::testing::RunCli("--data-dir " + data.path() + " history --json",
+                                              zv::testing::Stderr::Discarded);
+  ASSERT_EQ(history.exit_code, 0) << history.output;
+  const nlohmann::json runs = nlohmann::json::parse(history.output);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0]["notes"], out["notes"]);
 }
 
 TEST(ExplainCommand, ListsEveryRuleWithItsTextAndFacts) {
