@@ -12,6 +12,7 @@
 #include "bench/scores.h"
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "plausibility/rules.h"
 #include "store/history_statements.h"
 #include "testfiles/test_files.h"
 #include "workbench/latency_histogram.h"
@@ -43,6 +44,8 @@ struct TestResult {
   // depth, it measured fewer bytes than it defines, its requests failed).
   // Such a result holds no figures and is never stored.
   std::string failure{};
+  // What the plausibility rules say of the figures, judged when recorded.
+  std::vector<plausibility::Note> notes{};
 };
 
 struct BenchContext {
@@ -62,14 +65,20 @@ struct BenchContext {
   std::vector<TestResult> results{};
   // Tests that could not run or ended in an error (their message was shown).
   int failures = 0;
+  // Of the drive holding the benchmark folder, read when the first result
+  // is judged.
+  std::optional<plausibility::DriveFacts> drive_facts{};
 
   store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
   TestFileContext TestFiles() {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
             [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt, {}}); }};
   }
-  // Stores the row when a history row is open and keeps the result.
+  // Stores the row and its notes when a history row is open, and keeps the
+  // result as Keep does.
   void Record(const TestResult& result);
+  // Judges the result against its drive and keeps it, stored or not.
+  const TestResult& Keep(TestResult result);
   // A test that measured nothing: a result with its reason, never stored,
   // counted as a failure.
   void Fail(std::string description, std::string reason);

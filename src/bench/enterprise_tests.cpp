@@ -80,7 +80,7 @@ bool Random8KBWin(BenchContext& context) {
                 static_cast<double>(tf::ResponseTimeMs(mbs, kBlock8K)), static_cast<double>(tf::MB(measured->bytes)),
                 static_cast<double>(tf::IOPS(measured->bytes, kBlock8K, measured->ms)), static_cast<double>(mbs),
                 std::nullopt, std::nullopt};
-  context.results.push_back(result);
+  context.Keep(std::move(result));
   return true;
 }
 
@@ -91,7 +91,7 @@ bool Seq64KWrite(BenchContext& context) {
     return false;
   }
   // Kept for the command line's JSON; this test stores no history row.
-  context.results.push_back({*files.seq64k_row, std::nullopt, {}});
+  context.Keep({*files.seq64k_row, std::nullopt, {}});
   return true;
 }
 

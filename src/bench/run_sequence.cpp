@@ -14,14 +14,26 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
+#include "store/note_statements.h"
 #include "sysinfo/drive_description.h"
 #include "workbench/workbench.h"
 
 namespace zv::bench {
 
 void BenchContext::Record(const TestResult& result) {
-  History().Append(result.row);
-  results.push_back(result);
+  const store::HistoryRecorder history = History();
+  history.Append(result.row);
+  const TestResult& kept = Keep(result);
+  if (history.Recording())
+    for (const plausibility::Note& note : kept.notes)
+      store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
+}
+
+const TestResult& BenchContext::Keep(TestResult result) {
+  if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
+  result.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
+  results.push_back(std::move(result));
+  return results.back();
 }
 
 void BenchContext::Fail(std::string description, std::string reason) {

@@ -16,6 +16,7 @@
 
 #include "bench/run_sequence.h"
 #include "core/text_format.h"
+#include "cli/result_notes.h"
 #include "cli/session.h"
 #include "store/database.h"
 #include "store/history_statements.h"
@@ -143,24 +144,24 @@ std::string Column(std::string text, size_t width) {
   return text;
 }
 
-void PrintSection(const ProgressHost& host, const char* heading, const char* mb_heading,
+void PrintSection(const ProgressHost& host, const NoteMarks& marks, const char* heading, const char* mb_heading,
                   std::span<const PageRow> rows) {
   std::cout << Column(heading, 8) << Column("Resp. time", 14) << Column(mb_heading, 14) << Column("IOPS", 14)
             << Column("MB/s", 12) << '\n';
   for (const PageRow& row : rows) {
     std::cout << Column(row.test, 8) << Column(host.Caption(row.cells[0], "-.-- ms"), 14);
     for (int i = 1; i < 4; ++i) std::cout << Column(host.Caption(row.cells[i], "--"), i == 3 ? 12 : 14);
-    std::cout << '\n';
+    std::cout << marks.Mark(heading, row.test) << '\n';
   }
 }
 
-void PrintPage(const ProgressHost& host) {
-  PrintSection(host, "Read", "MB read", kReadRows);
-  PrintSection(host, "Write", "MB written", kWriteRows);
+void PrintPage(const ProgressHost& host, const NoteMarks& marks) {
+  PrintSection(host, marks, "Read", "MB read", kReadRows);
+  PrintSection(host, marks, "Write", "MB written", kWriteRows);
   for (const PageRow& row : kEnterpriseRows)
     if (host.HasCaption(row.cells[3])) {
       std::cout << '\n';
-      PrintSection(host, "Enterp.", "MB", kEnterpriseRows);
+      PrintSection(host, marks, "Enterp.", "MB", kEnterpriseRows);
       break;
     }
 }
@@ -255,12 +256,15 @@ void PrintTestResult(CliContext& context, const bench::BenchContext& bench, cons
     nlohmann::ordered_json out;
     out["complete"] = true;
     out["results"] = ResultsJson(bench);
+    out["notes"] = NotesJson(bench.results);
     PrintJson(out);
     return;
   }
   const TestRow& test = RowOfTest(name);
-  PrintSection(host, test.heading, test.mb_heading, std::span<const PageRow>(&test.row, 1));
+  const NoteMarks marks(bench.results);
+  PrintSection(host, marks, test.heading, test.mb_heading, std::span<const PageRow>(&test.row, 1));
   if (!bench.results.empty()) PrintLatency(bench.results.back());
+  marks.PrintTexts(std::cout);
 }
 
 void PrintResults(CliContext& context, const bench::BenchContext& bench, const ProgressHost& host,
@@ -275,10 +279,13 @@ void PrintResults(CliContext& context, const bench::BenchContext& bench, const P
     out["WRITE_PTS"] = static_cast<double>(s.TotPointsWrite);
     out["TOTAL_PTS"] = static_cast<double>(s.TotPointsRead + s.TotPointsWrite);
     out["Clipboard"] = clipboard;
+    out["notes"] = NotesJson(bench.results);
     PrintJson(out);
     return;
   }
-  PrintPage(host);
+  const NoteMarks marks(bench.results);
+  PrintPage(host, marks);
+  marks.PrintTexts(std::cout);
   std::cout << '\n'
             << "Read score  " << FormatFixed(s.TotPointsRead, 2) << '\n'
             << "Write score " << FormatFixed(s.TotPointsWrite, 2) << '\n'
@@ -387,6 +394,7 @@ void PrintHistory(CliContext& context, const std::string& drive) {
         nlohmann::ordered_json details = nlohmann::ordered_json::array();
         for (const store::BenchmarkDetailRow& d : run.details) details.push_back(ResultJson({d, std::nullopt, {}}));
         item["MyBenchmarksData"] = details;
+        item["notes"] = StoredNotesJson(application->database()->Sql(), run.UID);
         out.push_back(item);
       }
       PrintJson(out);

@@ -125,6 +125,48 @@ std::optional<ScsiAddress> ScsiAddressOf(const fs::path& device) {
   return ScsiAddress{fields[0], fields[1], fields[2], fields[3]};
 }
 
+std::optional<SysfsSpeed> LeadingSpeed(const fs::path& file) {
+  const std::optional<std::string> text = ReadTrimmed(file);
+  return text ? ParseSysfsSpeed(*text) : std::nullopt;
+}
+
+std::optional<DriveLink> PcieLink(const fs::path& pci_device) {
+  const auto speed = LeadingSpeed(pci_device / "current_link_speed");
+  const int64_t width = ReadNumber(pci_device / "current_link_width");
+  if (!speed || width <= 0 || width > 32) return std::nullopt;  // PCIe links are x1 to x32
+  // 2.5 and 5 GT/s code 8 bits in 10; 8 GT/s and faster 128 in 130.
+  const double coding = speed->value < 8 ? 8.0 / 10 : 128.0 / 130;
+  return DriveLink{"PCIe " + speed->word + " GT/s x" + std::to_string(width),
+                   static_cast<int64_t>(speed->value * 1e9 * coding / 8 * static_cast<double>(width))};
+}
+
+// An ATA port's folder (".../ata3") holds its links ("link3/ata_link/link3").
+std::optional<DriveLink> SataLink(const fs::path& device) {
+  for (fs::path p = device; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    const std::string name = p.filename().string();
+    if (name.rfind("ata", 0) != 0 || name.size() == 3 || !std::isdigit(static_cast<unsigned char>(name[3]))) continue;
+    for (const std::string& link : ListNames(p)) {
+      if (link.rfind("link", 0) != 0) continue;
+      if (const auto speed = LeadingSpeed(p / link / "ata_link" / link / "sata_spd"))
+        return DriveLink{"SATA " + speed->word + " Gbps", static_cast<int64_t>(speed->value * 1e9 * 8 / 10 / 8)};
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The USB device above the disk is the first folder up with a "speed" (Mbit/s).
+std::optional<DriveLink> UsbLink(const fs::path& device, const fs::path& devices_root) {
+  for (fs::path p = device; !p.empty() && p != devices_root && p != p.parent_path(); p = p.parent_path()) {
+    const auto speed = LeadingSpeed(p / "speed");
+    if (!speed) continue;
+    // USB 2 has no line code to take off; 5 Gbit/s codes 8b/10b, 10 and 20 Gbit/s 128b/132b.
+    const double coding = speed->value <= 480 ? 1.0 : speed->value < 10000 ? 8.0 / 10 : 128.0 / 132;
+    return DriveLink{"USB " + speed->word + " Mbps", static_cast<int64_t>(speed->value * 1e6 * coding / 8)};
+  }
+  return std::nullopt;
+}
+
 StorageDisk ReadDisk(const std::string& root, const std::string& name) {
   const fs::path block = fs::path(root) / "sys/block" / name;
   StorageDisk disk;
@@ -159,9 +201,15 @@ StorageDisk ReadDisk(const std::string& root, const std::string& name) {
       disk.target = address->target;
       disk.lun = address->lun;
     }
+    if (controller.driver == "nvme") disk.link = PcieLink(controller.path);
+    else if (disk.interface_type == "IDE") disk.link = SataLink(device);
+    else if (disk.interface_type == "USB") disk.link = UsbLink(device, devices_root);
   } else if (fs::exists(block / "loop")) {
     disk.driver = "loop";
     disk.interface_type = "SCSI";
+    // A detached loop device has no backing file.
+    disk.loop_backing_file = ReadTrimmed(block / "loop/backing_file");
+    if (disk.loop_backing_file) disk.loop_direct_io = ReadNumber(block / "loop/dio") == 1;
   }
 
   for (const std::string& entry : ListNames(block)) {
@@ -347,6 +395,15 @@ StorageInventory ScanStorage(const std::string& root) {
     if (fields >> path >> type && type == "file") inventory.swap_files.push_back(DecodeMountField(path));
   }
   return inventory;
+}
+
+std::optional<SysfsSpeed> ParseSysfsSpeed(std::string_view text) {
+  const std::string_view word = text.substr(0, text.find(' '));
+  double value = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+  // No link runs at a million of the unit its file counts in (GT/s, Gbps, Mbps).
+  if (ec != std::errc() || end != word.data() + word.size() || !(value > 0) || !(value < 1e6)) return std::nullopt;
+  return SysfsSpeed{value, std::string(word)};
 }
 
 std::string StorageDriverName(const StorageInventory& inventory, int port) {

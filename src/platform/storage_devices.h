@@ -29,6 +29,15 @@ struct StoragePartition {
   std::string device_number;  // "8:1"
 };
 
+// The link a drive talks to its host over, as sysfs tells its current speed:
+// the PCIe link of an NVMe controller, the SATA link of an ATA port, the port
+// speed of a USB device. The ceiling is what the link carries after its line
+// coding (8b/10b, 128b/130b, 128b/132b), before any protocol overhead.
+struct DriveLink {
+  std::string name;  // "PCIe 8.0 GT/s x4", "SATA 6.0 Gbps", "USB 480 Mbps"
+  int64_t ceiling_bytes_per_second = 0;
+};
+
 struct StorageDisk {
   int index = 0;
   std::string kernel_name;    // "sda", "nvme0n1", "vda", "loop0"
@@ -48,6 +57,11 @@ struct StorageDisk {
   std::optional<int> port;
   int bus = 0, target = 0, lun = 0;
   std::vector<StoragePartition> partitions;
+  // A loop device's backing file (loop/backing_file) and whether it passes
+  // requests to that file unbuffered (loop/dio); unset for other disks.
+  std::optional<std::string> loop_backing_file;
+  std::optional<bool> loop_direct_io;
+  std::optional<DriveLink> link;  // unset when sysfs tells no speed
 };
 
 // A filesystem of the machine: a mounted local filesystem, or a partition
@@ -76,6 +90,15 @@ StorageInventory ScanStorage(const std::string& root = "/");
 // The properties of one udev database entry (/run/udev/data/b8:1): its
 // "E:KEY=value" lines; other lines are skipped. A later key wins.
 std::map<std::string, std::string> ParseUdevProperties(std::string_view text);
+
+// The speed a sysfs link file starts with ("8.0 GT/s PCIe", "6.0 Gbps",
+// "480"), and that first word as the kernel wrote it; unset for "Unknown",
+// "<unknown>" or anything else that is no positive number.
+struct SysfsSpeed {
+  double value = 0;
+  std::string word;
+};
+std::optional<SysfsSpeed> ParseSysfsSpeed(std::string_view text);
 
 // The kernel driver of a storage port; "MSAHCI?" when no disk on that port
 // names one, the text the inventory has always stored for an unknown driver.

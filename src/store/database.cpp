@@ -112,6 +112,12 @@ const std::vector<StartupStatement>& StartupStatements() {
       {When::ColumnMissing, "MyBenchmarks", "Completed",
        "ALTER TABLE MyBenchmarks ADD COLUMN Completed INTEGER DEFAULT 0;"
        "UPDATE MyBenchmarks SET Completed = 1 WHERE TOTAL_PTS > 0"},
+      // The plausibility notes of a stored run's tests. A database made
+      // before them gets the table at its next start; its runs have none.
+      {When::TableMissing, "MyBenchmarksNotes", nullptr,
+       "CREATE TABLE MyBenchmarksNotes (UID INTEGER PRIMARY KEY AUTOINCREMENT, FK_UID INTEGER, test TEXT, "
+       "code TEXT, \"text\" TEXT);"
+       "CREATE INDEX MyBenchmarksNotes_FK_UID ON MyBenchmarksNotes(FK_UID)"},
   };
   return statements;
 }

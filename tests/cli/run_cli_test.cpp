@@ -423,6 +423,10 @@ TEST_F(RunCliTest, EveryTestByNameRunsOnAFreshDrive) {
       std::vector<std::string> lines;
       std::istringstream text(run.out);
       for (std::string line; std::getline(text, line);) lines.push_back(line);
+      // The note on a tmpfs result closes the output (its mark ends the row).
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), "[1] figures are memory speed, not a drive's") << run.out;
+      lines.pop_back();
       // The heading, the row, and the latency percentiles of a queue-depth test.
       ASSERT_GE(lines.size(), 2u) << run.out;
       EXPECT_LE(lines.size(), 3u) << run.out;

@@ -1,0 +1,41 @@
+#pragma once
+// The plausibility notes of an action's results as the command line shows
+// them: a numbered mark on each noted row of the page with the texts below
+// it, and the "notes" key of --json.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_context.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::cli {
+
+// [{"code", "test", "text"}] over every note of `results`, in their order.
+nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results);
+// The same over the notes stored with the run `uid`.
+nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid);
+
+class NoteMarks {
+ public:
+  explicit NoteMarks(const std::vector<bench::TestResult>& results);
+  // "  [1,2]" after the row `row` ("4K QD4") of the page's section `section`
+  // ("Read", "Write", "Enterp.", "PHY") when its result has notes; else "".
+  std::string Mark(std::string_view section, std::string_view row) const;
+  // "[1] text" a line, for every text a mark numbers; nothing without notes.
+  void PrintTexts(std::ostream& out) const;
+
+ private:
+  const std::vector<bench::TestResult>& results_;
+  std::vector<std::string> texts_;  // numbered from 1 in the order of first use
+};
+
+}  // namespace zv::cli

@@ -1,0 +1,45 @@
+#include "plausibility/drive_facts.h"
+
+#include "platform/volumes.h"
+
+namespace zv::plausibility {
+namespace {
+
+bool InMemory(const MountEntry& mount, const std::string& root) {
+  return mount.fstype == "tmpfs" || mount.fstype == "ramfs" || DriveTypeOf(mount, root) == DriveType::RamDisk;
+}
+
+// Loop devices stacked deeper than this are not followed: a recorded tree
+// can name a loop device's own file system as its backing file's.
+constexpr int kMaxLoopDepth = 8;
+
+DriveFacts ReadFacts(const std::string& path, const std::string& root, int depth) {
+  DriveFacts facts;
+  const std::optional<MountEntry> mount = MountHolding(path, root);
+  if (!mount) return facts;
+  facts.memory_filesystem = InMemory(*mount, root);
+  // zfs compresses per dataset, a property no mount option shows.
+  facts.compressing = mount->fstype == "zfs";
+
+  const StorageInventory storage = ScanStorage(root);
+  for (const StorageVolume& volume : storage.volumes) {
+    if (!volume.mount || volume.mount->mount_id != mount->mount_id) continue;
+    facts.compressing = facts.compressing || volume.compressed;
+    if (volume.disk < 0) break;
+    const StorageDisk& disk = storage.disks[static_cast<size_t>(volume.disk)];
+    facts.driver = disk.driver;
+    facts.model = disk.model;
+    facts.link = disk.link;
+    facts.loop_direct_io = disk.loop_direct_io;
+    if (disk.loop_backing_file && depth < kMaxLoopDepth)
+      facts.below = std::make_shared<const DriveFacts>(ReadFacts(*disk.loop_backing_file, root, depth + 1));
+    break;
+  }
+  return facts;
+}
+
+}  // namespace
+
+DriveFacts ReadDriveFacts(const std::string& path, const std::string& root) { return ReadFacts(path, root, 0); }
+
+}  // namespace zv::plausibility
