@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -94,15 +95,29 @@ std::string UserHomeFolder() {
   return found->pw_dir != nullptr ? found->pw_dir : "";
 }
 
-std::string UserName(uid_t uid) {
+namespace {
+
+std::optional<std::string> PasswdName(uid_t uid) {
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* found = nullptr;
   if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr && found->pw_name) {
     return found->pw_name;
   }
-  return "user " + std::to_string(uid);
+  return std::nullopt;
 }
+
+}  // namespace
+
+std::string UserName(uid_t uid) { return PasswdName(uid).value_or("user " + std::to_string(uid)); }
+
+std::string CurrentUserName() {
+  if (auto name = PasswdName(geteuid())) return *name;
+  const char* user = std::getenv("USER");
+  return user != nullptr ? user : "";
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 bool FolderFitsAsDataHome(const std::string& folder) {
   const Fd fd(open(folder.c_str(), kFolderFlags));
