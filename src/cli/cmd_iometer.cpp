@@ -79,19 +79,6 @@ void PrintGrid(const CliContext& context, const store::GridRows& grid, const std
   }
 }
 
-template <typename Action>
-void WithStore(CliContext& context, Action action) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  try {
-    action(*application->database());
-  } catch (const std::exception& e) {
-    context.host.ShowError(e.what());
-    context.exit_code = kExitFailed;
-  }
-  EndSession(context, std::move(application));
-}
-
 void RunImport(CliContext& context, const ImportOptions& options) {
   const iometer::PageConversion conversion = iometer::ConvertImportPage(options.page);
   if (!conversion.error.empty()) {
@@ -99,7 +86,7 @@ void RunImport(CliContext& context, const ImportOptions& options) {
     context.exit_code = kExitFailed;
     return;
   }
-  WithStore(context, [&](store::Database& db) {
+  WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
     const int64_t cpu_makers = static_cast<int64_t>(store::CodesOfCategory(db.Sql(), 10).size());
     if (options.page.Cpu >= std::max<int64_t>(cpu_makers, 1)) {
       context.host.ShowError("--cpu " + std::to_string(options.page.Cpu) + ": the processor makers are 0 to " +
@@ -132,7 +119,7 @@ void RunImport(CliContext& context, const ImportOptions& options) {
 }
 
 void RunDelete(CliContext& context, int64_t uid) {
-  WithStore(context, [&](store::Database& db) {
+  WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
     const std::optional<int64_t> results = store::DeleteIometerEntry(db.Sql(), uid);
     if (!results) {
       context.host.ShowError(iometer::NoSuchEntryMessage(uid));
@@ -223,7 +210,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* list = command->add_subcommand("list", "Every imported result with its system, highest IOPS first");
   list->add_flag("--json", context.options.json, "Print JSON");
   list->callback([&context] {
-    WithStore(context, [&](store::Database& db) {
+    WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
       PrintGrid(context, store::IometerResultList(db.Sql()), iometer::ResultListColumns());
     });
   });
@@ -237,7 +224,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* entries = command->add_subcommand("entries", "Every imported test with its system description");
   entries->add_flag("--json", context.options.json, "Print JSON");
   entries->callback([&context] {
-    WithStore(context, [&](store::Database& db) {
+    WithStore(context, DataFolderUse::Stores, [&](store::Database& db) {
       PrintGrid(context, iometer::EntriesWithLookups(db.Sql()), iometer::EntryColumns());
     });
   });

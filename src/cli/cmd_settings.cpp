@@ -144,23 +144,9 @@ std::string KeysHelp() {
   return help;
 }
 
-// Runs `action` on the Settings row of a started session; engine errors end
-// the command as a failure.
-template <typename Action>
-void WithSettingsRow(CliContext& context, DataFolderUse use, Action action) {
-  std::unique_ptr<Application> application = StartSession(context, use);
-  if (!application) return;
-  try {
-    action(application->database()->Sql());
-  } catch (const std::exception& e) {
-    context.host.ShowError(e.what());
-    context.exit_code = kExitFailed;
-  }
-  EndSession(context, std::move(application));
-}
-
 void RunShow(CliContext& context) {
-  WithSettingsRow(context, DataFolderUse::ReadsOnly, [&context](SQLite::Database& db) {
+  WithStore(context, DataFolderUse::ReadsOnly, [&context](store::Database& database) {
+    SQLite::Database& db = database.Sql();
     RunSettings run;
     store::SettingsValues values;
     store::LoadSettings(db, run, values);
@@ -177,7 +163,8 @@ void RunSet(CliContext& context, const std::vector<std::string>& arguments) {
       return;
     }
   }
-  WithSettingsRow(context, DataFolderUse::Stores, [&](SQLite::Database& db) {
+  WithStore(context, DataFolderUse::Stores, [&](store::Database& database) {
+    SQLite::Database& db = database.Sql();
     // The stored row, not this invocation's --compression and the like:
     // options never reach the saved settings.
     RunSettings run;

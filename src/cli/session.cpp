@@ -1,7 +1,5 @@
 #include "cli/session.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +51,7 @@ bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   }
   for (const std::string& folder : {data_home + "/DATA", data_home}) {
     if (!DirectoryExists(folder)) continue;
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!FolderWritable(folder)) {
       return Refuse(context, "data folder " + folder + " cannot be written: " + std::strerror(errno));
     }
     break;

@@ -10,6 +10,7 @@
 
 #include "cli/cli_context.h"
 #include "shell/application.h"
+#include "store/database.h"
 
 namespace zv::cli {
 
@@ -49,6 +50,22 @@ void ReportIncomplete(CliContext& context, const std::string& reason);
 // The shutdown steps: deletes the test files this session may have made and
 // the empty benchmark folder. Safe to call with null.
 void EndSession(CliContext& context, std::unique_ptr<Application> application);
+
+// Runs `action` on the database of a started session, which ends
+// afterwards either way; an error the action throws is shown and ends the
+// command as a failure.
+template <typename Action>
+void WithStore(CliContext& context, DataFolderUse use, Action action) {
+  std::unique_ptr<Application> application = StartSession(context, use);
+  if (!application) return;
+  try {
+    action(*application->database());
+  } catch (const std::exception& e) {
+    context.host.ShowError(e.what());
+    context.exit_code = kExitFailed;
+  }
+  EndSession(context, std::move(application));
+}
 
 // Writes `value` to stdout, indented, with a final newline.
 void PrintJson(const nlohmann::json& value);

@@ -19,6 +19,8 @@ inline constexpr const char* kDataFolderName = "DATA";
 // Less free space than this, or no free inode, counts as a full data folder.
 inline constexpr int64_t kDataFolderFullBytes = int64_t{1} << 20;
 
+// The path of this process's program file; "" when the kernel does not say.
+std::string ThisExecutable();
 // $HOME when set and not empty, else the home folder of the effective
 // user's passwd entry ("" when it has none).
 std::string UserHomeFolder();

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/file_io.h"
 
 namespace zv {
@@ -35,6 +37,19 @@ int64_t FileOrDeviceSize(const std::string& path) {
 bool SameFileSystem(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+PathStatus StatusOf(const std::string& path, bool follow_links) {
+  struct stat st {};
+  PathStatus status;
+  if ((follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+    status.error = errno;
+    return status;
+  }
+  status.mode = st.st_mode;
+  status.size = st.st_size;
+  status.modified = st.st_mtim;
+  return status;
 }
 
 bool TruncateFile(const std::string& path, int64_t size) {

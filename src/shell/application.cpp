@@ -1,7 +1,5 @@
 #include "shell/application.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "platform/data_home.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
+#include "platform/trimmed.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "endurance/endurance_context.h"
@@ -22,12 +21,6 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ThisExecutable() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
-}
 
 std::string ParentFolder(const std::string& path) {
   std::error_code ec;
@@ -69,13 +62,6 @@ bool InSystemFolders(const std::string& folder) {
     if (folder == prefix || folder.starts_with(std::string(prefix) + "/")) return true;
   }
   return false;
-}
-
-std::string Trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
 }
 
 }  // namespace
