@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "platform/file_facts.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "store/database.h"
@@ -28,8 +29,7 @@ bool NamesDataHome(const StartupOptions& start) {
 }
 
 void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
-  std::error_code ec;
-  SetTestFolder(settings, !o.drive.empty() ? o.drive : std::filesystem::current_path(ec).string());
+  SetTestFolder(settings, !o.drive.empty() ? o.drive : CurrentFolder());
   if (o.size_gb) SetTestSize(settings, TestSizeSelection(*o.size_gb));
   if (o.compression) settings.CompressionLevel = *o.compression;
 }
@@ -39,8 +39,7 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
 bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   const CliOptions& o = context.options;
   if (!o.drive.empty() && !DirectoryExists(o.drive)) {
-    std::error_code ec;
-    return Refuse(context, "--drive " + o.drive + (std::filesystem::exists(o.drive, ec) ? ": not a folder" : ": no such folder"));
+    return Refuse(context, "--drive " + o.drive + (StatusOf(o.drive, true).ok() ? ": not a folder" : ": no such folder"));
   }
   StartupOptions start;
   start.data_dir = o.data_dir;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -37,6 +38,17 @@ struct PathStatus {
   bool directory() const { return ok() && S_ISDIR(mode); }
 };
 PathStatus StatusOf(const std::string& path, bool follow_links);
+// The names in a folder, sorted, leaving out those that start with "."
+// (recorded trees keep empty folders with a ".keep"); empty when it cannot
+// be read.
+std::vector<std::string> FolderEntryNames(const std::string& folder);
+// What a symbolic link says, as written in it; "" when `path` is no link.
+std::string LinkTarget(const std::string& path);
+// The absolute form of `path` with links and ".." resolved as far as it
+// exists, the rest kept as written; `path` itself when that fails.
+std::string ResolvedPath(const std::string& path);
+// The folder this process runs in; "" when it was removed.
+std::string CurrentFolder();
 // Sets the length of a regular file, without following a symbolic link.
 bool TruncateFile(const std::string& path, int64_t size);
 

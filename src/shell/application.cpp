@@ -10,6 +10,7 @@
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
 #include "platform/trimmed.h"
+#include "platform/file_facts.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "endurance/endurance_context.h"
@@ -99,8 +100,7 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   executable_folder_ = ParentFolder(executable);
   // The drive under test starts as the folder the program was started from,
   // as on the command line; the window's selector changes it.
-  std::error_code cwd_error;
-  SetTestFolder(settings, fs::current_path(cwd_error).string());
+  SetTestFolder(settings, CurrentFolder());
   SetTestSize(settings, 1);
   settings.RandomReadRunMs = 15000;
 

@@ -10,6 +10,7 @@
 
 #include "core/text_format.h"
 #include "platform/data_home.h"
+#include "platform/file_facts.h"
 #include "platform/machine_files.h"
 #include "platform/trimmed.h"
 
@@ -65,22 +66,16 @@ std::string DecodeUdevName(std::string_view name) {
 }
 
 std::string VolumeLabel(const std::string& root, const std::string& source) {
-  std::error_code ec;
   const std::string device = fs::path(source).filename().string();
-  for (const auto& entry : fs::directory_iterator(fs::path(root) / "dev/disk/by-label", ec)) {
-    const fs::path target = fs::read_symlink(entry.path(), ec);
-    if (!ec && target.filename() == device) return DecodeUdevName(entry.path().filename().string());
+  const std::string by_label = root + "/dev/disk/by-label";
+  for (const std::string& name : FolderEntryNames(by_label)) {
+    const std::string target = LinkTarget(by_label + "/" + name);
+    if (!target.empty() && fs::path(target).filename() == device) return DecodeUdevName(name);
   }
   return "";
 }
 
-std::vector<std::string> BlockDevices(const std::string& root) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(fs::path(root) / "sys/block", ec)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> BlockDevices(const std::string& root) { return FolderEntryNames(root + "/sys/block"); }
 
 std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
@@ -237,10 +232,10 @@ std::string GetHDDName(const std::string& root) {
   std::vector<std::string> lines;
   for (const std::string& name : BlockDevices(root)) {
     const fs::path device = fs::path(root) / "sys/block" / name / "device";
-    if (!fs::is_directory(device)) continue;                  // loop, RAM, device-mapper
+    if (!StatusOf(device.string(), true).directory()) continue;                  // loop, RAM, device-mapper
     if (ReadLine(device / "type") == "5") continue;          // CD and DVD drives
     std::vector<std::string> identifier;
-    if (fs::exists(device / "model")) {
+    if (StatusOf((device / "model").string(), true).ok()) {
       for (const char* part : {"vendor", "model", "rev", "firmware_rev"})
         if (std::string text = ReadLine(device / part); !text.empty()) identifier.push_back(text);
     }
