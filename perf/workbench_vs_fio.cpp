@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
       t = bench.Totals();
     }
     if (t.TimedRequests == 0 || t.WorkersFailed > 0) return 1;
-    std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBSRead);
+    std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBs);
     return 0;
   }
   if (mode == "phy-read") {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   if (mode == "seq-write") {
     long double mbs = 0, unused = 0;
     TestFileContext files{settings, host, mbs, unused, {}};
-    if (!CreateTestFile1MB_Win(files, settings.WriteTestFileName)) return 1;
+    if (!CreateTestFileSeq4M(files, settings.WriteTestFileName)) return 1;
     std::printf("%.2Lf %.2Lf\n", mbs / 4, mbs);
     return 0;
   }

@@ -86,7 +86,7 @@ bool Random8KBWin(BenchContext& context) {
 
 bool Seq64KWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
-  if (!CreateTestFile_64KB_Win(files, context.settings.WriteTestFileName)) {
+  if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
     context.Fail("64KB Seq write", files.failure);
     return false;
   }

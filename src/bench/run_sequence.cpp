@@ -125,7 +125,7 @@ void PerformReadSequence(BenchContext& context) {
   try {
     if (ReadFileMustBeCreated(settings)) {
       TestFileContext files = context.TestFiles();
-      if (!CreateTestFile1MB_Win(files, settings.ReadTestFileName)) {
+      if (!CreateTestFileSeq4M(files, settings.ReadTestFileName)) {
         // The read tests would measure a file that isn't there.
         context.Fail("Full, 4MB Seq write", files.failure);
         finish();
@@ -300,7 +300,7 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
       // A file left short (a full disk, a drive too slow for the time
       // limit) would make every read test count its missing part as
       // reads of nothing: the run goes on only with a complete file.
-      have_read_file = CreateTestFile1MB_Win(files, settings.ReadTestFileName);
+      have_read_file = CreateTestFileSeq4M(files, settings.ReadTestFileName);
       if (have_read_file)
         settings.ReadTestFileStale = false;
       else

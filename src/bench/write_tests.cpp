@@ -27,7 +27,7 @@ bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
 
 bool SequentialWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
-  const bool created = CreateTestFile1MB_Win(files, context.settings.WriteTestFileName);
+  const bool created = CreateTestFileSeq4M(files, context.settings.WriteTestFileName);
   if (!created) {
     context.Fail("Full, 4MB Seq write", files.failure);
     return false;

@@ -18,6 +18,7 @@
 #include "core/text_format.h"
 #include "cli/result_notes.h"
 #include "cli/session.h"
+#include "platform/trimmed.h"
 #include "store/database.h"
 #include "store/history_statements.h"
 #include "sysinfo/system_info.h"
@@ -220,11 +221,6 @@ nlohmann::ordered_json ResultJson(const bench::TestResult& result) {
     out["RespTime_p99_99_ms"] = ms(result.latency->p99_99);
   }
   return out;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 enum class Action { Run, Read, Write, Test };

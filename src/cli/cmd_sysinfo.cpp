@@ -9,15 +9,11 @@
 
 #include "cli/cli_context.h"
 #include "cli/session.h"
+#include "platform/trimmed.h"
 #include "sysinfo/system_info.h"
 
 namespace zv::cli {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The reports keep the carriage returns a memo was given; a terminal or a
 // file only needs the line feeds.

@@ -92,13 +92,13 @@ nlohmann::json TotalsJson(const Workbench& bench) {
   out["BlockSize"] = t.BlockSize;
   out["QD"] = t.NumThreads;
   // The mean time of one request of one worker, as the window's label.
-  const long double worker_mbs = t.t_ReadTime > 0 ? t.t_MBRead / (t.t_ReadTime / 1000) : 0;
+  const long double worker_mbs = t.t_RunTime > 0 ? t.t_MB / (t.t_RunTime / 1000) : 0;
   out["RespTime"] = static_cast<double>(ThroughputFormulas::ResponseTimeMs(worker_mbs, t.BlockSize));
-  out["MB_read"] = static_cast<double>(t.t_MBRead);
-  out["Bytes"] = t.t_ReadBytes;
+  out["MB_read"] = static_cast<double>(t.t_MB);
+  out["Bytes"] = t.t_Bytes;
   out["IOPS"] = static_cast<double>(t.t_IOPS);
-  out["MBs"] = static_cast<double>(t.t_MBSRead);
-  out["RunTime_ms"] = static_cast<double>(t.t_ReadTime);
+  out["MBs"] = static_cast<double>(t.t_MBs);
+  out["RunTime_ms"] = static_cast<double>(t.t_RunTime);
   if (t.TimedRequests > 0) {
     const workbench::LatencyPercentiles p = workbench::ReportedPercentiles(t.Latency);
     const auto ms = [](int64_t ns) { return static_cast<double>(ns) / 1e6; };

@@ -1,13 +1,12 @@
 #include "cli/session.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
+#include "platform/file_facts.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "store/database.h"
@@ -30,8 +29,7 @@ bool NamesDataHome(const StartupOptions& start) {
 }
 
 void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
-  std::error_code ec;
-  SetTestFolder(settings, !o.drive.empty() ? o.drive : std::filesystem::current_path(ec).string());
+  SetTestFolder(settings, !o.drive.empty() ? o.drive : CurrentFolder());
   if (o.size_gb) SetTestSize(settings, TestSizeSelection(*o.size_gb));
   if (o.compression) settings.CompressionLevel = *o.compression;
   if (o.keep_files) settings.KeepTestFiles = true;
@@ -42,8 +40,7 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
 bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   const CliOptions& o = context.options;
   if (!o.drive.empty() && !DirectoryExists(o.drive)) {
-    std::error_code ec;
-    return Refuse(context, "--drive " + o.drive + (std::filesystem::exists(o.drive, ec) ? ": not a folder" : ": no such folder"));
+    return Refuse(context, "--drive " + o.drive + (StatusOf(o.drive, true).ok() ? ": not a folder" : ": no such folder"));
   }
   StartupOptions start;
   start.data_dir = o.data_dir;
@@ -54,7 +51,7 @@ bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   }
   for (const std::string& folder : {data_home + "/DATA", data_home}) {
     if (!DirectoryExists(folder)) continue;
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (!FolderWritable(folder)) {
       return Refuse(context, "data folder " + folder + " cannot be written: " + std::strerror(errno));
     }
     break;

@@ -11,6 +11,7 @@
 
 #include "cli/cli_context.h"
 #include "shell/application.h"
+#include "store/database.h"
 
 namespace zv::cli {
 

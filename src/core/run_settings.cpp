@@ -3,18 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/file_facts.h"
 #include "platform/volumes.h"
 
 namespace zv {
 namespace {
 
 constexpr std::array<int64_t, 10> kSizeBySelection{1, 2, 3, 4, 8, 12, 16, 32, 60, 64};
-
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-  return ec ? path : resolved.string();
-}
 
 }  // namespace
 
@@ -89,7 +84,7 @@ std::string SelectTestRoot(const std::string& mount_point) {
   if (FolderWritable(mount_point)) return mount_point;
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home != '\0' && MountPointOf(home) == mount_point && FolderWritable(home)) {
-    return Canonical(home);
+    return ResolvedPath(home);
   }
   return mount_point;
 }
@@ -103,7 +98,7 @@ void SetTestDrive(RunSettings& settings, const std::string& mount_point) {
 
 void SetTestFolder(RunSettings& settings, const std::string& folder) {
   settings.Folders = {};
-  settings.TestRoot = Canonical(folder);
+  settings.TestRoot = ResolvedPath(folder);
   settings.TestDrive = MountPointOf(settings.TestRoot);
   SetTestSize(settings, TestSizeSelection(settings.TestSizeGB));
 }

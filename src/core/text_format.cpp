@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/general_number.h"
 #include "platform/utf8.h"
 
 namespace zv {
@@ -77,28 +78,7 @@ std::string FormatFixed(long double value, int decimals) {
   return out;
 }
 
-std::string FormatShortest(long double value) {
-  if (!std::isfinite(value)) return NonFiniteText(value);
-  if (value == 0) return "0";
-  // d.dddddddddddddde±x: the value rounded to 15 significant digits.
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
-  const std::string text(buffer);
-  std::string digits = text.substr(0, 1) + text.substr(2, 14);
-  const int exponent = std::stoi(text.substr(text.find('e') + 1));
-  digits.erase(digits.find_last_not_of('0') + 1);
-
-  std::string out = value < 0 ? "-" : "";
-  if (exponent < -5 || exponent > 14) {
-    out += digits.substr(0, 1);
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    return out + "E" + std::to_string(exponent);
-  }
-  if (exponent < 0) return out + "0." + std::string(-exponent - 1, '0') + digits;
-  const size_t integer_digits = static_cast<size_t>(exponent) + 1;
-  if (digits.size() <= integer_digits) return out + digits + std::string(integer_digits - digits.size(), '0');
-  return out + digits.substr(0, integer_digits) + "." + digits.substr(integer_digits);
-}
+std::string FormatShortest(long double value) { return GeneralNumberText(value, Exponent::OutsideFixedRange); }
 
 std::string FormatThousands(int64_t value) {
   const std::string digits = std::to_string(value);

@@ -313,7 +313,7 @@ bool RunEndurance(EnduranceContext& c) {
       // A file that fell short is gone again, stays stale and gets no random
       // writes: nothing is measured on a short file. What it wrote the drive
       // still wrote, and counts.
-      if (CreateTestFile1MB_Win(files, s.WriteTestFileName)) s.WriteTestFileStale = false;
+      if (CreateTestFileSeq4M(files, s.WriteTestFileName)) s.WriteTestFileStale = false;
       added_gib = files.written / kGiB;
       t.endurance_GB_written += added_gib;
       t.endurance_TB_written += added_gib / 1024;

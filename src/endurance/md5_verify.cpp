@@ -14,6 +14,7 @@
 #include "platform/file_facts.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
+#include "platform/trimmed.h"
 #include "store/endurance_statements.h"
 
 namespace zv::endurance {
@@ -38,12 +39,6 @@ TestFile OpenOrThrow(const std::string& path, const OpenMode& mode) {
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
   return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 struct DigestFree {

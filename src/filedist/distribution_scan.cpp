@@ -1,7 +1,5 @@
 #include "filedist/distribution_scan.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,6 +7,7 @@
 
 #include "core/text_format.h"
 #include "platform/clock.h"
+#include "platform/file_facts.h"
 #include "platform/volumes.h"
 #include "store/filedist_statements.h"
 
@@ -121,14 +120,14 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
 }
 
 std::optional<FileInfoTexts> LookUpFile(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) return std::nullopt;
+  const PathStatus status = StatusOf(path, false);
+  if (!status.ok()) return std::nullopt;
   FileInfoTexts texts;
   const size_t slash = path.rfind('/');
   texts.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  texts.size = std::to_string(static_cast<int64_t>(status.st_size)) + " bytes";
+  texts.size = std::to_string(status.size) + " bytes";
   std::tm local{};
-  localtime_r(&status.st_mtim.tv_sec, &local);
+  localtime_r(&status.modified.tv_sec, &local);
   texts.modified = FormatShortDate(local);
   return texts;
 }

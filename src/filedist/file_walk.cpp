@@ -6,36 +6,11 @@
 #include <cstring>
 
 #include "core/text_format.h"
+#include "platform/file_facts.h"
+#include "platform/utf8.h"
 
 namespace zv::filedist {
 namespace {
-
-// Length of the valid UTF-8 sequence starting at `text`, 0 when invalid
-// (overlong forms, surrogates and values above U+10FFFF included).
-size_t Utf8SequenceLength(const unsigned char* text, size_t available) {
-  const unsigned char lead = text[0];
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (available < length) return 0;
-  if (text[1] < low || text[1] > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if ((text[i] & 0xC0) != 0x80) return 0;
-  return length;
-}
 
 class FileVisitor : public DirectoryVisitor {
  public:
@@ -66,12 +41,12 @@ class FileVisitor : public DirectoryVisitor {
 }  // namespace
 
 std::string CheckWalkFolder(const std::string& folder) {
-  struct stat status {};
-  if (folder.empty() || stat(folder.c_str(), &status) != 0) {
-    if (folder.empty() || errno == ENOENT || errno == ENOTDIR) return "Folder not found: " + folder;
-    return "Folder cannot be read: " + folder + ": " + std::strerror(errno);
+  const PathStatus status = folder.empty() ? PathStatus{ENOENT} : StatusOf(folder, true);
+  if (!status.ok()) {
+    if (status.error == ENOENT || status.error == ENOTDIR) return "Folder not found: " + folder;
+    return "Folder cannot be read: " + folder + ": " + std::strerror(status.error);
   }
-  if (!S_ISDIR(status.st_mode)) return "Not a folder: " + folder;
+  if (!status.directory()) return "Not a folder: " + folder;
   return "";
 }
 
@@ -92,17 +67,16 @@ std::string_view Extension(std::string_view name) {
 }
 
 std::string_view ValidUtf8(std::string_view raw, std::string& scratch) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
   size_t i = 0;
   while (i < raw.size()) {
-    const size_t length = Utf8SequenceLength(bytes + i, raw.size() - i);
+    const size_t length = platform::Utf8CharacterLength(raw, i);
     if (length == 0) break;
     i += length;
   }
   if (i == raw.size()) return raw;
   scratch.assign(raw.substr(0, i));
   while (i < raw.size()) {
-    const size_t length = Utf8SequenceLength(bytes + i, raw.size() - i);
+    const size_t length = platform::Utf8CharacterLength(raw, i);
     if (length == 0) {
       scratch += "\xEF\xBF\xBD";
       ++i;

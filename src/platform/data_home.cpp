@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,12 @@ std::string FolderPath(int fd, const std::string& fallback) {
 
 }  // namespace
 
+std::string ThisExecutable() {
+  std::vector<char> path(PATH_MAX + 1);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  return length > 0 ? std::string(path.data(), static_cast<size_t>(length)) : std::string();
+}
+
 std::string UserHomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
   std::vector<char> buffer(16384);
@@ -94,15 +101,29 @@ std::string UserHomeFolder() {
   return found->pw_dir != nullptr ? found->pw_dir : "";
 }
 
-std::string UserName(uid_t uid) {
+namespace {
+
+std::optional<std::string> PasswdName(uid_t uid) {
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* found = nullptr;
   if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr && found->pw_name) {
     return found->pw_name;
   }
-  return "user " + std::to_string(uid);
+  return std::nullopt;
 }
+
+}  // namespace
+
+std::string UserName(uid_t uid) { return PasswdName(uid).value_or("user " + std::to_string(uid)); }
+
+std::string CurrentUserName() {
+  if (auto name = PasswdName(geteuid())) return *name;
+  const char* user = std::getenv("USER");
+  return user != nullptr ? user : "";
+}
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 bool FolderFitsAsDataHome(const std::string& folder) {
   const Fd fd(open(folder.c_str(), kFolderFlags));

@@ -19,11 +19,17 @@ inline constexpr const char* kDataFolderName = "DATA";
 // Less free space than this, or no free inode, counts as a full data folder.
 inline constexpr int64_t kDataFolderFullBytes = int64_t{1} << 20;
 
+// The path of this process's program file; "" when the kernel does not say.
+std::string ThisExecutable();
 // $HOME when set and not empty, else the home folder of the effective
 // user's passwd entry ("" when it has none).
 std::string UserHomeFolder();
 // The user name of `uid`, or the number as text when it has none.
 std::string UserName(uid_t uid);
+// The effective user's name from its passwd entry, else $USER, else "".
+std::string CurrentUserName();
+// Whether this process runs as root, whose rights the device queries need.
+bool RunningAsRoot();
 
 // Whether `folder` may serve as a data home: a real directory owned by this
 // user (or by root) that no group or other user can write.

@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/file_facts.h"
+
 namespace zv {
 namespace fs = std::filesystem;
 namespace {
@@ -34,17 +36,6 @@ int64_t ReadNumber(const fs::path& file, int64_t fallback = 0) {
   } catch (const std::exception&) {
     return fallback;
   }
-}
-
-std::vector<std::string> ListNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.front() != '.') names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Kernel-name order: sdb before sdaa, vdb before vdz, nvme0n2 before nvme0n10.
@@ -212,7 +203,7 @@ StorageDisk ReadDisk(const std::string& root, const std::string& name) {
     if (disk.loop_backing_file) disk.loop_direct_io = ReadNumber(block / "loop/dio") == 1;
   }
 
-  for (const std::string& entry : ListNames(block)) {
+  for (const std::string& entry : FolderEntryNames(block.string())) {
     const fs::path folder = block / entry;
     if (!fs::exists(folder / "partition")) continue;
     StoragePartition partition;
@@ -283,7 +274,7 @@ std::map<std::string, std::string> ParseUdevProperties(std::string_view text) {
 StorageInventory ScanStorage(const std::string& root) {
   StorageInventory inventory;
   const fs::path sys_block = fs::path(root) / "sys/block";
-  std::vector<std::string> names = ListNames(sys_block);
+  std::vector<std::string> names = FolderEntryNames(sys_block.string());
   std::sort(names.begin(), names.end(), KernelNameLess);
 
   std::map<std::string, std::string> name_of_device;  // "8:1" -> "sda1", for every block device
@@ -293,7 +284,7 @@ StorageInventory ScanStorage(const std::string& root) {
     const fs::path block = sys_block / name;
     if (const auto dev = ReadTrimmed(block / "dev")) name_of_device[*dev] = name;
     if (const auto mapped = ReadTrimmed(block / "dm/name")) name_of_mapper[*mapped] = name;
-    slaves_of[name] = ListNames(block / "slaves");
+    slaves_of[name] = FolderEntryNames((block / "slaves").string());
     if (!IsDriveName(name) || ReadNumber(block / "hidden") == 1 || ReadNumber(block / "size") == 0) continue;
     StorageDisk disk = ReadDisk(root, name);
     disk.index = static_cast<int>(inventory.disks.size());

@@ -61,12 +61,6 @@ std::optional<MountEntry> ParseMountLine(std::string_view line) {
   return m;
 }
 
-bool IsPathPrefix(const std::string& mount_point, const std::string& path) {
-  if (mount_point == "/") return true;
-  return path.compare(0, mount_point.size(), mount_point) == 0 &&
-         (path.size() == mount_point.size() || path[mount_point.size()] == '/');
-}
-
 std::string ReadFirstLine(const fs::path& file) {
   std::ifstream in(file);
   std::string line;
@@ -109,6 +103,15 @@ FreeSpaceRules& InjectedFreeSpace() {
 }
 
 }  // namespace
+
+bool MountPointHolds(const std::string& mount_point, const std::string& path) {
+  if (mount_point == "/") return path.starts_with('/');
+  return path.starts_with(mount_point) && (path.size() == mount_point.size() || path[mount_point.size()] == '/');
+}
+
+bool HoldsBetter(const MountEntry& candidate, const std::string& path, const MountEntry* best) {
+  return MountPointHolds(candidate.mount_point, path) && (!best || candidate.mount_point.size() >= best->mount_point.size());
+}
 
 bool MountEntry::ReadOnly() const {
   std::stringstream options(mount_options);
@@ -174,9 +177,9 @@ bool IsNetworkFilesystem(std::string_view fstype) {
 bool IsSystemMemoryMount(const MountEntry& m) {
   if (m.fstype != "tmpfs" && m.fstype != "ramfs") return false;
   if (m.ReadOnly()) return true;
-  if (IsPathPrefix("/dev/shm", m.mount_point)) return false;  // shared memory, and what users mount in it
+  if (MountPointHolds("/dev/shm", m.mount_point)) return false;  // shared memory, and what users mount in it
   for (const char* system_folder : {"/dev", "/proc", "/run", "/sys"}) {
-    if (IsPathPrefix(system_folder, m.mount_point)) return true;
+    if (MountPointHolds(system_folder, m.mount_point)) return true;
   }
   return false;
 }
@@ -199,12 +202,8 @@ std::optional<MountEntry> MountHolding(const std::string& path, const std::strin
   const std::string resolved = fs::weakly_canonical(absolute, ec).string();
   if (ec) return std::nullopt;
   std::optional<MountEntry> best;
-  for (MountEntry& m : ReadMounts(root)) {
-    // The later of two mounts over the same point hides the earlier one.
-    if (IsPathPrefix(m.mount_point, resolved) && (!best || m.mount_point.size() >= best->mount_point.size())) {
-      best = std::move(m);
-    }
-  }
+  for (MountEntry& m : ReadMounts(root))
+    if (HoldsBetter(m, resolved, best ? &*best : nullptr)) best = std::move(m);
   return best;
 }
 

@@ -49,6 +49,14 @@ bool IsNetworkFilesystem(std::string_view fstype);
 // (/run, /sys/fs/cgroup, read-only ones) are not.
 std::vector<MountEntry> LocalVolumes(const std::string& root = "/");
 
+// Whether `path` (absolute) is `mount_point` or lies below it.
+bool MountPointHolds(const std::string& mount_point, const std::string& path);
+// Whether `candidate` holds `path` and serves it better than `best` (null:
+// none found yet). Asked of mounts in mount-table order, it picks the
+// longest mount point that holds the path and, of two mounts over one
+// point, the later, which hides the earlier as the kernel shows it.
+bool HoldsBetter(const MountEntry& candidate, const std::string& path, const MountEntry* best);
+
 // The mount whose mount point holds `path` (longest prefix over the mount
 // table, after resolving symlinks and "..", so a link into another volume
 // counts as that volume). `path` need not exist: its nearest existing

@@ -1,8 +1,5 @@
 #include "platform/wmi_providers.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +8,10 @@
 #include <set>
 #include <sstream>
 
+#include "platform/machine_files.h"
 #include "platform/smart_provider.h"
 #include "platform/storage_devices.h"
+#include "platform/volumes.h"
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -34,10 +33,10 @@ std::optional<std::string> ReadLine(const fs::path& file) {
   return line;
 }
 
-std::string HostName(const std::string& root) {
-  if (const auto name = ReadLine(fs::path(root) / "proc/sys/kernel/hostname"); name && !name->empty()) return *name;
-  char buffer[256] = {};
-  return gethostname(buffer, sizeof buffer - 1) == 0 ? buffer : "localhost";
+// An object path needs a host, also where the kernel names none.
+std::string SystemName(const std::string& root) {
+  const std::string name = HostName(root);
+  return name.empty() ? "localhost" : name;
 }
 
 std::string DriveTypeDescription(DriveType type) {
@@ -51,16 +50,11 @@ std::string DriveTypeDescription(DriveType type) {
   }
 }
 
-bool IsUnder(const std::string& mount_point, const std::string& path) {
-  if (mount_point == "/") return path.rfind('/', 0) == 0;
-  return path.rfind(mount_point, 0) == 0 && (path.size() == mount_point.size() || path[mount_point.size()] == '/');
-}
-
-// The mounted volume whose mount point is the longest prefix of `path`.
+// The mounted volume that holds `path`, chosen as the mount table would.
 const StorageVolume* VolumeHolding(const StorageInventory& inventory, const std::string& path) {
   const StorageVolume* best = nullptr;
   for (const StorageVolume& v : inventory.volumes)
-    if (v.mount && IsUnder(v.mount->mount_point, path) && (!best || v.mount->mount_point.size() > best->mount->mount_point.size())) best = &v;
+    if (v.mount && HoldsBetter(*v.mount, path, best ? &*best->mount : nullptr)) best = &v;
   return best;
 }
 
@@ -222,51 +216,23 @@ std::vector<WmiInstance> LogicalDiskToPartitionLinks(const StorageInventory& inv
   return instances;
 }
 
-std::map<std::string, std::string> OsRelease(const std::string& root) {
-  std::map<std::string, std::string> fields;
-  for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
-    std::ifstream in(fs::path(root) / file);
-    if (!in) continue;
-    for (std::string line; std::getline(in, line);) {
-      const size_t eq = line.find('=');
-      if (eq == std::string::npos || line[0] == '#') continue;
-      std::string value = line.substr(eq + 1);
-      if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) value = value.substr(1, value.size() - 2);
-      fields[line.substr(0, eq)] = value;
-    }
-    break;
-  }
-  return fields;
-}
-
-std::optional<int64_t> MemInfoKiB(const std::string& root, const std::string& key) {
-  std::ifstream in(fs::path(root) / "proc/meminfo");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind(key + ":", 0) != 0) continue;
-    std::istringstream fields(line.substr(key.size() + 1));
-    int64_t kib = 0;
-    if (fields >> kib) return kib;
-  }
-  return std::nullopt;
-}
-
 std::vector<WmiInstance> OperatingSystems(const std::string& root) {
-  auto release = OsRelease(root);
-  const std::string caption = release.count("PRETTY_NAME") ? release["PRETTY_NAME"] : release.count("NAME") ? release["NAME"] : "Linux";
-  const std::optional<std::string> kernel = ReadLine(fs::path(root) / "proc/sys/kernel/osrelease");
-  utsname uts{};
-  const std::string machine = uname(&uts) == 0 ? uts.machine : "";
+  const OsRelease release = ReadOsRelease(root);
+  const std::string caption = release.found ? release.ProductName() : "Linux";
+  const std::string kernel_release = KernelText("osrelease", root);
+  const std::optional<std::string> kernel = kernel_release.empty() ? std::nullopt : std::optional(kernel_release);
+  const std::string machine = MachineHardwareName();
   const bool is_64 = machine.find("64") != std::string::npos || machine == "s390x";
-  const std::string host = HostName(root);
+  const std::string host = SystemName(root);
   return {{
       {"BuildNumber", Text(kernel)},
       {"Caption", V::String(caption)},
       {"CSName", V::String(host)},
-      {"FreePhysicalMemory", Number(MemInfoKiB(root, "MemAvailable"))},
-      {"Manufacturer", Text(release.count("NAME") ? std::optional(release["NAME"]) : std::nullopt)},
+      {"FreePhysicalMemory", Number(MemInfoKiB("MemAvailable", root))},
+      {"Manufacturer", Text(release.Field("NAME"))},
       {"Name", V::String(caption + "|/")},
       {"OSArchitecture", V::String(is_64 ? "64-bit" : "32-bit")},
-      {"TotalVisibleMemorySize", Number(MemInfoKiB(root, "MemTotal"))},
+      {"TotalVisibleMemorySize", Number(MemInfoKiB("MemTotal", root))},
       {"Version", Text(kernel)},
   }};
 }
@@ -336,67 +302,42 @@ std::vector<std::optional<std::string>> SocketDesignations(const std::string& ro
 }
 
 struct Package {
-  std::map<std::string, std::string> first;  // fields of its first logical processor
+  CpuRecord first;  // its first logical processor
   int logical = 0;
   std::set<std::string> cores;
 };
 
 std::vector<WmiInstance> Processors(const std::string& root) {
   std::map<int, Package> packages;
-  std::ifstream in(fs::path(root) / "proc/cpuinfo");
-  std::map<std::string, std::string> current;
-  const auto flush = [&packages, &current] {
-    if (!current.count("processor")) return current.clear();
+  for (CpuRecord& record : ReadCpuInfo(root)) {
+    if (!record.Has("processor")) continue;
     int id = 0;
     try {
-      id = current.count("physical id") ? std::stoi(current["physical id"]) : 0;
+      id = record.Has("physical id") ? std::stoi(record.Field("physical id")) : 0;
     } catch (const std::exception&) {
     }
     Package& package = packages[id];
-    if (package.logical++ == 0) package.first = current;
-    package.cores.insert(current.count("core id") ? current["core id"] : current["processor"]);
-    current.clear();
-  };
-  for (std::string line; std::getline(in, line);) {
-    if (line.find_first_not_of(" \t") == std::string::npos) {
-      flush();
-      continue;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::string key = line.substr(0, colon);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-    const size_t value_start = line.find_first_not_of(' ', colon + 1);
-    current[key] = value_start == std::string::npos ? "" : line.substr(value_start);
+    package.cores.insert(record.Has("core id") ? record.Field("core id") : record.Field("processor"));
+    if (package.logical++ == 0) package.first = std::move(record);
   }
-  flush();
 
   const auto sockets = SocketDesignations(root);
   std::vector<WmiInstance> instances;
   int n = 0;
   for (auto& [id, package] : packages) {
-    auto& f = package.first;
-    const auto field = [&f](const char* key) { return f.count(key) ? std::optional(f[key]) : std::nullopt; };
+    const CpuRecord& f = package.first;
+    const auto field = [&f](const char* key) { return f.Has(key) ? std::optional(f.Field(key)) : std::nullopt; };
     std::optional<std::string> caption;
-    if (f.count("cpu family") && f.count("model") && f.count("stepping")) {
+    if (f.Has("cpu family") && f.Has("model") && f.Has("stepping")) {
       const std::string family = field("vendor_id") == "AuthenticAMD" ? "AMD64" : "Intel64";
-      caption = family + " Family " + f["cpu family"] + " Model " + f["model"] + " Stepping " + f["stepping"];
+      caption = family + " Family " + f.Field("cpu family") + " Model " + f.Field("model") + " Stepping " + f.Field("stepping");
     }
-    std::optional<int64_t> mhz;
-    try {
-      if (f.count("cpu MHz")) mhz = static_cast<int64_t>(std::stod(f["cpu MHz"]));
-    } catch (const std::exception&) {
-    }
-    std::optional<int64_t> max_mhz = mhz;
-    if (const auto khz = ReadLine(fs::path(root) / "sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")) {
-      try {
-        max_mhz = std::stoll(*khz) / 1000;
-      } catch (const std::exception&) {
-      }
-    }
+    const std::optional<int32_t> mhz = CpuClockMhz(f);
+    const std::optional<int32_t> rated = RatedClockMhz(root);
+    const std::optional<int32_t> max_mhz = rated ? rated : mhz;
     int cores = static_cast<int>(package.cores.size());
     try {
-      if (f.count("cpu cores")) cores = std::stoi(f["cpu cores"]);
+      if (f.Has("cpu cores")) cores = std::stoi(f.Field("cpu cores"));
     } catch (const std::exception&) {
     }
     instances.push_back({
@@ -463,7 +404,7 @@ WmiProviders LinuxWmiProviders(const std::string& root, std::shared_ptr<const St
   // Each storage class answers with the instances `make` builds from a scan
   // and the host name.
   const auto from_storage = [root, storage](std::vector<WmiInstance> (*make)(const StorageInventory&, const std::string&)) {
-    return [root, storage, make] { return storage ? make(*storage, HostName(root)) : make(ScanStorage(root), HostName(root)); };
+    return [root, storage, make] { return storage ? make(*storage, SystemName(root)) : make(ScanStorage(root), SystemName(root)); };
   };
   const StorageDisk disk;
   StorageVolume mounted;

@@ -1,7 +1,5 @@
 #include "shell/application.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,8 @@
 #include "platform/data_home.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
+#include "platform/trimmed.h"
+#include "platform/file_facts.h"
 #include "platform/volumes.h"
 #include "shell/command_line.h"
 #include "store/database.h"
@@ -22,12 +22,6 @@ namespace zv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ThisExecutable() {
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
-}
 
 std::string ParentFolder(const std::string& path) {
   std::error_code ec;
@@ -74,13 +68,6 @@ bool InSystemFolders(const std::string& folder) {
   return false;
 }
 
-std::string Trimmed(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
-}
-
 }  // namespace
 
 Application::Application() = default;
@@ -116,8 +103,7 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
   executable_folder_ = ParentFolder(executable);
   // The drive under test starts as the folder the program was started from,
   // as on the command line; the window's selector changes it.
-  std::error_code cwd_error;
-  SetTestFolder(settings, fs::current_path(cwd_error).string());
+  SetTestFolder(settings, CurrentFolder());
   SetTestSize(settings, 1);
   settings.RandomReadRunMs = 15000;
 

@@ -8,17 +8,6 @@
 #include "store/column_values.h"
 
 namespace zv::store {
-namespace {
-
-void BindOptional(SQLite::Statement& statement, const char* name, const std::optional<double>& value) {
-  if (value)
-    statement.bind(name, *value);
-  else
-    statement.bind(name);
-}
-
-}  // namespace
-
 void HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
   if (Recording()) InsertBenchmarkDetail(*db_, *uid_, row);
 }
@@ -60,8 +49,8 @@ void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const Benchmark
   insert.bind(":MB_read", detail.MB_read);
   insert.bind(":IOPS", detail.IOPS);
   insert.bind(":MBs", detail.MBs);
-  BindOptional(insert, ":RespTime_Min_ms", detail.RespTime_Min_ms);
-  BindOptional(insert, ":RespTime_Max_ms", detail.RespTime_Max_ms);
+  Bind(insert, ":RespTime_Min_ms", detail.RespTime_Min_ms);
+  Bind(insert, ":RespTime_Max_ms", detail.RespTime_Max_ms);
   insert.exec();
 }
 

@@ -2,20 +2,10 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "store/column_values.h"
+
 namespace zv::store {
 namespace {
-
-void Bind(SQLite::Statement& s, int index, const std::string& value) { s.bind(index, value); }
-void Bind(SQLite::Statement& s, int index, bool value) { s.bind(index, value ? 1 : 0); }
-void Bind(SQLite::Statement& s, int index, int64_t value) { s.bind(index, value); }
-template <typename T>
-void Bind(SQLite::Statement& s, int index, const std::optional<T>& value) {
-  if (value) {
-    Bind(s, index, *value);
-  } else {
-    s.bind(index);
-  }
-}
 
 // DELETE then one bound INSERT per row; the caller holds the transaction.
 template <typename Row, typename BindRow>

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "store/column_values.h"
+
 namespace zv::store {
 namespace {
 
@@ -17,30 +19,17 @@ void BindText(SQLite::Statement& statement, const char* name, const std::string&
     statement.bind(name, text);
 }
 
-void BindText(SQLite::Statement& statement, const char* name, const std::optional<std::string>& text) {
-  if (text)
-    statement.bind(name, *text);
-  else
-    statement.bind(name);
-}
-
-void BindNumber(SQLite::Statement& statement, const char* name, const std::optional<int64_t>& value) {
-  if (value)
-    statement.bind(name, *value);
-  else
-    statement.bind(name);
-}
 
 void BindSystem(SQLite::Statement& insert, const IometerSystem& s) {
   BindText(insert, ":USERID", s.USERID);
   BindText(insert, ":RAID", s.RAID);
   BindText(insert, ":DRIVER_VERSION", s.DRIVER_VERSION);
-  BindNumber(insert, ":STRIP_SIZE", s.STRIP_SIZE);
+  Bind(insert, ":STRIP_SIZE", s.STRIP_SIZE);
   insert.bind(":WB", s.WB);
   insert.bind(":WT", s.WT);
   BindText(insert, ":RAID_CARD", s.RAID_CARD);
   BindText(insert, ":RAID_ROC", s.RAID_ROC);
-  BindNumber(insert, ":CACHESIZE", s.CACHESIZE);
+  Bind(insert, ":CACHESIZE", s.CACHESIZE);
   insert.bind(":READ_AHEAD", s.READ_AHEAD);
   insert.bind(":FASTPATH", s.FASTPATH);
   insert.bind(":CACHECADE", s.CACHECADE);
@@ -48,8 +37,8 @@ void BindSystem(SQLite::Statement& insert, const IometerSystem& s) {
   insert.bind(":DIRECT_IO", s.DIRECT_IO);
   BindText(insert, ":DRIVE_SPEC", s.DRIVE_SPEC);
   BindText(insert, ":FW", s.FW);
-  BindNumber(insert, ":PCIE_HZ", s.PCIE_HZ);
-  BindNumber(insert, ":NOOFDRIVES", s.NOOFDRIVES);
+  Bind(insert, ":PCIE_HZ", s.PCIE_HZ);
+  Bind(insert, ":NOOFDRIVES", s.NOOFDRIVES);
   insert.bind(":FRESH", s.FRESH);
   insert.bind(":STEADY_STATE", s.STEADY_STATE);
   insert.bind(":CPU", s.CPU);
@@ -84,7 +73,7 @@ void BindResult(SQLite::Statement& insert, int64_t entry_id, const IometerResult
   insert.bind(":BYTES_WRITTEN", r.BYTES_WRITTEN);
   insert.bind(":READ_IOS", r.READ_IOS);
   insert.bind(":WRITE_IOS", r.WRITE_IOS);
-  BindNumber(insert, ":TESTFILESIZE", r.TESTFILESIZE);
+  Bind(insert, ":TESTFILESIZE", r.TESTFILESIZE);
   insert.bind(":QD", r.QD);
   insert.bind(":CPU_UTILIZATION", r.CPU_UTILIZATION);
 }
@@ -204,7 +193,7 @@ void IometerFileWriter::StampUnstamped(const std::optional<std::string>& ts) {
   // rows while it holds the write lock.
   const auto stamp = [&ts](SQLite::Statement& update, int64_t& first) {
     if (first == 0) return;
-    BindText(update, ":TS", ts);
+    Bind(update, ":TS", ts);
     update.bind(":FIRST", first);
     update.exec();
     update.reset();

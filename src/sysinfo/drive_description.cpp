@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "platform/file_io.h"
 #include "platform/general_number.h"
 #include "platform/volumes.h"
 
@@ -67,8 +68,7 @@ DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSe
 
 DriveSpaceMiB DriveInfo(const std::string& drive) {
   DriveSpaceMiB space;
-  std::error_code ec;
-  if (drive.empty() || !std::filesystem::is_directory(drive, ec)) return space;
+  if (drive.empty() || !DirectoryExists(drive)) return space;
   const DriveType type = DriveTypeOfPath(drive);
   if (type != DriveType::Fixed && type != DriveType::Removable) return space;
   const VolumeSpace bytes = QueryVolumeSpace(drive);
@@ -81,9 +81,8 @@ DriveSpaceMiB DriveInfo(const std::string& drive) {
 std::vector<std::string> DriveSelectorVolumes(const std::string& root) {
   std::vector<std::string> mount_points;
   for (const MountEntry& mount : LocalVolumes(root)) {
-    std::error_code ec;
     // A file bind-mounted over a file (a container's /etc/hosts) is no place for a test folder.
-    if (std::filesystem::is_directory(std::filesystem::path(root) / std::filesystem::path(mount.mount_point).relative_path(), ec))
+    if (DirectoryExists((std::filesystem::path(root) / std::filesystem::path(mount.mount_point).relative_path()).string()))
       mount_points.push_back(mount.mount_point);
   }
   return mount_points;

@@ -1,13 +1,12 @@
 #include "sysinfo/smart.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <regex>
 #include <sstream>
 #include <system_error>
 
 #include "core/text_format.h"
+#include "platform/data_home.h"
 #include "platform/replace_file.h"
 #include "platform/smart_provider.h"
 #include "platform/wmi_providers.h"
@@ -233,7 +232,7 @@ SmartReport QuerySmartReport(const RunSettings& settings) {
     report.error = std::string(kNoSmartResult) + ": no physical drive holds " + settings.TestDrive;
     return report;
   }
-  if (::geteuid() != 0) {
+  if (!RunningAsRoot()) {
     report.error = "SMART needs root: run zavodaz-cli smart as root to read " + device;
     return report;
   }

@@ -1,22 +1,18 @@
 #include "sysinfo/system_info.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "core/text_format.h"
+#include "platform/data_home.h"
+#include "platform/file_facts.h"
+#include "platform/machine_files.h"
+#include "platform/trimmed.h"
 
 namespace zv {
 namespace {
@@ -25,19 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxNameLength = 255;  // computer and user names
 
-std::optional<std::string> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
+std::optional<std::string> ReadFile(const fs::path& path) { return ReadSmallFile(path.string()); }
 
 // First line of a file, trimmed; empty when the file cannot be read.
 std::string ReadLine(const fs::path& path) {
@@ -54,28 +38,8 @@ std::optional<int64_t> ToInteger(std::string_view text, int base = 10) {
   return value;
 }
 
-// KEY=VALUE lines (os-release, locale files), surrounding quotes removed.
-std::map<std::string, std::string> ReadAssignments(const fs::path& path) {
-  std::map<std::string, std::string> fields;
-  std::istringstream in(ReadFile(path).value_or(""));
-  for (std::string line; std::getline(in, line);) {
-    line = Trimmed(line);
-    const size_t eq = line.find('=');
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    std::string value = line.substr(eq + 1);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    fields[line.substr(0, eq)] = value;
-  }
-  return fields;
-}
-
-std::string KernelFile(const std::string& root, const char* name) {
-  return ReadLine(fs::path(root) / "proc/sys/kernel" / name);
-}
-
 std::string OsType(const std::string& root) {
-  const std::string type = KernelFile(root, "ostype");
+  const std::string type = KernelText("ostype", root);
   return type.empty() ? "Linux" : type;
 }
 
@@ -102,22 +66,16 @@ std::string DecodeUdevName(std::string_view name) {
 }
 
 std::string VolumeLabel(const std::string& root, const std::string& source) {
-  std::error_code ec;
   const std::string device = fs::path(source).filename().string();
-  for (const auto& entry : fs::directory_iterator(fs::path(root) / "dev/disk/by-label", ec)) {
-    const fs::path target = fs::read_symlink(entry.path(), ec);
-    if (!ec && target.filename() == device) return DecodeUdevName(entry.path().filename().string());
+  const std::string by_label = root + "/dev/disk/by-label";
+  for (const std::string& name : FolderEntryNames(by_label)) {
+    const std::string target = LinkTarget(by_label + "/" + name);
+    if (!target.empty() && fs::path(target).filename() == device) return DecodeUdevName(name);
   }
   return "";
 }
 
-std::vector<std::string> BlockDevices(const std::string& root) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(fs::path(root) / "sys/block", ec)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> BlockDevices(const std::string& root) { return FolderEntryNames(root + "/sys/block"); }
 
 std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
@@ -129,23 +87,18 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
 
 TRProcessorInformation ParseCpuInfo(const std::string& cpuinfo) {
   TRProcessorInformation info;
-  std::map<std::string, std::string> first;
+  // The facts are the first processor's; what precedes it in the file
+  // (s390's preamble) fills what its own lines leave out.
+  CpuRecord first;
   int processors = 0;
-  std::istringstream in(cpuinfo);
-  for (std::string line; std::getline(in, line);) {
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string key = Trimmed(line.substr(0, colon));
-    if (key == "processor") ++processors;
-    if (processors <= 1) first.emplace(key, Trimmed(line.substr(colon + 1)));
+  for (const CpuRecord& record : ParseCpuInfoRecords(cpuinfo)) {
+    if (record.Has("processor")) ++processors;
+    if (processors <= 1) first.fields.insert(record.fields.begin(), record.fields.end());
   }
-  const auto field = [&first](const char* key) {
-    const auto it = first.find(key);
-    return it == first.end() ? std::string() : it->second;
-  };
+  const auto field = [&first](const char* key) { return first.Field(key); };
   if (processors > 0) info.Count = processors;
   info.Name = field("model name");
-  if (const auto mhz = field("cpu MHz"); !mhz.empty()) info.Speed = static_cast<int32_t>(std::lround(std::strtod(mhz.c_str(), nullptr)));
+  info.Speed = CpuClockMhz(first).value_or(0);
 
   const std::string vendor = field("vendor_id");
   const auto family = ToInteger(field("cpu family"));
@@ -175,31 +128,14 @@ TRProcessorInformation ParseCpuInfo(const std::string& cpuinfo) {
 }
 
 void TCProcessorInformation::Refresh() {
-  info_ = ParseCpuInfo(ReadFile(fs::path(root_) / "proc/cpuinfo").value_or(""));
-  if (info_.Speed == 0) {
-    // Processors whose cpuinfo has no clock (ARM) still report a rated one.
-    if (const auto khz = ToInteger(ReadLine(fs::path(root_) / "sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")))
-      info_.Speed = static_cast<int32_t>(*khz / 1000);
-  }
+  info_ = ParseCpuInfo(ReadSmallFile(root_ + "/proc/cpuinfo").value_or(""));
+  // Processors whose cpuinfo has no clock (ARM) still report a rated one.
+  if (info_.Speed == 0) info_.Speed = RatedClockMhz(root_).value_or(0);
 }
 
-std::string WindowsProductName(const std::string& root) {
-  for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
-    if (!fs::exists(fs::path(root) / file)) continue;
-    auto fields = ReadAssignments(fs::path(root) / file);
-    if (!fields["PRETTY_NAME"].empty()) return fields["PRETTY_NAME"];
-    return fields["NAME"].empty() ? "Linux" : fields["NAME"];
-  }
-  return "";
-}
+std::string WindowsProductName(const std::string& root) { return ReadOsRelease(root).ProductName(); }
 
-int64_t TotalPhysicalMemory(const std::string& root) {
-  std::istringstream in(ReadFile(fs::path(root) / "proc/meminfo").value_or(""));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("MemTotal:", 0) == 0) return ToInteger(Trimmed(line.substr(9))).value_or(0) * 1024;
-  }
-  return 0;
-}
+int64_t TotalPhysicalMemory(const std::string& root) { return MemInfoKiB("MemTotal", root).value_or(0) * 1024; }
 
 std::string MemoryTextAtStart(int64_t total_bytes) {
   return "Memory : " + FormatFixed(total_bytes / 1024.0L / 1024.0L, 0) + " MB";
@@ -208,7 +144,7 @@ std::string MemoryTextAtStart(int64_t total_bytes) {
 std::string MemoryTextInKB(int64_t total_bytes) { return FormatThousands(total_bytes / 1000) + " KB"; }
 
 void ReadVersionAndMemory(SystemTexts& texts, const std::string& root) {
-  texts.WindowsVersionText = KernelFile(root, "osrelease");
+  texts.WindowsVersionText = KernelText("osrelease", root);
   texts.MemoryText = MemoryTextAtStart(TotalPhysicalMemory(root));
 }
 
@@ -272,7 +208,7 @@ std::string TCHardDiskInformation::GetVolumeName(const std::string& drive) const
 std::string SystemCountryName(const std::string& root) {
   std::string lang;
   for (const char* file : {"etc/default/locale", "etc/locale.conf"}) {
-    auto fields = ReadAssignments(fs::path(root) / file);
+    auto fields = ParseAssignments(ReadFile(fs::path(root) / file).value_or(""));
     if (!fields["LANG"].empty()) {
       lang = fields["LANG"];
       break;
@@ -296,10 +232,10 @@ std::string GetHDDName(const std::string& root) {
   std::vector<std::string> lines;
   for (const std::string& name : BlockDevices(root)) {
     const fs::path device = fs::path(root) / "sys/block" / name / "device";
-    if (!fs::is_directory(device)) continue;                  // loop, RAM, device-mapper
+    if (!StatusOf(device.string(), true).directory()) continue;                  // loop, RAM, device-mapper
     if (ReadLine(device / "type") == "5") continue;          // CD and DVD drives
     std::vector<std::string> identifier;
-    if (fs::exists(device / "model")) {
+    if (StatusOf((device / "model").string(), true).ok()) {
       for (const char* part : {"vendor", "model", "rev", "firmware_rev"})
         if (std::string text = ReadLine(device / part); !text.empty()) identifier.push_back(text);
     }
@@ -308,27 +244,7 @@ std::string GetHDDName(const std::string& root) {
   return Joined(lines, "\r\n");
 }
 
-std::string ResolveLastIPv4(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return "";
-  std::string last;
-  for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-    char text[INET_ADDRSTRLEN];
-    const auto* address = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-    if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) last = text;
-  }
-  freeaddrinfo(found);
-  return last;
-}
-
-std::string GetLocalIP() {
-  char name[256] = {};
-  if (gethostname(name, sizeof name - 1) != 0) return "";
-  return ResolveLastIPv4(name);
-}
+std::string GetLocalIP() { return ResolveLastIPv4(HostName()); }
 
 std::string GetHDDID(const std::string& root) {
   // VPD page 0x89 holds the 512 bytes of IDENTIFY DEVICE from byte 60; the
@@ -353,14 +269,7 @@ SystemInfoInputs CurrentSystemInfoInputs(int screen_width, int screen_height) {
   inputs.screen_height = screen_height;
   const std::time_t now = std::time(nullptr);
   localtime_r(&now, &inputs.local_time);
-  passwd entry{};
-  passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
-    inputs.user_name = found->pw_name;
-  } else if (const char* user = std::getenv("USER")) {
-    inputs.user_name = user;
-  }
+  inputs.user_name = CurrentUserName();
   inputs.drives = ListDrives();
   return inputs;
 }
@@ -369,13 +278,13 @@ std::string SystemInfoText(SystemTexts& texts, const SystemInfoInputs& in) {
   const std::string os_type = OsType(in.root);
   std::string text = "OS type:\n " + os_type;
   texts.WindowsVersionText =
-      os_type + " " + KernelFile(in.root, "osrelease") + " (" + KernelFile(in.root, "version") + ")";
+      os_type + " " + KernelText("osrelease", in.root) + " (" + KernelText("version", in.root) + ")";
   text += "\n\rScreen resolution:  " + std::to_string(in.screen_width) + "x" + std::to_string(in.screen_height);
   text += "\nCurrent time:  " + std::to_string(in.local_time.tm_hour) + ":" + std::to_string(in.local_time.tm_min);
 
   texts.MemoryText = MemoryTextInKB(TotalPhysicalMemory(in.root));
   texts.UserName = in.user_name.substr(0, kMaxNameLength);
-  texts.ComputerName = KernelFile(in.root, "hostname").substr(0, kMaxNameLength);
+  texts.ComputerName = HostName(in.root).substr(0, kMaxNameLength);
 
   const std::string uptime = ReadLine(fs::path(in.root) / "proc/uptime");
   const auto uptime_ms = static_cast<int64_t>(std::strtod(uptime.c_str(), nullptr) * 1000);

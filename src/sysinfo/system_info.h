@@ -111,9 +111,7 @@ std::string SystemCountryName(const std::string& root = "/");
 // One line per disk in <root>/sys/block: device path, " ", its identifier
 // (vendor, model and revision); CD drives, loop and RAM devices excluded.
 std::string GetHDDName(const std::string& root = "/");
-// The last IPv4 address that `host` resolves to; empty when it does not.
-std::string ResolveLastIPv4(const std::string& host);
-// ResolveLastIPv4 of this machine's host name.
+// ResolveLastIPv4 (platform/machine_files.h) of this machine's host name.
 std::string GetLocalIP();
 // Model number of the first ATA disk from its IDENTIFY data (SCSI VPD page
 // 0x89 in sysfs, the answer libata keeps); empty when there is none.

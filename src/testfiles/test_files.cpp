@@ -86,7 +86,7 @@ store::BenchmarkDetailRow SeqWriteRow(const char* description, int64_t block, in
 
 bool EnsureTestFile(TestFileContext& context, const std::string& path, bool& stale) {
   if (!stale && HoldsTestSize(context.settings, path)) return true;
-  if (!CreateTestFile1MB_Win(context, path)) return false;
+  if (!CreateTestFileSeq4M(context, path)) return false;
   stale = false;
   return true;
 }
@@ -108,7 +108,7 @@ void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
   host.Repaint(kSeq4MCells.mbs);
 }
 
-bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
+bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   context.failure.clear();
@@ -179,7 +179,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
   return true;
 }
 
-bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) {
+bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   UseFolderOf(settings);

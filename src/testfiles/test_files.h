@@ -47,7 +47,7 @@ class TestFolderError : public std::runtime_error {
 // written. A creation that failed, timed out or was stopped shows what it
 // achieved but stores no row and sets no score, deletes its partial file so
 // nothing ever measures it, and says why in context.failure.
-bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path);
+bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path);
 // The status and the "Seq 4MB" write row after `total` bytes in `ms`, with
 // the MB/s cell's fill back to normal.
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
@@ -55,7 +55,7 @@ void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
 // size is written or 50 s per GiB have passed; stores no row but keeps its
 // figures in context.seq64k_row. True when the whole size was written; else
 // context.failure says why.
-bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path);
+bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path);
 // Why a creation ended at its time limit of `limit_ms_per_gib` ms per GiB:
 // the limit, the rate reached and how much of `size` the file holds.
 std::string TimeLimitFailure(const std::string& path, int64_t written, int64_t size, uint32_t ms,

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/io_ring.h"
+#include "platform/thread_priority.h"
 
 namespace zv::workbench {
 
@@ -80,7 +81,7 @@ void UringEngine::Execute(WorkerReports& reports) noexcept {
 }
 
 void UringEngine::Impl::Run(WorkerReports& reports) {
-  RaiseThreadPriority();
+  RaiseThisThreadPriority();
   // Slots whose target opened, in worker order; the others hand over their
   // open failure as their worker would.
   std::vector<unsigned> running;

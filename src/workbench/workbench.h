@@ -41,12 +41,14 @@ struct WorkerPlan;
 inline constexpr int64_t kStartMinAccTime = 10000000;
 
 // The totals of a run: sums over its workers, read once ThreadsRunning is 0.
+// The figures are of what the workers moved, read or written: the write
+// window's MiB are MiB written.
 struct WorkbenchTotals {
   long double t_IOPS = 0;
-  long double t_MBRead = 0;
-  long double t_MBSRead = 0;
-  int64_t t_ReadBytes = 0;
-  long double t_ReadTime = 0;
+  long double t_MB = 0;       // MiB moved by all workers
+  long double t_MBs = 0;      // the workers' MiB/s, summed
+  int64_t t_Bytes = 0;        // bytes moved by all workers
+  long double t_RunTime = 0;  // the workers' run times in ms, summed
   int64_t minAccTime = kStartMinAccTime;
   int64_t maxAccTime = 0;
   // Queue depth and block size the totals were measured with (the slider and
@@ -122,6 +124,8 @@ class Workbench {
   int32_t t_IO_Size() const { return t_IO_Size_; }
   // The item whose text is `text` ("1K".."512K"), if any.
   static std::optional<int> BlockSizeItemOf(std::string_view text);
+  // The item of a size in bytes (4096: item 1), if the list has it.
+  static std::optional<int> BlockSizeItemOfBytes(int32_t bytes);
 
   // The engine a user's start runs with. The benchmark's start from code
   // always runs threads: the stored history was measured with them.

@@ -9,11 +9,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
+#include "core/run_settings.h"
 #include "testfiles/bench_random.h"
 #include "workbench/latency_histogram.h"
+#include "workbench/workbench.h"
 
 namespace zv::workbench {
 
@@ -38,6 +41,20 @@ struct WorkerPlan {
   bool end_after_close = false;
   std::string_view log_prefix;
 };
+
+// 1000 MiB of the test files' range per GiB of test size.
+inline constexpr int64_t kBytesPerTestGB = 1'048'576'000;
+
+// How long a window's workers run: def_bench_RW_ms, _RR_ms or _MixedIO_ms.
+int64_t RunLengthMs(WorkbenchKind kind, const RunSettings& settings);
+
+// The plans of the `n` workers a start of a `kind` window runs, each moving
+// `io_size` bytes per request. The write window splits its byte cap over
+// `num_threads` (NumThreads, which a start from code may set apart from the
+// slider); the read window reads the first `read_range` bytes
+// (MaxRandom_Limit). The mixed window's even workers write.
+std::vector<WorkerPlan> PlanWorkers(WorkbenchKind kind, int n, int32_t io_size, int32_t num_threads, int64_t read_range,
+                                    const RunSettings& settings);
 
 // One worker's run, as counted in its loop.
 struct WorkerOutcome {
@@ -71,9 +88,5 @@ TestFile OpenTarget(const WorkerPlan& plan);
 // 2011, or the mixed window's own block per worker, and the generator then
 // reseeded from the clock for the offsets.
 void PrepareBlock(const WorkerPlan& plan, std::span<uint8_t> block, BenchRandom& random);
-
-// A step above normal, like the platform's "highest" thread priority, where
-// this process may raise priorities.
-void RaiseThreadPriority();
 
 }  // namespace zv::workbench

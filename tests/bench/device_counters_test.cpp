@@ -141,9 +141,9 @@ TEST_F(DeviceCounters, QueueDepthReadMatchesTheDevice) {
     const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(*read_workbench_, settings_, host_, 4, 4096);
     const ReadCounters device = Delta(before, Now());
     ASSERT_EQ(totals.NumThreads, 4);
-    Report(("4KB random read QD4, loop direct-io " + direct_io).c_str(), totals.t_ReadBytes, totals.TimedRequests, device);
+    Report(("4KB random read QD4, loop direct-io " + direct_io).c_str(), totals.t_Bytes, totals.TimedRequests, device);
     EXPECT_TRUE(host_.Messages().empty()) << ::testing::PrintToString(host_.Messages());
-    EXPECT_TRUE(WithinOnePercent(device.bytes, totals.t_ReadBytes));
+    EXPECT_TRUE(WithinOnePercent(device.bytes, totals.t_Bytes));
     EXPECT_TRUE(WithinOnePercent(device.requests, totals.TimedRequests));
   }
 }

@@ -83,10 +83,10 @@ TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
   EXPECT_EQ(result.row.QD, 4);
   EXPECT_EQ(result.row.BlockSize, 4096);
   const workbench::WorkbenchTotals& totals = read_workbench->Totals();
-  EXPECT_DOUBLE_EQ(result.row.MBs, static_cast<double>(totals.t_MBSRead));
-  EXPECT_DOUBLE_EQ(static_cast<double>(scores._4KQD4_Points), static_cast<double>(totals.t_MBSRead));
+  EXPECT_DOUBLE_EQ(result.row.MBs, static_cast<double>(totals.t_MBs));
+  EXPECT_DOUBLE_EQ(static_cast<double>(scores._4KQD4_Points), static_cast<double>(totals.t_MBs));
   // The mean time of one worker's request, not wall time per request.
-  const long double per_worker = totals.t_MBRead / (totals.t_ReadTime / 1000);
+  const long double per_worker = totals.t_MB / (totals.t_RunTime / 1000);
   EXPECT_NEAR(result.row.RespTime, static_cast<double>(1000 / (per_worker * 1024 / 4)), 1e-9);
   ASSERT_TRUE(result.row.RespTime_Min_ms && result.row.RespTime_Max_ms);
   EXPECT_LE(*result.row.RespTime_Min_ms, *result.row.RespTime_Max_ms);
@@ -96,7 +96,7 @@ TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
   EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel34"), "Runtime lenght "));
   EXPECT_NE(host.Hint("AdvSmoothLabel34").find("ms - min/max acc.time (ms) "), std::string::npos);
   EXPECT_EQ(host.Hint("AdvSmoothLabel36"), "");  // the IOPS hint is set at QD1 only
-  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel37"), FormatShortest(totals.t_ReadTime / 4) + "ms / "));
+  EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel37"), FormatShortest(totals.t_RunTime / 4) + "ms / "));
 
   ASSERT_TRUE(Random4KBWinThread(context, 1));
   EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel16"), "min/max acc.time (ms) "));

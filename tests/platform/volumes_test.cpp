@@ -180,6 +180,40 @@ TEST(Volumes, MountHoldingResolvesLinksAndMissingTails) {
   EXPECT_EQ(DriveTypeOfPath(dir.path()), DriveType::Fixed);
 }
 
+// The mount holding a path is the longest mount point above it and, of two
+// mounts over one point, the later one in the table, which hides the earlier
+// (the kernel's view). Paths lie in a real folder so their resolution
+// leaves them as written.
+TEST(Volumes, MountHoldingPrefersTheLongestThenTheLaterMount) {
+  testing::TempDir root;
+  const std::string d = std::filesystem::canonical(root.path()).string();
+  std::filesystem::create_directories(root.File("proc/self"));
+  std::ofstream(root.File("proc/self/mountinfo")) << "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                                  << "30 21 8:17 / " << d << "/data rw - ext4 /dev/sdb1 rw\n"
+                                                  << "31 21 8:33 / " << d << "/data rw - xfs /dev/sdc1 rw\n"
+                                                  << "32 31 0:40 / " << d << "/data/inner rw - tmpfs tmpfs rw\n"
+                                                  << "33 21 8:49 / " << d << "/database rw - ext4 /dev/sdd1 rw\n"
+                                                  << "34 21 8:65 / " << d << "/late rw - ext4 /dev/sde1 rw\n"
+                                                  << "35 21 8:81 / " << d << " rw - ext4 /dev/sdf1 rw\n";
+  const struct {
+    std::string path;
+    int mount_id;
+  } cases[] = {
+      {d + "/data/file", 31},        // the tie: the later of the two mounts at data
+      {d + "/data", 31},
+      {d + "/data/inner/x", 32},     // longest prefix, though earlier than mount 35
+      {d + "/database/x", 33},       // "data" is a prefix of "database" but not its folder
+      {d + "/datax", 35},
+      {d + "/late/x", 34},           // shorter than nothing later that holds it
+      {"/elsewhere", 21},
+  };
+  for (const auto& c : cases) {
+    const std::optional<MountEntry> m = MountHolding(c.path, root.path());
+    ASSERT_TRUE(m) << c.path;
+    EXPECT_EQ(m->mount_id, c.mount_id) << c.path;
+  }
+}
+
 // Total and free space of a size-limited tmpfs, and injected free space.
 class SmallVolume : public ::testing::Test {
  protected:

@@ -309,6 +309,33 @@ TEST(WmiStorageSnapshot, AllClassesOfAPassAnswerFromOneScanWhileADeviceAppears) 
         << link << " names no partition of the pass";
 }
 
+// A swap file marks the volume the mount table shows it on: of two mounts
+// over one point the later, and the longest mount point above it.
+TEST(WmiVolume, PageFileIsOnTheLaterOfTwoMountsOverOnePoint) {
+  StorageInventory inventory;
+  const auto mounted = [&inventory](const std::string& device, const std::string& mount_point) {
+    StorageVolume v;
+    v.device_path = device;
+    v.mount = MountEntry{};
+    v.mount->mount_point = mount_point;
+    v.mount->source = device;
+    v.disk = 0;  // a block device: DeviceID is the device path
+    inventory.volumes.push_back(v);
+  };
+  mounted("/dev/sda2", "/");
+  mounted("/dev/sdb1", "/srv");
+  mounted("/dev/sdc1", "/srv");
+  mounted("/dev/sdd1", "/srv/deep");
+  inventory.swap_files = {"/srv/swapfile", "/srv/deep/swap"};
+  const WmiProviders providers = LinuxWmiProviders(Fixture("sys-desktop"), std::make_shared<const StorageInventory>(inventory));
+  const WmiAnswer answer = WmiQuery(providers, "", "SELECT DeviceID, PageFilePresent FROM Win32_Volume");
+  ASSERT_EQ(answer.instance_count, 4);
+  std::map<std::string, std::string> page_file;
+  for (int row = 1; row <= 4; ++row) page_file[WmiValue(answer.table, "DeviceID", row)] = WmiValue(answer.table, "PageFilePresent", row);
+  EXPECT_EQ(page_file, (std::map<std::string, std::string>{
+                           {"/dev/sda2", "False"}, {"/dev/sdb1", "False"}, {"/dev/sdc1", "True"}, {"/dev/sdd1", "True"}}));
+}
+
 TEST(UdevDatabase, PropertiesAreTheELinesAndTheLastOneWins) {
   const auto properties = ParseUdevProperties(
       "S:disk/by-label/data\nW:12\nE:ID_FS_TYPE=ext4\nE:ID_FS_LABEL=a=b\nE:ID_FS_UUID=\nE:NO_VALUE\n"

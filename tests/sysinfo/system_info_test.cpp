@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/text_format.h"
+#include "platform/machine_files.h"
+#include "platform/wmi_providers.h"
 #include "support/thousand_separator.h"
 
 namespace zv {
@@ -54,6 +58,49 @@ TEST_F(SystemInfo, ParseCpuInfoOfOtherProcessors) {
   EXPECT_EQ(old.Identifier, "x86 Family 6 Model 13 Stepping 8, GenuineIntel");
   EXPECT_EQ(old.Revision, "0d08");
   EXPECT_EQ(old.Speed, 0);
+}
+
+// The WMI classes and the system panel read the same files and must show the
+// same figures. Regression: on sysinfo-desktop (cpu MHz 3191.998) WMI said
+// 3191 and the panel 3192.
+TEST_F(SystemInfo, AgreesWithTheWmiClassesOnEveryRecordedTree) {
+  int trees = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZV_FIXTURES_DIR)) {
+    const std::string root = entry.path().string();
+    if (!std::filesystem::exists(root + "/proc/cpuinfo")) continue;
+    ++trees;
+    SCOPED_TRACE(root);
+    const WmiProviders wmi = LinuxWmiProviders(root);
+    const WmiAnswer cpu = WmiQuery(wmi, "", "SELECT * FROM Win32_Processor");
+    const WmiAnswer os = WmiQuery(wmi, "", "SELECT * FROM Win32_OperatingSystem");
+    ASSERT_GE(cpu.instance_count, 1);
+    ASSERT_EQ(os.instance_count, 1);
+
+    const TCProcessorInformation panel(root);
+    const std::string current = WmiValue(cpu.table, "CurrentClockSpeed", 1);
+    // Without a current clock (ARM) the panel shows the rated one.
+    EXPECT_EQ(std::to_string(panel.ProcSpeed()), current != "NULL" ? current : WmiValue(cpu.table, "MaxClockSpeed", 1));
+    EXPECT_EQ(panel.ProcName().empty() ? "NULL" : panel.ProcName(), WmiValue(cpu.table, "Name", 1));
+
+    SystemTexts texts;
+    ReadVersionAndMemory(texts, root);
+    if (const std::string product = WindowsProductName(root); !product.empty()) {
+      EXPECT_EQ(product, WmiValue(os.table, "Caption", 1));
+    }
+    EXPECT_EQ(texts.WindowsVersionText.empty() ? "NULL" : texts.WindowsVersionText, WmiValue(os.table, "Version", 1));
+    if (const int64_t bytes = TotalPhysicalMemory(root); bytes > 0) {
+      EXPECT_EQ(std::to_string(bytes / 1024), WmiValue(os.table, "TotalVisibleMemorySize", 1));
+    }
+    SystemInfoInputs in;
+    in.root = root;
+    SystemInfoText(texts, in);
+    if (!texts.ComputerName.empty()) {
+      EXPECT_EQ(texts.ComputerName, WmiValue(os.table, "CSName", 1));
+    }
+  }
+  EXPECT_GE(trees, 6);
+  const WmiAnswer desktop = WmiQuery(LinuxWmiProviders(kDesktop), "", "SELECT * FROM Win32_Processor");
+  EXPECT_EQ(WmiValue(desktop.table, "CurrentClockSpeed", 1), "3192");
 }
 
 TEST_F(SystemInfo, VersionAndMemoryTexts) {

@@ -45,7 +45,7 @@ class TestFilesTest : public ::testing::Test {
 
 TEST_F(TestFilesTest, OneGibFileIsWrittenIn256BlocksAndMeasured) {
   TestFileContext context = Context();
-  ASSERT_TRUE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+  ASSERT_TRUE(CreateTestFileSeq4M(context, settings.ReadTestFileName));
 
   EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
   // One message pump per 4 MiB block between the red and the finished fill
@@ -92,7 +92,7 @@ TEST_F(TestFilesTest, FailedOpenReportsAndRecordsNothing) {
   // A folder where the file should be: the open fails.
   std::filesystem::create_directories(settings.ReadTestFileName);
   TestFileContext context = Context();
-  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+  EXPECT_FALSE(CreateTestFileSeq4M(context, settings.ReadTestFileName));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(seq_write_points, 0);
@@ -103,13 +103,13 @@ TEST_F(TestFilesTest, UncreatableFolderEndsTheAction) {
   std::ofstream(dir.File("plain-file")) << "x";
   SetTestFolder(settings, dir.File("plain-file"));  // a drive under test that is no folder
   TestFileContext context = Context();
-  EXPECT_THROW(CreateTestFile1MB_Win(context, settings.ReadTestFileName), TestFolderError);
+  EXPECT_THROW(CreateTestFileSeq4M(context, settings.ReadTestFileName), TestFolderError);
 }
 
 TEST_F(TestFilesTest, FailingWritesEndTheCreationAndLeaveNoShortFile) {
   InjectWriteFailureAfter("Bench_test.fileW.tst", 40LL << 20);
   TestFileContext context = Context();
-  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.WriteTestFileName));
+  EXPECT_FALSE(CreateTestFileSeq4M(context, settings.WriteTestFileName));
   EXPECT_FALSE(FileExists(settings.WriteTestFileName)) << "a short file would be measured as a slow drive";
   ASSERT_EQ(host.Messages().size(), 1u);
   EXPECT_EQ(host.Messages()[0], "Error writing testfile! " + settings.WriteTestFileName + " holds 40 of 1024 MB.");
@@ -122,7 +122,7 @@ TEST_F(TestFilesTest, FailingWritesEndTheCreationAndLeaveNoShortFile) {
 TEST_F(TestFilesTest, AStoppedCreationLeavesNoFileAndSaysSo) {
   host.stop_after_pumps = 20;
   TestFileContext context = Context();
-  EXPECT_FALSE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+  EXPECT_FALSE(CreateTestFileSeq4M(context, settings.ReadTestFileName));
   EXPECT_FALSE(FileExists(settings.ReadTestFileName));
   EXPECT_TRUE(host.Messages().empty());
   EXPECT_EQ(context.failure.rfind("Stopped: " + settings.ReadTestFileName + " holds ", 0), 0u) << context.failure;
@@ -136,7 +136,7 @@ TEST_F(TestFilesTest, DiskThatFillsUpEndsTheCreation) {
   testing::UseTestDrive(settings, mount_point);
   const std::string path = settings.ReadTestFileName;
   TestFileContext context = Context();
-  const bool created = CreateTestFile1MB_Win(context, path);
+  const bool created = CreateTestFileSeq4M(context, path);
   const bool left = FileExists(path);
   ::umount(mount_point.c_str());
   EXPECT_FALSE(created);
@@ -212,7 +212,7 @@ TEST_F(TestFilesTest, OnlyAFolderOfOursHoldsTestFiles) {
     SetTestFolder(settings, drive.path());
     c.plant();
     TestFileContext context = Context();
-    EXPECT_TRUE(CreateTestFile1MB_Win(context, settings.ReadTestFileName));
+    EXPECT_TRUE(CreateTestFileSeq4M(context, settings.ReadTestFileName));
     EXPECT_EQ(SizeOf(settings.ReadTestFileName), kGiB);
     EXPECT_EQ(BenchFolder(settings) != bench, c.passed_over) << BenchFolder(settings);
     std::ifstream in(victim);
@@ -228,7 +228,7 @@ TEST_F(TestFilesTest, OnlyAFolderOfOursHoldsTestFiles) {
 TEST_F(TestFilesTest, SixtyFourKibFileIsMeasuredWithoutARow) {
   std::filesystem::create_directories(dir.File("_KVT_BENCH"));
   TestFileContext context = Context();
-  CreateTestFile_64KB_Win(context, settings.WriteTestFileName);
+  CreateTestFileSeq64K(context, settings.WriteTestFileName);
   EXPECT_EQ(SizeOf(settings.WriteTestFileName), kGiB);
   EXPECT_TRUE(rows.empty());
   // Not stored, but kept for the front end that shows the test's result.

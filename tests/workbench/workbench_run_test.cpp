@@ -141,14 +141,14 @@ TEST_F(WorkbenchRun, ReadersRunForTheirRunLength) {
   ASSERT_EQ(workers.size(), 4u);
 
   // Each worker stopped on its run length, not earlier.
-  EXPECT_GE(t.t_ReadTime, 4 * 300);
+  EXPECT_GE(t.t_RunTime, 4 * 300);
   EXPECT_EQ(t.NumThreads, 4);
   EXPECT_EQ(t.BlockSize, 4096);
   int64_t requests = 0;
   for (const WorkerLine& w : workers) requests += w.teller;
   EXPECT_EQ(t.TimedRequests, requests);  // every read of the sparse file succeeded
-  EXPECT_EQ(t.t_ReadBytes, requests * 4096);
-  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MBRead), static_cast<double>(t.t_ReadBytes) / kMiB);
+  EXPECT_EQ(t.t_Bytes, requests * 4096);
+  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MB), static_cast<double>(t.t_Bytes) / kMiB);
   EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(requests));
   EXPECT_GT(t.minAccTime, 0);
   EXPECT_LE(t.minAccTime, t.Latency.Percentile(50));
@@ -162,9 +162,9 @@ TEST_F(WorkbenchRun, ReadersRunForTheirRunLength) {
   EXPECT_EQ(log[9], "Max acc. " + FormatFixed(TicksToMs(t.maxAccTime), 5) + "ms");
   EXPECT_EQ(log[10], PercentileLine(t));
   EXPECT_TRUE(log[10].starts_with("Latency p50/p90/p99/p99.9/p99.99 (ms) "));
-  EXPECT_EQ(read.MBLabel(), FormatFixed(t.t_MBRead, 2) + "MB read / " + std::to_string(t.t_ReadBytes));
+  EXPECT_EQ(read.MBLabel(), FormatFixed(t.t_MB, 2) + "MB read / " + std::to_string(t.t_Bytes));
   EXPECT_EQ(read.MBsLabel(),
-            FormatFixed(t.t_MBSRead / 4, 3) + "MB/s (thread) - " + FormatFixed(t.t_MBSRead, 3) + "MB/s total");
+            FormatFixed(t.t_MBs / 4, 3) + "MB/s (thread) - " + FormatFixed(t.t_MBs, 3) + "MB/s total");
   EXPECT_EQ(read.GaugeValue(), static_cast<double>(t.t_IOPS));
 }
 
@@ -187,7 +187,7 @@ TEST_F(WorkbenchRun, AStopEndsTheWorkersBeforeTheirRunLength) {
   EXPECT_EQ(read.ThreadsRunning(), 0);
   ASSERT_EQ(WorkerLines(read).size(), 4u) << "every worker still hands over what it did";
   EXPECT_GT(t.TimedRequests, 0);
-  EXPECT_LT(t.t_ReadTime, 4 * 600'000.0L);
+  EXPECT_LT(t.t_RunTime, 4 * 600'000.0L);
 }
 
 TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
@@ -206,9 +206,9 @@ TEST_F(WorkbenchRun, Depth16WritersShareTheWriteCap) {
   ASSERT_EQ(workers.size(), 16u);
   for (const WorkerLine& w : workers) EXPECT_EQ(w.teller, 80);
   const WorkbenchTotals& t = write.Totals();
-  EXPECT_EQ(t.t_ReadBytes, 640 * kMiB);
-  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MBRead), 640.0);
-  EXPECT_LT(t.t_ReadTime, 16 * 60'000);
+  EXPECT_EQ(t.t_Bytes, 640 * kMiB);
+  EXPECT_DOUBLE_EQ(static_cast<double>(t.t_MB), 640.0);
+  EXPECT_LT(t.t_RunTime, 16 * 60'000);
   EXPECT_EQ(write.MBLabel(), "640.00MB written / 671088640");
 
   ExpectSeed2011Blocks(settings.WriteTestFileName, 524288, 3, 16 * 80);
@@ -225,8 +225,8 @@ TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
     MakeSparseFile(settings.WriteTestFileName, size_gb * kGB);
     Workbench write(WorkbenchKind::Write, settings);
     const WorkbenchTotals t = RunQueueDepth(write, settings, host, 1, 65536);
-    EXPECT_EQ(t.t_ReadBytes, 16 * kMiB);
-    const std::string mbs = FormatFixed(t.t_MBSRead, 3);  // one worker: its rate is the total
+    EXPECT_EQ(t.t_Bytes, 16 * kMiB);
+    const std::string mbs = FormatFixed(t.t_MBs, 3);  // one worker: its rate is the total
     EXPECT_EQ(write.MBsLabel(), mbs + "MB/s (thread) - " + mbs + "MB/s total");
     int64_t highest = 0;
     for (const auto& [from, to] : DataExtents(settings.WriteTestFileName)) {
@@ -260,7 +260,7 @@ TEST_F(WorkbenchRun, MixedWindowAlternatesReadersAndWriters) {
     EXPECT_EQ(writers, c.writers);
     EXPECT_FALSE(DataExtents(settings.WriteTestFileName).empty());
     EXPECT_TRUE(DataExtents(settings.ReadTestFileName).empty());  // readers never write
-    EXPECT_GE(mixed.Totals().t_ReadTime, c.depth * 300);
+    EXPECT_GE(mixed.Totals().t_RunTime, c.depth * 300);
     EXPECT_EQ(mixed.Log()[mixed.Log().size() - 3].rfind("Min acc. ", 0), 0u);
   }
 }
@@ -280,8 +280,8 @@ TEST_F(WorkbenchRun, EveryWorkerFailingToOpenLeavesZeroTotals) {
   EXPECT_EQ(view.events, (std::vector<std::string>{"disabled", "cleared", "enabled", "updated"}));
   const WorkbenchTotals& t = read.Totals();
   EXPECT_EQ(t.t_IOPS, 0);
-  EXPECT_EQ(t.t_ReadBytes, 0);
-  EXPECT_EQ(t.t_ReadTime, 0);
+  EXPECT_EQ(t.t_Bytes, 0);
+  EXPECT_EQ(t.t_RunTime, 0);
   EXPECT_EQ(t.maxAccTime, 0);
   EXPECT_EQ(t.TimedRequests, 0);
   EXPECT_EQ(read.MBLabel(), "0.00MB read / 0");
@@ -313,7 +313,7 @@ TEST_F(WorkbenchRun, AFailedRequestEndsItsWorkerWithTheReason) {
   const std::vector<std::string> statuses = host.Statuses();
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), t.Error), statuses.end());
   EXPECT_EQ(std::count(write.Log().begin(), write.Log().end(), t.Error), 1) << "each worker logs its own offset";
-  EXPECT_EQ(t.t_ReadBytes, 0);
+  EXPECT_EQ(t.t_Bytes, 0);
   EXPECT_EQ(t.TimedRequests, 0);
   EXPECT_EQ(t.maxAccTime, 0);
   EXPECT_EQ(write.Label2(), "Avg.access time (response time) -.--- ms");
@@ -431,7 +431,7 @@ TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
       const WorkbenchTotals& t = write.Totals();
       EXPECT_EQ(t.WorkersOpened, depth);
       EXPECT_EQ(t.WorkersFailed, 0) << t.Error;
-      EXPECT_EQ(t.t_ReadBytes, depth * 2 * kMiB);
+      EXPECT_EQ(t.t_Bytes, depth * 2 * kMiB);
       EXPECT_EQ(t.TimedRequests, depth * 32);
       EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(depth * 32));
       EXPECT_GT(t.minAccTime, 0);
@@ -440,8 +440,8 @@ TEST_F(WorkbenchRun, BothEnginesAgreeOnTheCountsOfACappedWriteRun) {
       by_engine[engine == WorkbenchEngine::IoUring] = t;
       ExpectSeed2011Blocks(settings.WriteTestFileName, 65536, 3, depth * 32);
     }
-    EXPECT_EQ(by_engine[0].t_ReadBytes, by_engine[1].t_ReadBytes);
-    EXPECT_DOUBLE_EQ(static_cast<double>(by_engine[0].t_MBRead), static_cast<double>(by_engine[1].t_MBRead));
+    EXPECT_EQ(by_engine[0].t_Bytes, by_engine[1].t_Bytes);
+    EXPECT_DOUBLE_EQ(static_cast<double>(by_engine[0].t_MB), static_cast<double>(by_engine[1].t_MB));
   }
 }
 
@@ -461,9 +461,9 @@ TEST_F(WorkbenchRun, TheIoUringEngineReadsForTheRunLengthAtEveryDepth) {
     int64_t requests = 0;
     for (const WorkerLine& w : workers) requests += w.teller;
     EXPECT_EQ(t.TimedRequests, requests);
-    EXPECT_EQ(t.t_ReadBytes, requests * 4096);
+    EXPECT_EQ(t.t_Bytes, requests * 4096);
     EXPECT_EQ(t.Latency.Count(), static_cast<uint64_t>(requests));
-    EXPECT_GE(t.t_ReadTime, depth * 300);
+    EXPECT_GE(t.t_RunTime, depth * 300);
     EXPECT_EQ(read.Log().size(), 4u + depth + 3u);  // and Update's three lines
     EXPECT_TRUE(host.Messages().empty());
   }
@@ -521,7 +521,7 @@ TEST_F(WorkbenchRun, TheIoUringEngineCountsFailedRequests) {
     int64_t requests = 0;
     for (const WorkerLine& w : WorkerLines(write)) requests += w.teller;
     EXPECT_EQ(requests, t.TimedRequests + 4) << "each slot's failed request counts, and is its last";
-    EXPECT_LE(t.t_ReadBytes, 1 << 20);
+    EXPECT_LE(t.t_Bytes, 1 << 20);
   }
   {
     settings.TestRoot = dir.path();
@@ -548,7 +548,7 @@ TEST_F(WorkbenchRun, AStopEndsTheIoUringRunBeforeItsRunLength) {
   WaitForWorkers(read, host);
   ASSERT_EQ(WorkerLines(read).size(), 8u) << "every slot still hands over what it did";
   EXPECT_GT(read.Totals().TimedRequests, 0);
-  EXPECT_LT(read.Totals().t_ReadTime, 8 * 600'000.0L);
+  EXPECT_LT(read.Totals().t_RunTime, 8 * 600'000.0L);
 }
 
 // The benchmark's run from code keeps the defined engine whatever the

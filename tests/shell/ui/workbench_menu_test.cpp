@@ -60,7 +60,7 @@ TEST(WorkbenchMenu, AHandStartedRunHoldsTheSlotAndLocksTheMainWindowUntilItEnds)
   for (QWidget* released : {static_cast<QWidget*>(drives), static_cast<QWidget*>(sizes),
                             static_cast<QWidget*>(run_all), static_cast<QWidget*>(other_start)})
     EXPECT_TRUE(released->isEnabled()) << released->objectName().toStdString();
-  EXPECT_GT(read->bench().Totals().t_ReadBytes, 0);
+  EXPECT_GT(read->bench().Totals().t_Bytes, 0);
   read->hide();
 }
 
@@ -113,8 +113,8 @@ TEST(WorkbenchMenu, DrivenRunsLeaveEveryWorkbenchWindowAsTheUserLeftIt) {
   EXPECT_FALSE(read->isVisible());
   EXPECT_EQ(read_events.shows, 0);
   EXPECT_EQ(unlocked_selectors, 0);
-  EXPECT_GT(write->bench().Totals().t_ReadBytes, 0);
-  EXPECT_GT(read->bench().Totals().t_ReadBytes, 0);
+  EXPECT_GT(write->bench().Totals().t_Bytes, 0);
+  EXPECT_GT(read->bench().Totals().t_Bytes, 0);
   EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join("; ").toStdString();
   write->hide();
 }

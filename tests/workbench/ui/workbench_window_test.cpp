@@ -149,7 +149,7 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
   EXPECT_EQ(unlocked_samples, 0) << "Start stays locked while the driven run goes";
   EXPECT_TRUE(start->isEnabled());
   EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->value(), 2);
-  EXPECT_GT(totals.t_ReadBytes, 0);
+  EXPECT_GT(totals.t_Bytes, 0);
   EXPECT_EQ(window.findChild<QLabel*>("MBLabel")->text(), QString::fromStdString(bench.MBLabel()));
   EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("2 threads\n4096 test\n"));
   EXPECT_EQ(window.findChild<ui::CircularGauge*>("AdvSmoothGaugeIOPS")->value(), bench.GaugeValue());
