@@ -4,7 +4,6 @@
 // then ends as it does after a Stop, its rows written.
 
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,59 +21,17 @@
 namespace zv::cli {
 namespace {
 
-namespace cells = endurance::cells;
 
-// Passes everything to the terminal, keeps the displays' captions, and shows
-// loop, files, GiB written and MiB/s as one progress line.
-class EnduranceHost : public Host {
- public:
-  explicit EnduranceHost(TerminalHost& terminal) : terminal_(terminal) {}
-
-  void SetStatus(std::string_view text) override {
-    status_ = text;
-    ShowProgress();
-  }
-  void SetCaption(std::string_view cell, std::string_view caption) override {
-    captions_[std::string(cell)] = caption;
-    if (cell == cells::kFilesActive || cell == cells::kLoop) ShowProgress();
-  }
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
-  void Announce(std::string_view text) override { terminal_.Announce(text); }
-  void ShowError(std::string_view text) override {
-    terminal_.ShowError(text);
-    failed = true;
-  }
-  bool AskYesNo(std::string_view title, std::string_view question) override {
-    return terminal_.AskYesNo(title, question);
-  }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return terminal_.StopRequested(); }
-
-  std::string Caption(std::string_view cell) const {
-    const auto it = captions_.find(std::string(cell));
-    return it == captions_.end() ? "" : it->second;
-  }
-  const std::string& status() const { return status_; }
-  bool failed = false;
-
- private:
-  void ShowProgress() {
-    std::string line = Caption(cells::kLoop);
-    const std::string files = Caption(cells::kFilesActive);
-    if (!files.empty() && files != "<#>") line += ", files " + files;
-    if (!Caption(cells::kGiBWritten).empty()) line += ", " + Caption(cells::kGiBWritten) + " GiB written";
-    if (!Caption(cells::kMiBs).empty()) line += ", " + Caption(cells::kMiBs) + " MiB/s";
-    if (!status_.empty()) line += (line.empty() ? "" : "  ") + status_;
-    terminal_.Progress(line);
-  }
-
-  TerminalHost& terminal_;
-  std::map<std::string, std::string> captions_;
-  std::string status_;
-};
+// Loop, files, GiB written and MiB/s as one progress line.
+void ShowEnduranceProgress(TerminalHost& host) {
+  std::string line = host.Caption(Cell::EnduranceLoop);
+  const std::string files = host.Caption(Cell::EnduranceFilesActive);
+  if (!files.empty() && files != "<#>") line += ", files " + files;
+  if (!host.Caption(Cell::EnduranceGiBWritten).empty()) line += ", " + host.Caption(Cell::EnduranceGiBWritten) + " GiB written";
+  if (!host.Caption(Cell::EnduranceMiBs).empty()) line += ", " + host.Caption(Cell::EnduranceMiBs) + " MiB/s";
+  if (!host.status().empty()) line += (line.empty() ? "" : "  ") + host.status();
+  host.Progress(line);
+}
 
 struct RunOptions {
   std::optional<int64_t> loops;
@@ -92,9 +49,15 @@ struct RunOptions {
 // needs; the first show's loading of kept totals comes first.
 class EnduranceSession {
  public:
-  explicit EnduranceSession(CliContext& context) : context_(context), host_(context.host) {
+  explicit EnduranceSession(CliContext& context)
+      : context_(context), host_(context.host) {
     application_ = StartSession(context);
     if (!application_) return;
+    errors_before_ = host_.errors;
+    host_.on_change = [this](std::optional<Cell> changed) {
+      if (!changed || *changed == Cell::EnduranceFilesActive || *changed == Cell::EnduranceLoop)
+        ShowEnduranceProgress(host_);
+    };
     endurance_.emplace(endurance::EnduranceContext{
         application_->settings, application_->settings_values, host_, *application_->database(), totals_,
         [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }});
@@ -105,8 +68,9 @@ class EnduranceSession {
     }
   }
   ~EnduranceSession() {
+    host_.on_change = nullptr;
     context_.host.EndProgress();
-    if (host_.failed && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
+    if (host_.errors > errors_before_ && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
     EndSession(context_, std::move(application_));
   }
   EnduranceSession(const EnduranceSession&) = delete;
@@ -116,19 +80,20 @@ class EnduranceSession {
   endurance::EnduranceContext& endurance() { return *endurance_; }
   RunSettings& settings() { return application_->settings; }
   store::SettingsValues& values() { return application_->settings_values; }
-  EnduranceHost& host() { return host_; }
+  TerminalHost& host() { return host_; }
   endurance::EnduranceTotals& totals() { return totals_; }
   void Fail() { context_.exit_code = kExitFailed; }
 
  private:
   CliContext& context_;
-  EnduranceHost host_;
+  TerminalHost& host_;
+  size_t errors_before_ = 0;
   std::unique_ptr<Application> application_;
   endurance::EnduranceTotals totals_;
   std::optional<endurance::EnduranceContext> endurance_;
 };
 
-void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<const char*, std::string_view>> rows) {
+void PrintCaptions(const TerminalHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
   for (const auto& [title, cell] : rows) {
     const std::string caption = host.Caption(cell);
     if (!caption.empty()) std::cout << title << ": " << caption << '\n';
@@ -158,12 +123,12 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options) {
                {"Stopped", context.host.StopRequested()}});
     return;
   }
-  PrintCaptions(session.host(), {{"GiB written", cells::kGiBWritten},
-                                 {"TiB written", cells::kTiBWritten},
-                                 {"Files created", cells::kFilesCreated},
-                                 {"MiB Random writes", cells::kMiBRandomWrites},
-                                 {"Avg MB/s last loop", cells::kAvgMBsLastLoop},
-                                 {"MD5 runs/mismatches", cells::kMD5Runs}});
+  PrintCaptions(session.host(), {{"GiB written", Cell::EnduranceGiBWritten},
+                                 {"TiB written", Cell::EnduranceTiBWritten},
+                                 {"Files created", Cell::EnduranceFilesCreated},
+                                 {"MiB Random writes", Cell::EnduranceMiBRandomWrites},
+                                 {"Avg MB/s last loop", Cell::EnduranceAvgMBsLastLoop},
+                                 {"MD5 runs/mismatches", Cell::EnduranceMD5Runs}});
 }
 
 void RunMd5Command(CliContext& context) {
@@ -175,7 +140,7 @@ void RunMd5Command(CliContext& context) {
   // No verification counted, or a mismatch: the check did not pass.
   if (session.totals().endurance_MD5_runs == 0 || session.totals().endurance_MD5_failed > failed_before) session.Fail();
   std::cout << session.host().status() << '\n';
-  PrintCaptions(session.host(), {{"MD5 runs/mismatches", cells::kMD5Runs}});
+  PrintCaptions(session.host(), {{"MD5 runs/mismatches", Cell::EnduranceMD5Runs}});
 }
 
 endurance::LogGrid GridOf(EnduranceSession& session, bool enterprise) {
@@ -243,10 +208,10 @@ void RunFillCommand(CliContext& context, const RunOptions& options) {
   const bool done = endurance::FillDriveAction(e);
   context.host.EndProgress();
   if (!done) session.Fail();
-  PrintCaptions(session.host(), {{"Testfile size GiB", cells::kEntFileSize},
-                                 {"GiB free", cells::kEntGiBFree},
-                                 {"MiB/s avg (Seq)", cells::kEntMiBsSeq},
-                                 {"Elapsed time (sec)", cells::kEntElapsed}});
+  PrintCaptions(session.host(), {{"Testfile size GiB", Cell::EnterpriseFileSize},
+                                 {"GiB free", Cell::EnterpriseGiBFree},
+                                 {"MiB/s avg (Seq)", Cell::EnterpriseMiBsSeq},
+                                 {"Elapsed time (sec)", Cell::EnterpriseElapsed}});
 }
 
 void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool read) {
@@ -273,9 +238,9 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
     std::cerr << session.host().status() << '\n';
     return;
   }
-  PrintCaptions(session.host(), {{"MiB/s", cells::kEntMiBs},
-                                 {read ? "MiB read" : "MiB written", read ? cells::kEntMiBRead : cells::kEntMiBWritten},
-                                 {"Elapsed time (sec)", cells::kEntElapsed}});
+  PrintCaptions(session.host(), {{"MiB/s", Cell::EnterpriseMiBs},
+                                 {read ? "MiB read" : "MiB written", read ? Cell::EnterpriseMiBRead : Cell::EnterpriseMiBWritten},
+                                 {"Elapsed time (sec)", Cell::EnterpriseElapsed}});
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

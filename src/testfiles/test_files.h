@@ -15,6 +15,10 @@
 
 namespace zv {
 
+// How long a creation may write, per GiB of test size.
+inline constexpr int64_t kSeq4MWriteMsPerGiB = 90'000;
+inline constexpr int64_t kSeq64KWriteMsPerGiB = 50'000;
+
 // What test-file creation reads and writes besides the file itself.
 struct TestFileContext {
   RunSettings& settings;

@@ -197,7 +197,7 @@ TEST_F(RunSequenceTest, AFolderInUseOrOutOfReachRefusesEveryAction) {
     SetTestFolder(settings, c.root);
     for (bool (*action)(BenchContext&) : {+[](BenchContext& b) { return RunFullBenchmark(b, {}); },
                                           +[](BenchContext& b) { return RunReadSequence(b); },
-                                          +[](BenchContext& b) { return RunTest(b, *FindBenchmarkTest("4k-write")); },
+                                          +[](BenchContext& b) { return RunTest(b, TestById("4k-write")); },
                                           +[](BenchContext& b) { return EnsureWorkbenchFiles(b, true, true); }}) {
       host.calls.clear();
       BenchContext context = Context();
@@ -230,7 +230,7 @@ TEST_F(RunSequenceTest, NothingElseStartsWhileATestRuns) {
   context.pauses = {0, 0, 0};
   bool second_started = true;
   clicking.on_first_pump = [&] { second_started = RunFullBenchmark(context, description); };
-  EXPECT_TRUE(RunTest(context, *FindBenchmarkTest("seq-read")));
+  EXPECT_TRUE(RunTest(context, TestById("seq-read")));
   EXPECT_FALSE(second_started);
   EXPECT_EQ(clicking.Messages(), std::vector<std::string>{"A test is running"});
   EXPECT_TRUE(Stored().empty());
@@ -245,7 +245,7 @@ TEST_F(RunSequenceTest, NoTestStartsWhileAWorkbenchWindowRuns) {
   ASSERT_TRUE(window.Start(settings));  // "Start" pressed in the window
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
-  EXPECT_FALSE(RunTest(context, *FindBenchmarkTest("seq-write")));
+  EXPECT_FALSE(RunTest(context, TestById("seq-write")));
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"A test is running", "A test is running"}));
   EXPECT_TRUE(Stored().empty());
   EXPECT_TRUE(FileExists(settings.ReadTestFileName));

@@ -21,9 +21,9 @@
 namespace zv::ui {
 namespace {
 
-namespace cells = endurance::cells;
 
 QString Name(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+QString Name(Cell cell) { return Name(ControlName(cell)); }
 
 }  // namespace
 
@@ -34,11 +34,11 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
 
   auto* displays = new QGroupBox("Enterprise endurance", this);
   auto* grid = new QGridLayout(displays);
-  const std::pair<std::string_view, const char*> kDisplays[] = {
-      {cells::kEntGiBFree, "GiB free"},         {cells::kEntFileSize, "Testfile size GiB"},
-      {cells::kEntMiBs, "MiB/s"},               {cells::kEntMiBsSeq, "MiB/s avg (Seq)"},
-      {cells::kEntMiBWritten, "MiB written"},   {cells::kEntElapsed, "Elapsed time (sec)"},
-      {cells::kEntMiBRead, "MiB read"}};
+  const std::pair<Cell, const char*> kDisplays[] = {
+      {Cell::EnterpriseGiBFree, "GiB free"},         {Cell::EnterpriseFileSize, "Testfile size GiB"},
+      {Cell::EnterpriseMiBs, "MiB/s"},               {Cell::EnterpriseMiBsSeq, "MiB/s avg (Seq)"},
+      {Cell::EnterpriseMiBWritten, "MiB written"},   {Cell::EnterpriseElapsed, "Elapsed time (sec)"},
+      {Cell::EnterpriseMiBRead, "MiB read"}};
   int index = 0;
   for (const auto& [name, title] : kDisplays) {
     grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
@@ -62,7 +62,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
   physicalDrive->setObjectName("Edit_PhysicalDrive");
   fields->addRow("Physical drive", physicalDrive);
   auto* directory = new QLabel("Test Directory", this);
-  directory->setObjectName("Label_TestDirectory_Enterprise");
+  directory->setObjectName(Name(Cell::EnterpriseTestDirectory));
   fields->addRow(directory);
   fields->addRow(new QLabel("128KB, 1MB (win 64KB 128KB 4MB)", this));
   layout->addLayout(fields);
@@ -117,7 +117,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(TMainForm& window, EndurancePag
 void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.app().settings.EnterpriseMode); }
 
 void EnterpriseEndurancePage::DriveDescribed() {
-  window_.host().SetCaption("Label_TestDirectory_Enterprise", window_.app().EnduranceSpaceLabels().test_directory);
+  window_.host().SetCaption(Cell::EnterpriseTestDirectory, window_.app().EnduranceSpaceLabels().test_directory);
   PresetPhysicalDrive();
 }
 

@@ -150,8 +150,8 @@ void TMainForm::BindSettingsPage() {
 }
 
 void TMainForm::ShowCompressionCaption() {
-  host_.SetCaption("AeroLabel4", store::CompressionCaption(app_.settings.CompressionLevel));
-  host_.SetTextColor("AeroLabel4", store::CompressionCaptionColor(app_.settings.CompressionLevel));
+  host_.SetCaption(Cell::Compression, store::CompressionCaption(app_.settings.CompressionLevel));
+  host_.SetTextColor(Cell::Compression, store::CompressionCaptionColor(app_.settings.CompressionLevel));
 }
 
 void TMainForm::CreateWorkbenches() {
@@ -219,17 +219,9 @@ void TMainForm::BindBenchmarks() {
   const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
     connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
   };
-  // The buttons by the names the command line gives their tests.
-  const QStringList read_tests = {"seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k"};
-  const QStringList write_tests = {"seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"};
-  const auto bind_rows = [&](const QList<CellRow>& rows, const QStringList& names) {
-    for (int i = 0; i < rows.size(); ++i) {
-      const bench::NamedTest* test = bench::FindBenchmarkTest(names[i].toStdString());
-      bind(rows[i].button, [test](bench::BenchContext& c) { bench::RunTest(c, *test); });
-    }
-  };
-  bind_rows(benchmarks_->read_rows, read_tests);
-  bind_rows(benchmarks_->write_rows, write_tests);
+  for (const QList<CellRow>* rows : {&benchmarks_->read_rows, &benchmarks_->write_rows})
+    for (const CellRow& row : *rows)
+      bind(row.button, [test = row.test](bench::BenchContext& c) { bench::RunTest(c, *test); });
   bind(benchmarks_->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
   bind(benchmarks_->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
   bind(benchmarks_->run_all, [this](bench::BenchContext& c) {
@@ -275,10 +267,10 @@ void TMainForm::BindWmiPage() {
 
 void TMainForm::ShowSystemLabels() {
   ReadVersionAndMemory(system_texts_);
-  host_.SetCaption("AeroLabel6", WindowsVersionLabel(system_texts_));
-  host_.SetCaption("AeroLabel2", system_texts_.MemoryText);
-  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
-  host_.SetCaption("AeroLabel1", QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
+  host_.SetCaption(Cell::OsVersion, WindowsVersionLabel(system_texts_));
+  host_.SetCaption(Cell::Memory, system_texts_.MemoryText);
+  host_.SetCaption(Cell::Edition, app_.settings.EditionCaption);
+  host_.SetCaption(Cell::Processor, QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
 }
 
 void TMainForm::BindFileSystemPage() {
@@ -304,12 +296,12 @@ void TMainForm::BindFileSystemPage() {
 
 void TMainForm::BindEnterprise() {
   connect(enterprise_->cxButton_8K, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("8k")); }); });
   connect(enterprise_->cxButton11, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("seq64k")); }); });
   for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
     connect(enterprise_endurance_->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
-            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest(test)); }); });
+            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, bench::TestById(test)); }); });
   }
   const auto test_smart = [this] {
     WmiTesting2(wmi_providers_, host_, app_.settings.DriveIndex, std::filesystem::current_path().string());
@@ -504,7 +496,7 @@ void TMainForm::FormShow() {
     emit settingsLoaded();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
-    host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
+    host_.SetCaption(Cell::Board, QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
                                     QString::fromStdString(s.BiosVersion).trimmed().toStdString() + ", " +
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
@@ -676,9 +668,9 @@ void TMainForm::FillDriveSelector() {
 
 void TMainForm::RefreshDriveLabels() {
   const DriveLabelTexts texts = app_.DriveLabels();
-  host_.SetCaption("AeroLabel3", texts.testfile_size);
-  host_.SetCaption("AeroLabel4", texts.compression);
-  host_.SetCaption("AeroLabel5", texts.drive);
+  host_.SetCaption(Cell::TestfileSize, texts.testfile_size);
+  host_.SetCaption(Cell::Compression, texts.compression);
+  host_.SetCaption(Cell::DriveUnderTest, texts.drive);
 }
 
 void TMainForm::CopyResultsToClipboard() {
@@ -722,8 +714,8 @@ void TMainForm::DriveChanged(int index) {
 
 void TMainForm::TestSizeChanged(int index) {
   app_.ChangeTestSize(index + 1);
-  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
-  host_.SetCaption("AeroLabel3", TestfileSizeLabel(app_.settings));
+  host_.SetCaption(Cell::Edition, app_.settings.EditionCaption);
+  host_.SetCaption(Cell::TestfileSize, TestfileSizeLabel(app_.settings));
 }
 
 }  // namespace zv::ui
