@@ -56,6 +56,25 @@ const std::vector<std::string> kRowsAfterReadFileCreation{
     "Full, 128KB random read",   "Full, 4MB Seq write",        "Full, 4KB random write",
     "Full, 4KB random write QD4", "Full, 4KB random write QD16"};
 
+// A front end that shows no cells follows a run by these events: each test
+// of the catalog as it starts and ends, the test file's creation among them
+// as the write column's "Seq 4MB", also inside the test that needed it.
+TEST_F(RunSequenceTest, EveryTestIsAnnouncedAsItStartsAndEnds) {
+  BenchContext context = Context();
+  ASSERT_TRUE(RunTest(context, TestById("4k")));
+  EXPECT_EQ(host.TestEvents(), (std::vector<std::string>{"started 4k", "started seq-write",
+                                                          "finished seq-write measured", "finished 4k measured"}));
+  host.calls.clear();
+  settings.ReadTestFileStale = true;
+  ASSERT_TRUE(RunReadSequence(context));
+  std::vector<std::string> expected{"started seq-write", "finished seq-write measured"};
+  for (const BenchTest& test : SectionTests(Section::Read)) {
+    expected.push_back("started " + std::string(test.id));
+    expected.push_back("finished " + std::string(test.id) + " measured");
+  }
+  EXPECT_EQ(host.TestEvents(), expected);
+}
+
 TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   BenchContext context = Context();
   ASSERT_TRUE(RunFullBenchmark(context, description));

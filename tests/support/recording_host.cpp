@@ -42,6 +42,21 @@ void RecordingHost::ProcessMessages() {
 
 bool RecordingHost::StopRequested() { return stop_after_pumps >= 0 && pumps >= stop_after_pumps; }
 
+void RecordingHost::TestStarted(std::string_view id) { calls.push_back({"started", std::string(id), ""}); }
+
+void RecordingHost::TestFinished(std::string_view id, bool measured) {
+  calls.push_back({"finished", std::string(id), measured ? "measured" : "failed"});
+}
+
+std::vector<std::string> RecordingHost::TestEvents() const {
+  std::vector<std::string> out;
+  for (const Call& c : calls) {
+    if (c.kind == "started") out.push_back("started " + c.target);
+    if (c.kind == "finished") out.push_back("finished " + c.target + " " + c.text);
+  }
+  return out;
+}
+
 std::string RecordingHost::Caption(const std::string& cell) const {
   auto it = captions_.find(cell);
   return it == captions_.end() ? std::string() : it->second;

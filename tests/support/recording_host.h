@@ -12,7 +12,8 @@ namespace zv::testing {
 class RecordingHost : public Host {
  public:
   struct Call {
-    std::string kind;  // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump"
+    // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump", "started", "finished"
+    std::string kind;
     std::string target;  // a cell's control name, or the question's title
     std::string text;
     uint32_t color = 0;
@@ -28,6 +29,9 @@ class RecordingHost : public Host {
   bool AskYesNo(std::string_view title, std::string_view question) override;
   void ProcessMessages() override;
   bool StopRequested() override;
+  void TestStarted(std::string_view id) override;
+  // Recorded with the text "measured" or "failed".
+  void TestFinished(std::string_view id, bool measured) override;
 
   // Latest values per cell, by the cell or its control name.
   std::string Caption(const std::string& cell) const;
@@ -39,6 +43,8 @@ class RecordingHost : public Host {
   std::vector<std::string> Messages() const;  // message boxes in order
   std::vector<std::string> Errors() const;
   std::vector<std::string> Statuses() const;
+  // "started ID" and "finished ID measured|failed", in order.
+  std::vector<std::string> TestEvents() const;
 
   std::vector<Call> calls;
   bool answer_yes = true;      // reply to AskYesNo
