@@ -47,7 +47,7 @@ constexpr BenchTest kTests[] = {
      {Read128KResponse, Read128KMB, Read128KIOPS, Read128KMBs}, Section::Read, RandomReadLimit,
      [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
 
-    {"seq-write", "Full, 4MB Seq write", "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write, SeqWriteLimit,
+    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write, SeqWriteLimit,
      SequentialWrite},
     {"4k-write", "Full, 4KB random write", "4K", "cxButton10",
      {Write4KResponse, Write4KMB, Write4KIOPS, Write4KMBs}, Section::Write, QueueDepthWriteLimit,
@@ -61,7 +61,7 @@ constexpr BenchTest kTests[] = {
 
     {"8k", "8KB random read", "8K", "cxButton_8K", {Read8KResponse, Read8KMB, Read8KIOPS, Read8KMBs},
      Section::Enterprise, RandomReadLimit, [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
-    {"seq64k", "64KB Seq write", "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise, Seq64KLimit,
+    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise, Seq64KLimit,
      Seq64KWrite},
 
     // The whole-disk reads show their figures in the read column's 4K rows.

@@ -1,6 +1,7 @@
 #include "bench/run_sequence.h"
 
 #include <exception>
+#include <span>
 #include <utility>
 
 #include "bench/catalog.h"

@@ -6,9 +6,7 @@
 // returns true only when every test ran and no stop was requested. A history
 // row, once opened, is always closed.
 
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "bench/bench_context.h"
 #include "bench/catalog.h"

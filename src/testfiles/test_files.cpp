@@ -55,7 +55,7 @@ std::string ShowWriteFailure(Host& host, const std::string& path, int64_t writte
 }
 
 // The detail row of a whole sequential creation, QD1.
-store::BenchmarkDetailRow SeqWriteRow(const char* description, int64_t block, int64_t total, uint32_t ms,
+store::BenchmarkDetailRow SeqWriteRow(std::string_view description, int64_t block, int64_t total, uint32_t ms,
                                       long double mbs) {
   store::BenchmarkDetailRow row;
   row.Description = description;
@@ -158,7 +158,7 @@ bool CreateTestFile1MB_Win(TestFileContext& context, const std::string& path) {
     return false;
   }
 
-  if (context.record) context.record(SeqWriteRow("Full, 4MB Seq write", kBlock4M, total, ms, mbs));
+  if (context.record) context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs));
   SleepMs(250);
   return true;
 }
@@ -214,7 +214,7 @@ bool CreateTestFile_64KB_Win(TestFileContext& context, const std::string& path) 
     host.ProcessMessages();
     complete = total >= size;
     if (complete) {
-      context.seq64k_row = SeqWriteRow("64KB Seq write", kBlock64K, total, ms, mbs);
+      context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
     } else if (write_failed) {
       context.failure = ShowWriteFailure(host, path, total, size);
     } else {

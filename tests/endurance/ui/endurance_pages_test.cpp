@@ -180,6 +180,7 @@ TEST_F(EndurancePagesTest, FillDriveShowsItsFiguresOnItsOwnPageOnly) {
   const double closing_mbs = Sql().execAndGet("SELECT MBS FROM EENDURANCE ORDER BY UID DESC LIMIT 1").getDouble();
   EXPECT_NEAR(QString(shown(Cell::EnterpriseMiBsSeq)).remove(',').toDouble(), closing_mbs, closing_mbs * 0.02);
   for (const auto& [cell, caption] : seq64k) EXPECT_EQ(cell_of(benchmarks, cell)->caption(), caption) << ControlName(cell);
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) enterprise->grab().save(QString(path));
 }
 
 TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {
