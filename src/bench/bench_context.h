@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/catalog.h"
 #include "bench/scores.h"
 #include "core/host.h"
 #include "core/run_settings.h"
@@ -82,6 +83,21 @@ struct BenchContext {
   // A test that measured nothing: a result with its reason, never stored,
   // counted as a failure.
   void Fail(std::string description, std::string reason);
+  // Runs `measure` as `test`, told to the host as it starts and ends; true
+  // when it measured.
+  template <typename Measure>
+  bool Announced(const BenchTest& test, Measure&& measure) {
+    host.TestStarted(test.id);
+    bool measured = false;
+    try {
+      measured = measure();
+    } catch (...) {
+      host.TestFinished(test.id, false);
+      throw;
+    }
+    host.TestFinished(test.id, measured);
+    return measured;
+  }
 };
 
 }  // namespace zv::bench

@@ -16,7 +16,6 @@ namespace tf = ThroughputFormulas;
 constexpr int64_t kBlock8K = 8192;
 // The whole-disk reads are 4 KiB at 4 KiB offsets.
 constexpr int64_t kPhysicalBlock = 4096;
-constexpr ResultCells k8KCells{"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"};
 
 // The offsets a whole-disk read may start at lie below this: the device's
 // size rounded down to whole blocks, so a last partial block (a device of
@@ -57,26 +56,28 @@ long double Show8KResult(Host& host, int64_t bytes, uint32_t ms) {
   const long double mbs = tf::MBs(bytes, ms);
   const long double iops = tf::IOPS(bytes, kBlock8K, ms);
   const long double response_ms = tf::ResponseTimeMs(mbs, kBlock8K);
-  host.SetCaption(k8KCells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetHint(k8KCells.response_time, FormatFixed(ms, 0) + "ms");
-  host.SetCaption(k8KCells.mb, FormatFixed(whole_mb, 1));
-  host.SetHint(k8KCells.mb, FormatFixed(bytes, 0) + "bytes");
-  host.SetCaption(k8KCells.iops, FormatFixed(iops, 2));
-  host.SetCaption(k8KCells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(k8KCells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
+  const RowCells& cells = TestById("8k").cells;
+  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
+  host.SetHint(cells.response_time, FormatFixed(ms, 0) + "ms");
+  host.SetCaption(cells.mb, FormatFixed(whole_mb, 1));
+  host.SetHint(cells.mb, FormatFixed(bytes, 0) + "bytes");
+  host.SetCaption(cells.iops, FormatFixed(iops, 2));
+  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
+  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
                                  FormatShortest(secs > 0 ? whole_mb / secs : 0) + " MB/s");
   return mbs;
 }
 
 bool Random8KBWin(BenchContext& context) {
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, k8KCells, "8KB random read");
+  const BenchTest& test = TestById("8k");
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, test);
   if (!measured) return false;
   const long double mbs = Show8KResult(context.host, measured->bytes, measured->ms);
-  MarkDone(context.host, k8KCells);
+  MarkDone(context.host, test.cells);
   context.scores._8K_Points = mbs;
   // Kept for the command line's JSON; this test stores no history row.
   TestResult result;
-  result.row = {"8KB random read", "Random", "Read", kBlock8K, 1,
+  result.row = {std::string(test.description), "Random", "Read", kBlock8K, 1,
                 static_cast<double>(tf::ResponseTimeMs(mbs, kBlock8K)), static_cast<double>(tf::MB(measured->bytes)),
                 static_cast<double>(tf::IOPS(measured->bytes, kBlock8K, measured->ms)), static_cast<double>(mbs),
                 std::nullopt, std::nullopt};
@@ -87,7 +88,7 @@ bool Random8KBWin(BenchContext& context) {
 bool Seq64KWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
   if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
-    context.Fail("64KB Seq write", files.failure);
+    context.Fail(std::string(TestById("seq64k").description), files.failure);
     return false;
   }
   // Kept for the command line's JSON; this test stores no history row.
@@ -98,7 +99,7 @@ bool Seq64KWrite(BenchContext& context) {
 bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
   RunSettings& settings = context.settings;
   QueueDepthTest test = ReadQueueDepthRow(queue_depth);
-  test.description = queue_depth == 1 ? "Full, 4KB random PHY" : "Full, 4KB random QD4 PHY";
+  test.test = &TestById(queue_depth == 1 ? "4k-qd1-phy" : "4k-qd4-phy");
   std::string refusal;
   if (settings.PhysicalDriveName.empty() || settings.PhysicalDriveSize <= 0)
     refusal = "No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there";
@@ -111,7 +112,7 @@ bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
     const std::string message = "Error! " + refusal;
     context.host.ShowMessage(message);
     context.host.SetStatus(refusal);
-    context.Fail(test.description, message);
+    context.Fail(std::string(test.test->description), message);
     return false;
   }
   const PhysicalTarget target(settings, context.read_workbench);

@@ -21,34 +21,27 @@ constexpr int64_t kBlock4M = 4 * kMiB;
 // The single-threaded random reads stay within 999 MiB per GiB of test size.
 constexpr int64_t kRandomReadRangePerGiB = 1'047'527'424;
 
-constexpr ResultCells kSeqCells{"AdvSmoothLabel10", "AdvSmoothLabel24", "AdvSmoothLabel25", "AdvSmoothLabel31"};
-constexpr ResultCells k4KCells{"AdvSmoothLabel6", "AdvSmoothLabel17", "AdvSmoothLabel16", "AdvSmoothLabel27"};
-constexpr ResultCells k4KQD4Cells{"AdvSmoothLabel34", "AdvSmoothLabel35", "AdvSmoothLabel36", "AdvSmoothLabel37"};
-constexpr ResultCells k4KQD16Cells{"AdvSmoothLabel39", "AdvSmoothLabel40", "AdvSmoothLabel41", "AdvSmoothLabel42"};
-constexpr ResultCells k32KCells{"AdvSmoothLabel8", "AdvSmoothLabel15", "AdvSmoothLabel21", "AdvSmoothLabel29"};
-constexpr ResultCells k128KCells{"AdvSmoothLabel9", "AdvSmoothLabel22", "AdvSmoothLabel23", "AdvSmoothLabel30"};
-
 // A read that comes back short means the file ends before the test size:
 // its figures would count the missing part as a slow drive.
-bool ReportShortFile(BenchContext& context, const ResultCells& cells, const char* description, int read_errno) {
-  MarkDone(context.host, cells);
+bool ReportShortFile(BenchContext& context, const BenchTest& test, int read_errno) {
+  MarkDone(context.host, test.cells);
   std::string message = "Error reading testfile! " + context.settings.ReadTestFileName;
   message += read_errno != 0 ? std::string(": ") + std::strerror(read_errno) : " is shorter than the test size.";
   context.host.ShowMessage(message);
-  context.Fail(description, std::move(message));
+  context.Fail(std::string(test.description), std::move(message));
   return false;
 }
 
 // A stop ends a test early: what it measured so far is not its figure.
-bool ReportStopped(BenchContext& context, const ResultCells& cells, const char* description) {
-  MarkDone(context.host, cells);
-  context.Fail(description, "Stopped");
+bool ReportStopped(BenchContext& context, const BenchTest& test) {
+  MarkDone(context.host, test.cells);
+  context.Fail(std::string(test.description), "Stopped");
   return false;
 }
 
-bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& cells, const char* description,
-                     const char* elapsed_unit) {
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, cells, description);
+bool RandomBlockRead(BenchContext& context, int64_t block, const BenchTest& test, const char* elapsed_unit) {
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, test);
+  const RowCells& cells = test.cells;
   if (!measured) return false;
   Host& host = context.host;
   const int64_t total = measured->bytes;
@@ -69,7 +62,7 @@ bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& ce
   MarkDone(host, cells);
 
   TestResult result;
-  result.row = {description, "Random", "Read", block, 1, static_cast<double>(response_ms),
+  result.row = {std::string(test.description), "Random", "Read", block, 1, static_cast<double>(response_ms),
                 static_cast<double>(tf::MB(total)), static_cast<double>(iops), static_cast<double>(mbs),
                 std::nullopt, std::nullopt};
   (block == 32 * 1024 ? context.scores._32K_Points : context.scores._128K_Points) = mbs;
@@ -79,8 +72,7 @@ bool RandomBlockRead(BenchContext& context, int64_t block, const ResultCells& ce
 
 }  // namespace
 
-std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells,
-                                                       const char* description) {
+std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const BenchTest& test) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
   BenchRandom& random = ProcessRandom();
@@ -92,11 +84,11 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   if (!file.IsOpen()) {
     host.ShowMessage("Error!");
     host.SetStatus(settings.ReadTestFileName + ": " + file.OpenErrorText());
-    context.Fail(description, settings.ReadTestFileName + ": " + file.OpenErrorText());
+    context.Fail(std::string(test.description), settings.ReadTestFileName + ": " + file.OpenErrorText());
     return std::nullopt;
   }
   AlignedBuffer buffer(static_cast<size_t>(block));
-  MarkRunning(host, cells);
+  MarkRunning(host, test.cells);
   const int64_t max_reads = 128'000 * settings.TestSizeGB;
   const uint32_t start = TickCount();
   int64_t count = 0;
@@ -123,11 +115,11 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   file.Close();
   const uint32_t ms = TickElapsedMs(start);
   if (short_read) {
-    ReportShortFile(context, cells, description, read_errno);
+    ReportShortFile(context, test, read_errno);
     return std::nullopt;
   }
   if (stopped) {
-    ReportStopped(context, cells, description);
+    ReportStopped(context, test);
     return std::nullopt;
   }
   return RandomReadMeasurement{total, ms};
@@ -136,12 +128,12 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
 bool SequentialRead(BenchContext& context) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
-  const ResultCells& cells = kSeqCells;
-  constexpr const char* kDescription = "Full, 4MB Seq read";
+  const BenchTest& test = TestById("seq-read");
+  const RowCells& cells = test.cells;
   TestFile file = OpenBenchFile(settings, settings.ReadTestFileName, TestOpenModes::kSequentialRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error reading testfile!");
-    context.Fail(kDescription, settings.ReadTestFileName + ": " + file.OpenErrorText());
+    context.Fail(std::string(test.description), settings.ReadTestFileName + ": " + file.OpenErrorText());
     return false;
   }
   MarkRunning(host, cells);
@@ -149,7 +141,7 @@ bool SequentialRead(BenchContext& context) {
   const int64_t pass_end = settings.TestSizeGB * 1000 * kMiB;
   const int64_t max_wraps = 9 * settings.TestSizeGB;
   const int64_t total_limit = 2 * settings.TestSizeGB * 1024 * kMiB;
-  const uint32_t limit_ms = static_cast<uint32_t>(8000 * settings.TestSizeGB);
+  const uint32_t limit_ms = static_cast<uint32_t>(kSeqReadMsPerGiB * settings.TestSizeGB);
   uint8_t* buffer = DataBuffer().data();
   const uint32_t start = TickCount();
   int64_t total = 0;
@@ -174,8 +166,8 @@ bool SequentialRead(BenchContext& context) {
   const uint32_t ms = TickElapsedMs(start);
   const int read_errno = file.LastError();
   file.Close();
-  if (short_read) return ReportShortFile(context, cells, kDescription, read_errno);
-  if (stopped) return ReportStopped(context, cells, kDescription);
+  if (short_read) return ReportShortFile(context, test, read_errno);
+  if (stopped) return ReportStopped(context, test);
 
   const long double mb = tf::MB(total);
   const long double mbs = tf::MBs(total, ms);
@@ -195,16 +187,16 @@ bool SequentialRead(BenchContext& context) {
   MarkDone(host, cells);
 
   TestResult result;
-  result.row = {kDescription, "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
+  result.row = {std::string(test.description), "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
                 static_cast<double>(mb), static_cast<double>(iops), static_cast<double>(mbs), std::nullopt, std::nullopt};
   context.Record(result);
   return true;
 }
 
 QueueDepthTest ReadQueueDepthRow(int queue_depth) {
-  return queue_depth == 16  ? QueueDepthTest{&k4KQD16Cells, &BenchScores::_4KQD16_Points, "Full, 4KB random QD16"}
-         : queue_depth == 4 ? QueueDepthTest{&k4KQD4Cells, &BenchScores::_4KQD4_Points, "Full, 4KB random QD4"}
-                            : QueueDepthTest{&k4KCells, &BenchScores::_4K_Points, "Full, 4KB random"};
+  return queue_depth == 16  ? QueueDepthTest{&TestById("4k-qd16"), &BenchScores::_4KQD16_Points}
+         : queue_depth == 4 ? QueueDepthTest{&TestById("4k-qd4"), &BenchScores::_4KQD4_Points}
+                            : QueueDepthTest{&TestById("4k"), &BenchScores::_4K_Points};
 }
 
 bool Random4KBWinThread(BenchContext& context, int queue_depth) {
@@ -212,11 +204,11 @@ bool Random4KBWinThread(BenchContext& context, int queue_depth) {
 }
 
 bool Random32KBWin(BenchContext& context) {
-  return RandomBlockRead(context, 32 * 1024, k32KCells, "Full, 32KB random read", "ms");
+  return RandomBlockRead(context, 32 * 1024, TestById("32k"), "ms");
 }
 
 bool Random128KBWin(BenchContext& context) {
-  return RandomBlockRead(context, 128 * 1024, k128KCells, "Full, 128KB random read", " ms");
+  return RandomBlockRead(context, 128 * 1024, TestById("128k"), " ms");
 }
 
 }  // namespace zv::bench

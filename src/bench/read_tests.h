@@ -13,6 +13,9 @@
 
 namespace zv::bench {
 
+// The "Seq 4MB" read test's time limit per GiB of test size.
+inline constexpr int64_t kSeqReadMsPerGiB = 8000;
+
 // The "Seq 4MB" read test.
 bool SequentialRead(BenchContext& context);
 // The "4K", "4K QD4" and "4K QD16" read tests (queue depth 1, 4, 16),
@@ -30,12 +33,11 @@ bool Random128KBWin(BenchContext& context);
 // or 128,000 reads per GiB. The MB/s cell is red from the open on; the
 // caller fills the cells and marks them done. Nothing when the file could
 // not be opened or read in full ("Error!" or the short-file message shown)
-// or a stop ended it; the test's failure under `description` says which.
+// or a stop ended it; the test's failure says which.
 struct RandomReadMeasurement {
   int64_t bytes = 0;
   uint32_t ms = 0;
 };
-std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const ResultCells& cells,
-                                                       const char* description);
+std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const BenchTest& test);
 
 }  // namespace zv::bench

@@ -6,17 +6,17 @@
 
 namespace zv::bench {
 
-void MarkRunning(Host& host, const ResultCells& cells) {
+void MarkRunning(Host& host, const RowCells& cells) {
   host.SetFill(cells.mbs, kColorRed);
   host.Repaint(cells.mbs);
 }
 
-void MarkDone(Host& host, const ResultCells& cells) {
+void MarkDone(Host& host, const RowCells& cells) {
   host.SetFill(cells.mbs, kColorCellDone);
   host.Repaint(cells.mbs);
 }
 
-TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const workbench::WorkbenchTotals& totals,
+TestResult ShowQueueDepthResult(Host& host, const RowCells& cells, const workbench::WorkbenchTotals& totals,
                                 RuntimeHint runtime_hint) {
   // Both totals are sums over the workers: the rate of one worker.
   const long double per_worker_mbs = totals.t_MB / (totals.t_RunTime / 1000.0L);
@@ -52,11 +52,21 @@ TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const work
   return result;
 }
 
+bool TestFileMustBeCreated(const RunSettings& settings, Direction direction) {
+  return direction == Direction::Read
+             ? settings.ReadTestFileStale || !HoldsTestSize(settings, settings.ReadTestFileName)
+             : settings.WriteTestFileStale || !HoldsTestSize(settings, settings.WriteTestFileName);
+}
+
 bool EnsureTestFileFor(BenchContext& context, Direction direction) {
-  TestFileContext files = context.TestFiles();
-  const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
-  if (!whole) context.Fail("Full, 4MB Seq write", files.failure);
-  return whole;
+  if (!TestFileMustBeCreated(context.settings, direction)) return true;
+  const BenchTest& seq_write = TestById("seq-write");
+  return context.Announced(seq_write, [&] {
+    TestFileContext files = context.TestFiles();
+    const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
+    if (!whole) context.Fail(std::string(seq_write.description), files.failure);
+    return whole;
+  });
 }
 
 namespace {
@@ -81,24 +91,24 @@ bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_dep
 
 bool MeasureQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
   const bool reads = direction == Direction::Read;
-  MarkRunning(context.host, *test.cells);
+  MarkRunning(context.host, test.test->cells);
   workbench::Workbench& bench = reads ? context.read_workbench : context.write_workbench;
   const workbench::WorkbenchTotals totals =
       workbench::RunQueueDepth(bench, context.settings, context.host, queue_depth, 4096);
   const std::string& target = reads ? context.settings.ReadTestFileName : context.settings.WriteTestFileName;
   if (std::string failure = QueueDepthFailure(totals, queue_depth, target, context.host.StopRequested());
       !failure.empty()) {
-    MarkDone(context.host, *test.cells);
+    MarkDone(context.host, test.test->cells);
     // A refused start has no worker to show why.
     if (!bench.Refusal().empty()) context.host.ShowMessage(bench.Refusal());
-    context.Fail(test.description, std::move(failure));
+    context.Fail(std::string(test.test->description), std::move(failure));
     return false;
   }
-  TestResult result = ShowQueueDepthResult(context.host, *test.cells, totals,
+  TestResult result = ShowQueueDepthResult(context.host, test.test->cells, totals,
                                            reads ? RuntimeHint::Always : RuntimeHint::QueueDepth1Only);
-  MarkDone(context.host, *test.cells);
+  MarkDone(context.host, test.test->cells);
   context.scores.*test.score = totals.t_MBs;
-  result.row.Description = test.description;
+  result.row.Description = test.test->description;
   result.row.Seq_Random = "Random";
   result.row.ReadWriteMix = reads ? "Read" : "Write";
   context.Record(result);

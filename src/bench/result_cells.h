@@ -1,40 +1,36 @@
 #pragma once
-// The rows of result cells on the Benchmarks page and the texts that the
-// read and write tests put into them.
+// The texts that the read and write tests put into their rows of cells.
 
 #include "bench/bench_context.h"
+#include "bench/catalog.h"
 #include "workbench/workbench.h"
 
 namespace zv::bench {
 
-struct ResultCells {
-  const char* response_time;
-  const char* mb;
-  const char* iops;
-  const char* mbs;
-};
-
 // The MB/s cell turns red while its test runs.
-void MarkRunning(Host& host, const ResultCells& cells);
-void MarkDone(Host& host, const ResultCells& cells);
+void MarkRunning(Host& host, const RowCells& cells);
+void MarkDone(Host& host, const RowCells& cells);
 
 // How a queue-depth row words its response-time hint.
 enum class RuntimeHint { Always, QueueDepth1Only };
 
 // The cells and the detail row of a 4 KiB queue-depth test from its
 // workbench totals. The caller has checked that the run transferred data.
-TestResult ShowQueueDepthResult(Host& host, const ResultCells& cells, const workbench::WorkbenchTotals& totals,
+TestResult ShowQueueDepthResult(Host& host, const RowCells& cells, const workbench::WorkbenchTotals& totals,
                                 RuntimeHint runtime_hint);
 
-// One 4 KiB queue-depth row of the Benchmarks page.
+// A 4 KiB queue-depth test and the score field it sets.
 struct QueueDepthTest {
-  const ResultCells* cells;
+  const BenchTest* test;
   long double BenchScores::*score;
-  const char* description;
 };
 enum class Direction { Read, Write };
 
-// EnsureReadTestFile or EnsureWriteTestFile. A creation that did not make a
+// The read or write test file is missing, stale or shorter than the test size.
+bool TestFileMustBeCreated(const RunSettings& settings, Direction direction);
+
+// EnsureReadTestFile or EnsureWriteTestFile, announced as the write column's
+// "Seq 4MB" test when it makes the file. A creation that did not make a
 // whole file is a failed "Full, 4MB Seq write" with the creation's reason,
 // and the test that needed the file does not run.
 bool EnsureTestFileFor(BenchContext& context, Direction direction);

@@ -1,13 +1,11 @@
 #include "bench/run_sequence.h"
 
-#include <array>
 #include <exception>
+#include <span>
 #include <utility>
 
-#include "bench/enterprise_tests.h"
-#include "bench/read_tests.h"
+#include "bench/catalog.h"
 #include "bench/result_cells.h"
-#include "bench/write_tests.h"
 #include "core/action_guard.h"
 #include "core/test_file_action.h"
 #include "core/text_format.h"
@@ -46,30 +44,18 @@ void BenchContext::Fail(std::string description, std::string reason) {
 
 namespace {
 
-constexpr const char* kReadScoreCell = "AdvSmoothLabel32";
-constexpr const char* kWriteScoreCell = "AdvSmoothLabel68";
-constexpr const char* kTotalScoreCell = "AdvSmoothLabel69";
-
-bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
-  return EnsureTestFileFor(context, Direction::Read) && test(context);
+bool RunAnnounced(BenchContext& context, const BenchTest& test) {
+  return context.Announced(test, [&] { return test.run(context); });
 }
 
-constexpr std::array<NamedTest, 14> kTests{{
-    {"seq-read", [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
-    {"4k", [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
-    {"4k-qd4", [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
-    {"4k-qd16", [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
-    {"32k", [](BenchContext& c) { return EnsureReadThen(c, Random32KBWin); }},
-    {"128k", [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
-    {"seq-write", SequentialWrite},
-    {"4k-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
-    {"4k-qd4-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
-    {"4k-qd16-write", [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
-    {"8k", [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
-    {"seq64k", Seq64KWrite},
-    {"4k-qd1-phy", Random4KBWinThreadQD1_PHY, true},
-    {"4k-qd4-phy", Random4KBWinThreadQD4_PHY, true},
-}};
+// The read test file made for a sequence: the write column's "Seq 4MB".
+bool CreateReadTestFile(BenchContext& context, TestFileContext& files) {
+  const BenchTest& seq_write = TestById("seq-write");
+  const bool created =
+      context.Announced(seq_write, [&] { return CreateTestFileSeq4M(files, context.settings.ReadTestFileName); });
+  if (!created) context.Fail(std::string(seq_write.description), files.failure);
+  return created;
+}
 
 void PumpMessages(Host& host, int times) {
   for (int i = 0; i < times; ++i) host.ProcessMessages();
@@ -77,23 +63,22 @@ void PumpMessages(Host& host, int times) {
 
 void ShowTotalIfBothScores(BenchContext& context) {
   if (TotalScoreShown(context.scores))
-    context.host.SetCaption(kTotalScoreCell,
+    context.host.SetCaption(Cell::TotalScore,
                             FormatFixed(context.scores.TotPointsRead + context.scores.TotPointsWrite, 2));
 }
 
 enum class FirstStep { LikeTheRest, NeededByTheRest };
 
-// Runs the steps in order, a failed one included (unless it is a first step
-// the rest need), until a stop is requested; `between` runs after every step
-// but the last.
-template <size_t N>
-void RunSteps(BenchContext& context, const std::array<bool (*)(BenchContext&), N>& steps,
-              void (*between)(BenchContext&), FirstStep first = FirstStep::LikeTheRest) {
-  for (size_t i = 0; i < N; ++i) {
+// Runs the tests in order, a failed one included (unless it is a first
+// test the rest need), until a stop is requested; `between` runs after every
+// test but the last.
+void RunSteps(BenchContext& context, std::span<const BenchTest> tests, void (*between)(BenchContext&),
+              FirstStep first = FirstStep::LikeTheRest) {
+  for (size_t i = 0; i < tests.size(); ++i) {
     if (context.host.StopRequested()) return;
-    const bool done = steps[i](context);
+    const bool done = RunAnnounced(context, tests[i]);
     if (i == 0 && !done && first == FirstStep::NeededByTheRest) return;
-    if (i + 1 < N) between(context);
+    if (i + 1 < tests.size()) between(context);
   }
 }
 
@@ -105,10 +90,6 @@ void ReportError(BenchContext& context, const std::exception& error) {
 
 bool Succeeded(const BenchContext& context, int failures_before) {
   return context.failures == failures_before && !context.host.StopRequested();
-}
-
-bool ReadFileMustBeCreated(const RunSettings& settings) {
-  return settings.ReadTestFileStale || !HoldsTestSize(settings, settings.ReadTestFileName);
 }
 
 void PerformReadSequence(BenchContext& context) {
@@ -123,11 +104,10 @@ void PerformReadSequence(BenchContext& context) {
     host.SetStatus("");
   };
   try {
-    if (ReadFileMustBeCreated(settings)) {
+    if (TestFileMustBeCreated(settings, Direction::Read)) {
       TestFileContext files = context.TestFiles();
-      if (!CreateTestFileSeq4M(files, settings.ReadTestFileName)) {
+      if (!CreateReadTestFile(context, files)) {
         // The read tests would measure a file that isn't there.
-        context.Fail("Full, 4MB Seq write", files.failure);
         finish();
         return;
       }
@@ -140,15 +120,7 @@ void PerformReadSequence(BenchContext& context) {
     }
     host.SetStatus("Performing read tests");
     PumpMessages(host, 100);
-    constexpr std::array<bool (*)(BenchContext&), 6> steps{
-        SequentialRead,
-        [](BenchContext& c) { return Random4KBWinThread(c, 1); },
-        [](BenchContext& c) { return Random4KBWinThread(c, 4); },
-        [](BenchContext& c) { return Random4KBWinThread(c, 16); },
-        Random32KBWin,
-        Random128KBWin,
-    };
-    RunSteps(context, steps, [](BenchContext& c) {
+    RunSteps(context, SectionTests(Section::Read), [](BenchContext& c) {
       c.host.ProcessMessages();
       SleepMs(c.pauses.between_read_tests);
       PumpMessages(c.host, 100);
@@ -171,15 +143,9 @@ void PerformWriteSequence(BenchContext& context) {
     host.SetStatus("");
   };
   try {
-    constexpr std::array<bool (*)(BenchContext&), 4> steps{
-        SequentialWrite,
-        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); },
-        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); },
-        [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); },
-    };
     // The random writes need the file the sequential write makes.
     RunSteps(
-        context, steps,
+        context, SectionTests(Section::Write),
         [](BenchContext& c) {
           c.host.ProcessMessages();
           SleepMs(c.pauses.between_write_tests);
@@ -264,7 +230,7 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
   RunSettings& settings = context.settings;
   Host& host = context.host;
 
-  if (ReadFileMustBeCreated(settings)) {
+  if (TestFileMustBeCreated(settings, Direction::Read)) {
     DeleteLeftoverTestFiles(settings);
     const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
     const long double free_gib = space.ok ? space.free_bytes / static_cast<long double>(1LL << 30) : 0;
@@ -280,7 +246,7 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     return;
   }
   host.ProcessMessages();
-  host.SetFill(kTotalScoreCell, kColorRed);
+  host.SetFill(Cell::TotalScore, kColorRed);
   // Every score of the row comes from this run.
   context.scores = BenchScores{};
 
@@ -288,23 +254,20 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
     context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
   } catch (const std::exception& error) {
-    host.SetFill(kTotalScoreCell, kTotalScoreFill);
+    host.SetFill(Cell::TotalScore, kTotalScoreFill);
     ReportError(context, error);
     return;
   }
 
   try {
-    bool have_read_file = !ReadFileMustBeCreated(settings);
+    bool have_read_file = !TestFileMustBeCreated(settings, Direction::Read);
     if (!have_read_file) {
       TestFileContext files = context.TestFiles();
       // A file left short (a full disk, a drive too slow for the time
       // limit) would make every read test count its missing part as
       // reads of nothing: the run goes on only with a complete file.
-      have_read_file = CreateTestFileSeq4M(files, settings.ReadTestFileName);
-      if (have_read_file)
-        settings.ReadTestFileStale = false;
-      else
-        context.Fail("Full, 4MB Seq write", files.failure);
+      have_read_file = CreateReadTestFile(context, files);
+      if (have_read_file) settings.ReadTestFileStale = false;
     }
     if (!have_read_file) {
       if (!host.StopRequested()) host.ShowError("Test file was not created!");
@@ -326,7 +289,7 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     ReportError(context, error);
   }
   context.Current_Bench_UID = -1;
-  host.SetFill(kTotalScoreCell, kTotalScoreFill);
+  host.SetFill(Cell::TotalScore, kTotalScoreFill);
   if (settings.recreate_files_each_benchmark) {
     settings.ReadTestFileStale = true;
     settings.WriteTestFileStale = true;
@@ -337,16 +300,8 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
 
 }  // namespace
 
-std::span<const NamedTest> BenchmarkTests() { return kTests; }
-
-const NamedTest* FindBenchmarkTest(std::string_view name) {
-  for (const NamedTest& test : kTests)
-    if (test.name == name) return &test;
-  return nullptr;
-}
-
-bool RunTest(BenchContext& context, const NamedTest& test) {
-  const auto run = [&](int) { test.run(context); };
+bool RunTest(BenchContext& context, const BenchTest& test) {
+  const auto run = [&](int) { RunAnnounced(context, test); };
   return test.whole_disk ? RunDeviceOnly(context, run) : RunGuarded(context, run);
 }
 
@@ -371,13 +326,13 @@ bool EnsureWorkbenchFiles(BenchContext& context, bool read_file, bool write_file
 
 void ShowReadScore(BenchContext& context) {
   context.scores.TotPointsRead = WeightedReadScore(context.scores);
-  context.host.SetCaption(kReadScoreCell, FormatFixed(context.scores.TotPointsRead, 2));
+  context.host.SetCaption(Cell::ReadScore, FormatFixed(context.scores.TotPointsRead, 2));
   ShowTotalIfBothScores(context);
 }
 
 void ShowWriteScore(BenchContext& context) {
   context.scores.TotPointsWrite = WeightedWriteScore(context.scores);
-  context.host.SetCaption(kWriteScoreCell, FormatFixed(context.scores.TotPointsWrite, 2));
+  context.host.SetCaption(Cell::WriteScore, FormatFixed(context.scores.TotPointsWrite, 2));
   ShowTotalIfBothScores(context);
 }
 

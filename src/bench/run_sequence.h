@@ -6,11 +6,10 @@
 // returns true only when every test ran and no stop was requested. A history
 // row, once opened, is always closed.
 
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "bench/bench_context.h"
+#include "bench/catalog.h"
 
 namespace zv::bench {
 
@@ -23,21 +22,9 @@ struct RunDescription {
   std::string notes;      // the whole notes memo
 };
 
-// A test button by its command-line name ("seq-read", "4k", "4k-qd4",
-// "4k-qd16", "32k", "128k", "seq-write", "4k-write", "4k-qd4-write",
-// "4k-qd16-write", and the enterprise page's "8k", "seq64k", "4k-qd1-phy",
-// "4k-qd4-phy").
-struct NamedTest {
-  std::string_view name;
-  bool (*run)(BenchContext& context);
-  // Reads the physical disk and nothing else: it runs without the benchmark
-  // folder, its lock or an unbuffered file there, so a full or read-only
-  // file system on the drive under test doesn't stop it and gets no writes.
-  bool whole_disk = false;
-};
-std::span<const NamedTest> BenchmarkTests();
-const NamedTest* FindBenchmarkTest(std::string_view name);
-bool RunTest(BenchContext& context, const NamedTest& test);
+// One test of the catalog, as its button or `test NAME` runs it: a
+// whole-disk test holds only this process's action slot.
+bool RunTest(BenchContext& context, const BenchTest& test);
 
 // "Run read" (cxButton_AllClick).
 bool RunReadSequence(BenchContext& context);

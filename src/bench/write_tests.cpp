@@ -9,19 +9,12 @@
 #include "testfiles/test_data.h"
 
 namespace zv::bench {
-namespace {
-
-constexpr ResultCells kWrite4KCells{"AdvSmoothLabel49", "AdvSmoothLabel50", "AdvSmoothLabel51", "AdvSmoothLabel52"};
-constexpr ResultCells kWrite4KQD4Cells{"AdvSmoothLabel59", "AdvSmoothLabel60", "AdvSmoothLabel61", "AdvSmoothLabel62"};
-constexpr ResultCells kWrite4KQD16Cells{"AdvSmoothLabel64", "AdvSmoothLabel65", "AdvSmoothLabel66", "AdvSmoothLabel67"};
-
-}  // namespace
 
 bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
   const QueueDepthTest test =
-      queue_depth == 16  ? QueueDepthTest{&kWrite4KQD16Cells, &BenchScores::_4KQD16_Write_Points, "Full, 4KB random write QD16"}
-      : queue_depth == 4 ? QueueDepthTest{&kWrite4KQD4Cells, &BenchScores::_4KQD4_Write_Points, "Full, 4KB random write QD4"}
-                         : QueueDepthTest{&kWrite4KCells, &BenchScores::_4K_Write_Points, "Full, 4KB random write"};
+      queue_depth == 16  ? QueueDepthTest{&TestById("4k-qd16-write"), &BenchScores::_4KQD16_Write_Points}
+      : queue_depth == 4 ? QueueDepthTest{&TestById("4k-qd4-write"), &BenchScores::_4KQD4_Write_Points}
+                         : QueueDepthTest{&TestById("4k-write"), &BenchScores::_4K_Write_Points};
   return RunQueueDepthTest(context, Direction::Write, queue_depth, test);
 }
 
@@ -29,7 +22,7 @@ bool SequentialWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
   const bool created = CreateTestFileSeq4M(files, context.settings.WriteTestFileName);
   if (!created) {
-    context.Fail("Full, 4MB Seq write", files.failure);
+    context.Fail(std::string(TestById("seq-write").description), files.failure);
     return false;
   }
   context.settings.WriteTestFileStale = false;

@@ -28,7 +28,6 @@
 namespace zv::cli {
 namespace {
 
-namespace cells = endurance::cells;
 
 // Passes everything to the terminal, keeps the displays' captions, and shows
 // the action's figures as its progress line.
@@ -43,13 +42,13 @@ class EnduranceHost : public Host {
     status_ = text;
     ShowProgress();
   }
-  void SetCaption(std::string_view cell, std::string_view caption) override {
-    captions_[std::string(cell)] = caption;
-    if (cell == cells::kFilesActive || cell == cells::kLoop || cell == cells::kEntElapsed) ShowProgress();
+  void SetCaption(Cell cell, std::string_view caption) override {
+    captions_[cell] = caption;
+    if (cell == Cell::EnduranceFilesActive || cell == Cell::EnduranceLoop || cell == Cell::EnterpriseElapsed) ShowProgress();
   }
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
+  void SetHint(Cell, std::string_view) override {}
+  void SetFill(Cell, uint32_t) override {}
+  void SetTextColor(Cell, uint32_t) override {}
   void ShowMessage(std::string_view text) override {
     terminal_.ShowMessage(text);
     message_ = text;
@@ -65,13 +64,13 @@ class EnduranceHost : public Host {
   void ProcessMessages() override {}
   bool StopRequested() override { return terminal_.StopRequested(); }
 
-  std::string Caption(std::string_view cell) const {
-    const auto it = captions_.find(std::string(cell));
+  std::string Caption(Cell cell) const {
+    const auto it = captions_.find(cell);
     return it == captions_.end() ? "" : it->second;
   }
   // A figure's caption as a number ("1,234.56" reads 1234.56); null when
   // the action never showed it.
-  nlohmann::ordered_json Figure(std::string_view cell) const {
+  nlohmann::ordered_json Figure(Cell cell) const {
     std::string text = Caption(cell);
     std::erase(text, ',');
     double value = 0;
@@ -92,11 +91,11 @@ class EnduranceHost : public Host {
   LineOf line_of = EnduranceLoopLine;
 
   static std::string EnduranceLoopLine(const EnduranceHost& host) {
-    std::string line = host.Caption(cells::kLoop);
-    const std::string files = host.Caption(cells::kFilesActive);
+    std::string line = host.Caption(Cell::EnduranceLoop);
+    const std::string files = host.Caption(Cell::EnduranceFilesActive);
     if (!files.empty() && files != "<#>") line += ", files " + files;
-    if (!host.Caption(cells::kGiBWritten).empty()) line += ", " + host.Caption(cells::kGiBWritten) + " GiB written";
-    if (!host.Caption(cells::kMiBs).empty()) line += ", " + host.Caption(cells::kMiBs) + " MiB/s";
+    if (!host.Caption(Cell::EnduranceGiBWritten).empty()) line += ", " + host.Caption(Cell::EnduranceGiBWritten) + " GiB written";
+    if (!host.Caption(Cell::EnduranceMiBs).empty()) line += ", " + host.Caption(Cell::EnduranceMiBs) + " MiB/s";
     return line;
   }
 
@@ -109,18 +108,18 @@ class EnduranceHost : public Host {
 
   TerminalHost& terminal_;
   ProgressLine progress_;
-  std::map<std::string, std::string> captions_;
+  std::map<Cell, std::string> captions_;
   std::string status_;
   std::string error_;
   std::string message_;
 };
 
 // The enterprise page's random I/O as it goes: rate, amount and time.
-EnduranceHost::LineOf EnterpriseLine(const char* what, std::string_view moved_cell, const char* moved) {
+EnduranceHost::LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved) {
   return [what, moved_cell, moved](const EnduranceHost& host) {
-    if (host.Caption(cells::kEntElapsed).empty()) return std::string(what);
-    return std::string(what) + ": " + host.Caption(cells::kEntMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
-           moved + ", " + host.Caption(cells::kEntElapsed) + " s";
+    if (host.Caption(Cell::EnterpriseElapsed).empty()) return std::string(what);
+    return std::string(what) + ": " + host.Caption(Cell::EnterpriseMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
+           moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s";
   };
 }
 
@@ -194,7 +193,7 @@ CLI::Range RangeOf(const store::Setting& setting) {
   return CLI::Range(setting.may_be_empty ? 0 : setting.min, setting.max);
 }
 
-void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<const char*, std::string_view>> rows) {
+void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
   for (const auto& [title, cell] : rows) {
     const std::string caption = host.Caption(cell);
     if (!caption.empty()) std::cout << title << ": " << caption << '\n';
@@ -250,12 +249,12 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options, Enduran
     PrintJson(out);
     return;
   }
-  PrintCaptions(session.host(), {{"GiB written", cells::kGiBWritten},
-                                 {"TiB written", cells::kTiBWritten},
-                                 {"Files created", cells::kFilesCreated},
-                                 {"MiB Random writes", cells::kMiBRandomWrites},
-                                 {"Avg MB/s last loop", cells::kAvgMBsLastLoop},
-                                 {"MD5 runs/mismatches", cells::kMD5Runs}});
+  PrintCaptions(session.host(), {{"GiB written", Cell::EnduranceGiBWritten},
+                                 {"TiB written", Cell::EnduranceTiBWritten},
+                                 {"Files created", Cell::EnduranceFilesCreated},
+                                 {"MiB Random writes", Cell::EnduranceMiBRandomWrites},
+                                 {"Avg MB/s last loop", Cell::EnduranceAvgMBsLastLoop},
+                                 {"MD5 runs/mismatches", Cell::EnduranceMD5Runs}});
 }
 
 void RunMd5Command(CliContext& context, EnduranceSession& session) {
@@ -280,7 +279,7 @@ void RunMd5Command(CliContext& context, EnduranceSession& session) {
     return;
   }
   std::cout << session.host().status() << '\n';
-  PrintCaptions(session.host(), {{"MD5 runs/mismatches", cells::kMD5Runs}});
+  PrintCaptions(session.host(), {{"MD5 runs/mismatches", Cell::EnduranceMD5Runs}});
 }
 
 endurance::LogGrid GridOf(EnduranceSession& session, bool enterprise) {
@@ -343,23 +342,23 @@ void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSes
     const EnduranceHost& host = session.host();
     nlohmann::ordered_json out;
     out["complete"] = true;
-    out["Testfile_GiB"] = host.Figure(cells::kEntFileSize);
-    out["GiB_free"] = host.Figure(cells::kEntGiBFree);
-    out["MiBs_avg_seq"] = host.Figure(cells::kEntMiBsSeq);
-    out["ElapsedTimeInSeconds"] = host.Figure(cells::kEntElapsed);
+    out["Testfile_GiB"] = host.Figure(Cell::EnterpriseFileSize);
+    out["GiB_free"] = host.Figure(Cell::EnterpriseGiBFree);
+    out["MiBs_avg_seq"] = host.Figure(Cell::EnterpriseMiBsSeq);
+    out["ElapsedTimeInSeconds"] = host.Figure(Cell::EnterpriseElapsed);
     PrintJson(out);
     return;
   }
-  PrintCaptions(session.host(), {{"Testfile size GiB", cells::kEntFileSize},
-                                 {"GiB free", cells::kEntGiBFree},
-                                 {"MiB/s avg (Seq)", cells::kEntMiBsSeq},
-                                 {"Elapsed time (sec)", cells::kEntElapsed}});
+  PrintCaptions(session.host(), {{"Testfile size GiB", Cell::EnterpriseFileSize},
+                                 {"GiB free", Cell::EnterpriseGiBFree},
+                                 {"MiB/s avg (Seq)", Cell::EnterpriseMiBsSeq},
+                                 {"Elapsed time (sec)", Cell::EnterpriseElapsed}});
 }
 
 void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool read, EnduranceSession& session) {
   if (options.run_ms) session.settings().EnterpriseRandomWriteMs = *options.run_ms;
   endurance::EnduranceContext& e = session.endurance();
-  const std::string_view moved_cell = read ? cells::kEntMiBRead : cells::kEntMiBWritten;
+  const Cell moved_cell = read ? Cell::EnterpriseMiBRead : Cell::EnterpriseMiBWritten;
   const char* moved = read ? "MiB read" : "MiB written";
   session.host().line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
   bool done = false;
@@ -381,13 +380,13 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
     const EnduranceHost& host = session.host();
     nlohmann::ordered_json out;
     out["complete"] = true;
-    out["MiBs"] = host.Figure(cells::kEntMiBs);
+    out["MiBs"] = host.Figure(Cell::EnterpriseMiBs);
     out[read ? "MiB_read" : "MiB_written"] = host.Figure(moved_cell);
-    out["ElapsedTimeInSeconds"] = host.Figure(cells::kEntElapsed);
+    out["ElapsedTimeInSeconds"] = host.Figure(Cell::EnterpriseElapsed);
     PrintJson(out);
     return;
   }
-  PrintCaptions(session.host(), {{"MiB/s", cells::kEntMiBs}, {moved, moved_cell}, {"Elapsed time (sec)", cells::kEntElapsed}});
+  PrintCaptions(session.host(), {{"MiB/s", Cell::EnterpriseMiBs}, {moved, moved_cell}, {"Elapsed time (sec)", Cell::EnterpriseElapsed}});
 }
 
 // The action of a subcommand, run on an endurance session.

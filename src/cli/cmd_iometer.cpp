@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/columns.h"
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "iometer/iometer_browse.h"
@@ -67,17 +68,7 @@ void PrintGrid(const CliContext& context, const store::GridRows& grid, const std
       line.push_back(EscapeControlCharacters(iometer::DisplayText(row[static_cast<size_t>(source[c])], columns[c]->format)));
     }
   }
-  std::vector<size_t> widths(columns.size(), 0);
-  for (const auto& line : cells)
-    for (size_t c = 0; c < line.size(); ++c) widths[c] = std::max(widths[c], line[c].size());
-  for (const auto& line : cells) {
-    std::string out;
-    for (size_t c = 0; c < line.size(); ++c) {
-      out += line[c];
-      if (c + 1 < line.size()) out += std::string(widths[c] - line[c].size() + 2, ' ');
-    }
-    std::cout << out << '\n';
-  }
+  PrintColumns(cells);
 }
 
 // The listings only read: a named data folder that does not exist is

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,29 +24,6 @@ struct ScanOptions {
   bool recursive = false;
   bool list = false;
   bool verbose = false;
-};
-
-// The terminal, with the found count as the progress line.
-class ScanHost : public Host {
- public:
-  explicit ScanHost(TerminalHost& terminal) : terminal_(terminal) {}
-  void SetStatus(std::string_view text) override { terminal_.SetStatus(text); }
-  void SetCaption(std::string_view cell, std::string_view caption) override {
-    if (cell == filedist::kFoundLabel) terminal_.Progress("Scanning: " + std::string(caption));
-  }
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
-  void ShowMessage(std::string_view text) override { terminal_.ShowMessage(text); }
-  void ShowError(std::string_view text) override { terminal_.ShowError(text); }
-  bool AskYesNo(std::string_view title, std::string_view question) override {
-    return terminal_.AskYesNo(title, question);
-  }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return terminal_.StopRequested(); }
-
- private:
-  TerminalHost& terminal_;
 };
 
 nlohmann::ordered_json TallyJson(const char* block, const filedist::ClassTally& tally) {
@@ -88,7 +66,14 @@ nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::S
 }
 
 void RunScan(CliContext& context, const ScanOptions& options, Application& application) {
-  ScanHost host(context.host);
+  TerminalHost& host = context.host;
+  // The found count as the progress line.
+  host.on_change = [&host](std::optional<Cell> changed) {
+    if (!changed)
+      host.Progress(host.status());
+    else if (*changed == Cell::FilesFound)
+      host.Progress("Scanning: " + host.Caption(Cell::FilesFound));
+  };
   const size_t shown_before = context.host.shown.size();
   std::vector<std::string> listed;
   const auto list = [&listed](std::string_view path) { listed.emplace_back(path); };
@@ -96,6 +81,7 @@ void RunScan(CliContext& context, const ScanOptions& options, Application& appli
       filedist::RunDistributionScan(application.database()->Sql(), host,
                                     {options.folder, options.mask, options.recursive},
                                     options.list ? std::function<void(std::string_view)>(list) : nullptr);
+  host.on_change = nullptr;
   context.host.EndProgress();
   if (outcome.stopped) {
     ReportIncomplete(context, filedist::kScanStopped);

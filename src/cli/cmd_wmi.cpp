@@ -1,7 +1,6 @@
 // zavodaz-cli wmi "SELECT ...": one query of the management layer, laid out
 // as the developer WMI page's grid lays it (one column per instance).
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_context.h"
+#include "cli/columns.h"
 #include "cli/session.h"
 #include "platform/wmi_providers.h"
 #include "sysinfo/wmi_page.h"
@@ -20,20 +20,6 @@ struct WmiOptions {
   std::string statement;
   std::string name_space;
 };
-
-void PrintGrid(const WmiGrid& grid) {
-  std::vector<size_t> widths(static_cast<size_t>(grid.column_count), 0);
-  for (const auto& row : grid.cells)
-    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-  for (const auto& row : grid.cells) {
-    std::string line;
-    for (size_t c = 0; c < row.size(); ++c) {
-      line += row[c];
-      if (c + 1 < row.size()) line += std::string(widths[c] - row[c].size() + 2, ' ');
-    }
-    std::cout << line << '\n';
-  }
-}
 
 void RunWmiCommand(CliContext& context, const WmiOptions& options) {
   if (!CheckCommonOptions(context, DataFolderUse::ReadsOnly)) return;
@@ -51,7 +37,7 @@ void RunWmiCommand(CliContext& context, const WmiOptions& options) {
   } else {
     const WmiGrid grid = LayWmiGrid(answer);
     if (!grid.error_message.empty()) context.host.ShowMessage(grid.error_message);
-    PrintGrid(grid);
+    PrintColumns(grid.cells);
   }
   if (!answer.error.empty()) context.exit_code = kExitFailed;
 }

@@ -27,9 +27,9 @@ nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid);
 class NoteMarks {
  public:
   explicit NoteMarks(const std::vector<bench::TestResult>& results);
-  // "  [1,2]" after the row `row` ("4K QD4") of the page's section `section`
-  // ("Read", "Write", "Enterp.", "PHY") when its result has notes; else "".
-  std::string Mark(std::string_view section, std::string_view row) const;
+  // "  [1,2]" after the row that shows `result` when it has notes; else ""
+  // (also for null: a row with no figures).
+  std::string Mark(const bench::TestResult* result) const;
   // "[1] text" a line, for every text a mark numbers; nothing without notes.
   void PrintTexts(std::ostream& out) const;
 

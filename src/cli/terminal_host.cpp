@@ -7,6 +7,9 @@
 #include <atomic>
 #include <iostream>
 
+#include "bench/catalog.h"
+#include "core/text_format.h"
+
 namespace zv::cli {
 namespace {
 
@@ -27,7 +30,11 @@ void InstallInterruptHandler() {
 TerminalHost::TerminalHost() : terminal_(isatty(STDERR_FILENO) == 1) {}
 
 void TerminalHost::SetStatus(std::string_view text) {
-  if (!quiet && !text.empty()) Progress(text);
+  status_ = text;
+  if (on_change)
+    on_change(std::nullopt);
+  else if (!quiet && !text.empty())
+    Progress(text);
 }
 
 void TerminalHost::Announce(std::string_view text) {
@@ -36,10 +43,15 @@ void TerminalHost::Announce(std::string_view text) {
   std::cerr << text << '\n';
 }
 
-void TerminalHost::SetCaption(std::string_view, std::string_view) {}
-void TerminalHost::SetHint(std::string_view, std::string_view) {}
-void TerminalHost::SetFill(std::string_view, uint32_t) {}
-void TerminalHost::SetTextColor(std::string_view, uint32_t) {}
+void TerminalHost::SetCaption(Cell cell, std::string_view caption) {
+  captions_[cell] = caption;
+  if (on_change) on_change(cell);
+}
+
+std::string TerminalHost::Caption(Cell cell) const {
+  const auto it = captions_.find(cell);
+  return it == captions_.end() ? std::string() : it->second;
+}
 
 void TerminalHost::ShowMessage(std::string_view text) {
   EndProgress();
@@ -50,6 +62,7 @@ void TerminalHost::ShowMessage(std::string_view text) {
 void TerminalHost::ShowError(std::string_view text) {
   EndProgress();
   shown.emplace_back(text);
+  ++errors;
   std::cerr << "error: " << text << '\n';
 }
 
@@ -74,7 +87,30 @@ std::string TerminalHost::FirstShownAfter(size_t count, std::string_view otherwi
   return shown.size() > count ? shown[count] : std::string(otherwise);
 }
 
-void TerminalHost::ProcessMessages() {}
+void TerminalHost::ProcessMessages() {
+  if (!running_.empty() && std::chrono::steady_clock::now() - last_drawn_ >= std::chrono::milliseconds(250))
+    ShowTestProgress();
+}
+
+void TerminalHost::TestStarted(std::string_view id) {
+  if (test_settings_ == nullptr) return;
+  running_.push_back({id, std::chrono::steady_clock::now()});
+  ShowTestProgress();
+}
+
+void TerminalHost::TestFinished(std::string_view id, bool) {
+  if (!running_.empty() && running_.back().id == id) running_.pop_back();
+  if (!running_.empty()) ShowTestProgress();
+}
+
+void TerminalHost::ShowTestProgress() {
+  const bench::BenchTest* test = bench::FindBenchTest(running_.back().id);
+  if (test == nullptr) return;
+  last_drawn_ = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(last_drawn_ - running_.back().started).count();
+  Progress(std::string(test->description) + "  " + FormatFixed(elapsed, 1) + " s of at most " +
+           FormatFixed(test->limit_ms(*test_settings_) / 1000.0L, 1) + " s");
+}
 
 bool TerminalHost::StopRequested() { return interrupted.load(); }
 

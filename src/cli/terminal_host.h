@@ -2,12 +2,20 @@
 // The command line's Host: status and progress on stderr when it is a
 // terminal, messages and errors on stderr, questions answered by --yes or on
 // the terminal, Ctrl-C and every other way a session is ended (a hang-up, a
-// quit, a termination) as the stop request.
+// quit, a termination) as the stop request. It keeps the captions the core
+// sets, for the commands that print them or draw them as their progress, and
+// shows a running test with its time against its limit.
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/host.h"
+#include "core/run_settings.h"
 
 namespace zv::cli {
 
@@ -17,15 +25,30 @@ class TerminalHost : public Host {
   void SetStatus(std::string_view text) override;
   // On stderr whether or not it is a terminal (not with --quiet).
   void Announce(std::string_view text) override;
-  void SetCaption(std::string_view cell, std::string_view caption) override;
-  void SetHint(std::string_view cell, std::string_view hint) override;
-  void SetFill(std::string_view cell, uint32_t bgr) override;
-  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void SetCaption(Cell cell, std::string_view caption) override;
+  void SetHint(Cell, std::string_view) override {}
+  void SetFill(Cell, uint32_t) override {}
+  void SetTextColor(Cell, uint32_t) override {}
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;
   bool AskYesNo(std::string_view title, std::string_view question) override;
+  // Redraws a running test's progress line now and then.
   void ProcessMessages() override;
   bool StopRequested() override;
+  void TestStarted(std::string_view id) override;
+  void TestFinished(std::string_view id, bool measured) override;
+
+  // The last caption the core set in `cell`; empty when none.
+  std::string Caption(Cell cell) const;
+  // The last status text.
+  const std::string& status() const { return status_; }
+  // Called after a caption (its cell) or the status (nullopt) changed, for a
+  // command that draws a long action's figures as its progress line; without
+  // it the status is the progress line.
+  std::function<void(std::optional<Cell> changed)> on_change;
+  // Tests announced from now on show as the progress line, with their time
+  // limits under `settings`.
+  void FollowTests(const RunSettings& settings) { test_settings_ = &settings; }
 
   // A progress line rewritten in place on a terminal; nothing elsewhere.
   void Progress(std::string_view text);
@@ -36,14 +59,28 @@ class TerminalHost : public Host {
   // Errors and messages shown so far, in order, so a failed action can tell
   // why without saying it twice.
   std::vector<std::string> shown;
+  // How many of them were errors.
+  size_t errors = 0;
   bool Shown(std::string_view text) const;
   // The first text shown after the first `count`, else `otherwise`: what a
   // failed action said first.
   std::string FirstShownAfter(size_t count, std::string_view otherwise) const;
 
  private:
+  struct RunningTest {
+    std::string_view id;
+    std::chrono::steady_clock::time_point started;
+  };
+  void ShowTestProgress();
+
   bool terminal_;
   bool progress_shown_ = false;
+  std::map<Cell, std::string> captions_;
+  std::string status_;
+  const RunSettings* test_settings_ = nullptr;
+  // Innermost last: a test may make its test file first, itself a test.
+  std::vector<RunningTest> running_;
+  std::chrono::steady_clock::time_point last_drawn_{};
 };
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT set the flag StopRequested() reads, so

@@ -1,12 +1,15 @@
 #pragma once
 // What a long action needs from whichever front end runs it: the window, the
-// command line or a test recorder. Cells and labels are addressed by the
-// control names the texts were specified for ("AdvSmoothLabel47",
-// "AdvSmoothLabel78"); the core formats every text, front ends only place it.
+// command line or a test recorder. Cells and labels are addressed as typed
+// cells (core/cells.h); the core formats every text, front ends only place
+// it. Tests announce themselves by their catalog id, so a front end that
+// shows no cells still follows a run.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/cells.h"
 
 namespace zv {
 
@@ -21,11 +24,11 @@ class Host {
   // The status line (AdvSmoothLabel78 of the main window).
   virtual void SetStatus(std::string_view text) = 0;
   // A labelled result cell or label: its caption, hint and fill colour.
-  virtual void SetCaption(std::string_view cell, std::string_view caption) = 0;
-  virtual void SetHint(std::string_view cell, std::string_view hint) = 0;
-  virtual void SetFill(std::string_view cell, uint32_t bgr) = 0;
+  virtual void SetCaption(Cell cell, std::string_view caption) = 0;
+  virtual void SetHint(Cell cell, std::string_view hint) = 0;
+  virtual void SetFill(Cell cell, uint32_t bgr) = 0;
   // Font colour of a label (drive description texts).
-  virtual void SetTextColor(std::string_view cell, uint32_t bgr) = 0;
+  virtual void SetTextColor(Cell cell, uint32_t bgr) = 0;
   // A message box with one OK button.
   virtual void ShowMessage(std::string_view text) = 0;
   // An error box (failed folder creation, database errors).
@@ -40,7 +43,11 @@ class Host {
   // status line in a window, a line of its own on the command line.
   virtual void Announce(std::string_view text) { SetStatus(text); }
   // Repaint a cell now (after a fill change); defaults to processing messages.
-  virtual void Repaint(std::string_view /*cell*/) { ProcessMessages(); }
+  virtual void Repaint(Cell /*cell*/) { ProcessMessages(); }
+  // A test of the catalog (by its id, "seq-read") begins, and ends having
+  // measured what it defines or not; its figures are the action's results.
+  virtual void TestStarted(std::string_view /*id*/) {}
+  virtual void TestFinished(std::string_view /*id*/, bool /*measured*/) {}
 };
 
 // A front end with no cells, status line or event loop to show anything in
@@ -48,10 +55,10 @@ class Host {
 class MessagesOnlyHost : public Host {
  public:
   void SetStatus(std::string_view) override {}
-  void SetCaption(std::string_view, std::string_view) override {}
-  void SetHint(std::string_view, std::string_view) override {}
-  void SetFill(std::string_view, uint32_t) override {}
-  void SetTextColor(std::string_view, uint32_t) override {}
+  void SetCaption(Cell, std::string_view) override {}
+  void SetHint(Cell, std::string_view) override {}
+  void SetFill(Cell, uint32_t) override {}
+  void SetTextColor(Cell, uint32_t) override {}
   void ProcessMessages() override {}
   bool StopRequested() override { return false; }
 };

@@ -2,7 +2,7 @@
 // What every endurance action works with: the run-time state (whose drive
 // under test holds the endurance folder TEST), the control values of the
 // endurance pages, the host, the database and the running totals. Displays
-// are addressed by their control names.
+// are the Endurance* and Enterprise* cells of core/cells.h.
 
 #include <chrono>
 #include <cstdint>
@@ -61,36 +61,6 @@ class EnduranceFolderError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// Display and label names of the Endurance page.
-namespace cells {
-inline constexpr std::string_view kGiBWritten = "AdvSmoothLabel73";
-inline constexpr std::string_view kTiBWritten = "AdvSmoothLabel_TiB_Written";
-inline constexpr std::string_view kMiBs = "AdvSmoothLabel74";
-inline constexpr std::string_view kGiBHour = "AdvSmoothLabel75";
-inline constexpr std::string_view kTiBDay = "AdvSmoothLabel77";
-inline constexpr std::string_view kGiBFree = "AdvSmoothLabel_Free";
-inline constexpr std::string_view kFilesCreated = "AdvSmoothLabel76";
-inline constexpr std::string_view kMiBRandomWrites = "AdvSmoothLabel_Endurance_RW";
-inline constexpr std::string_view kAvgMBs = "AdvSmoothLabel_endurance_MBS_avg";
-inline constexpr std::string_view kAvgMBsLastLoop = "AdvSmoothLabel_endurance_MBS_avg_lastloop";
-inline constexpr std::string_view kMD5Runs = "AdvSmoothLabel_MD5runs";
-inline constexpr std::string_view kStartLabel = "Label_EnduranceStart";
-inline constexpr std::string_view kStartTime = "Label_EnduranceStartTime";
-inline constexpr std::string_view kEndLabel = "Label_EnduranceEnd";
-inline constexpr std::string_view kEndTime = "Label_EnduranceEndTime";
-inline constexpr std::string_view kLoop = "Label_EnduranceLoop";
-inline constexpr std::string_view kElapsed = "Label_EnduranceElapsed";
-inline constexpr std::string_view kFilesActive = "Edit_FilesActive";
-// The Enterprise Endurance page.
-inline constexpr std::string_view kEntGiBFree = "AdvSmoothLabel80";
-inline constexpr std::string_view kEntFileSize = "AdvSmoothLabel81";
-inline constexpr std::string_view kEntMiBsSeq = "AdvSmoothLabel82";
-inline constexpr std::string_view kEntMiBs = "AdvSmoothLabel83";
-inline constexpr std::string_view kEntMiBWritten = "AdvSmoothLabel84";
-inline constexpr std::string_view kEntMiBRead = "AdvSmoothLabel85";
-inline constexpr std::string_view kEntElapsed = "AdvSmoothLabel86";
-}  // namespace cells
 
 // Endurance_Log's Deduplication column: 0 when deduplication is allowed.
 inline int64_t DeduplicationColumn(const RunSettings& settings) { return settings.AllowDeduplication ? 0 : 1; }

@@ -89,33 +89,33 @@ void ShowLoopFigures(EnduranceContext& c, int64_t bytes, uint32_t ms) {
   const EnduranceTotals& t = c.totals;
   const long double b = static_cast<long double>(bytes);
   const long double s = ms / 1000.0L;
-  c.host.SetCaption(cells::kGiBHour, FormatFixed(Rate(b / kGiB, s) * 3600, 2));
-  c.host.SetCaption(cells::kTiBDay, FormatFixed(Rate(b / kTiB, s) * 86400, 2));
-  c.host.SetCaption(cells::kMiBs, FormatFixed(Rate(b / kMiB, s), 2));
-  c.host.SetCaption(cells::kElapsed,
+  c.host.SetCaption(Cell::EnduranceGiBHour, FormatFixed(Rate(b / kGiB, s) * 3600, 2));
+  c.host.SetCaption(Cell::EnduranceTiBDay, FormatFixed(Rate(b / kTiB, s) * 86400, 2));
+  c.host.SetCaption(Cell::EnduranceMiBs, FormatFixed(Rate(b / kMiB, s), 2));
+  c.host.SetCaption(Cell::EnduranceElapsed,
                     "Time elapsed " + FormatFixed(HoursBetween(t.endurance_started, WallClock::now()), 2) + " hours");
 }
 
 void ShowAverage(EnduranceContext& c, long double gib_this_session) {
   const long double seconds =
       std::chrono::duration<long double>(WallClock::now() - c.totals.endurance_started).count();
-  c.host.SetCaption(cells::kAvgMBs, FormatFixed(Rate(gib_this_session * 1024, seconds), 2));
+  c.host.SetCaption(Cell::EnduranceAvgMBs, FormatFixed(Rate(gib_this_session * 1024, seconds), 2));
 }
 
 // A checkpoint's displays, with the bytes of the loop so far not yet in the totals.
 void ShowCheckpoint(EnduranceContext& c, int64_t files, int64_t bytes, uint32_t ms, int64_t free_bytes) {
   const EnduranceTotals& t = c.totals;
   const long double b = static_cast<long double>(bytes);
-  c.host.SetCaption(cells::kGiBFree, FormatFixed(free_bytes / kGiB, 2));
-  c.host.SetCaption(cells::kEndLabel, "Time elapsed (this loop)");
-  c.host.SetCaption(cells::kEndTime, FormatFixed(ms / 1000.0L, 2) + "s");
-  c.host.SetCaption(cells::kFilesActive, std::to_string(files));
-  c.host.SetCaption(cells::kGiBWritten, FormatFixed(b / kGiB + t.endurance_GB_written, 2));
-  c.host.SetHint(cells::kGiBWritten, FormatFixed(b + t.endurance_GB_written * kGiB, 0));
+  c.host.SetCaption(Cell::EnduranceGiBFree, FormatFixed(free_bytes / kGiB, 2));
+  c.host.SetCaption(Cell::EnduranceEndLabel, "Time elapsed (this loop)");
+  c.host.SetCaption(Cell::EnduranceEndTime, FormatFixed(ms / 1000.0L, 2) + "s");
+  c.host.SetCaption(Cell::EnduranceFilesActive, std::to_string(files));
+  c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(b / kGiB + t.endurance_GB_written, 2));
+  c.host.SetHint(Cell::EnduranceGiBWritten, FormatFixed(b + t.endurance_GB_written * kGiB, 0));
   const long double tib = b / kTiB + t.endurance_TB_written;
-  c.host.SetCaption(cells::kTiBWritten, FormatFixed(tib, 4));
-  c.host.SetHint(cells::kTiBWritten, FormatFixed(tib * kTiB / 1e12L, 3) + "TB written");
-  c.host.SetCaption(cells::kFilesCreated, FormatFixed(t.endurance_Files_created + files, 0));
+  c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(tib, 4));
+  c.host.SetHint(Cell::EnduranceTiBWritten, FormatFixed(tib * kTiB / 1e12L, 3) + "TB written");
+  c.host.SetCaption(Cell::EnduranceFilesCreated, FormatFixed(t.endurance_Files_created + files, 0));
   ShowLoopFigures(c, bytes, ms);
   const long double session = t.endurance_GB_written - t.endurance_GB_written_start_session;
   if (session > 0) ShowAverage(c, b / kGiB + session);
@@ -204,13 +204,13 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     t.endurance_GB_written += b_total / kGiB;
     t.endurance_TB_written += b_total / kTiB;
     t.endurance_Files_created += handled;
-    c.host.SetCaption(cells::kAvgMBsLastLoop, FormatFixed(Rate(b_total / kMiB, d / 1000.0L), 2));
+    c.host.SetCaption(Cell::EnduranceAvgMBsLastLoop, FormatFixed(Rate(b_total / kMiB, d / 1000.0L), 2));
     store::UpdateEnduranceLogFiles(c.db(), log_uid, handled, static_cast<double>(b_total / kMiB), d, d / 1000.0);
     files_logged = true;
-    c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
-    c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
-    c.host.SetHint(cells::kTiBWritten, FormatFixed(t.endurance_TB_written * kTiB / 1e12L, 3) + "TB written");
-    c.host.SetCaption(cells::kFilesCreated, FormatFixed(t.endurance_Files_created, 0));
+    c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(t.endurance_GB_written, 2));
+    c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written, 4));
+    c.host.SetHint(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written * kTiB / 1e12L, 3) + "TB written");
+    c.host.SetCaption(Cell::EnduranceFilesCreated, FormatFixed(t.endurance_Files_created, 0));
     ShowLoopFigures(c, bytes, d);
   } catch (...) {
     failure = std::current_exception();
@@ -238,7 +238,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     if (!failure) failure = std::current_exception();
   }
   c.host.SetStatus("");
-  c.host.SetCaption(cells::kFilesActive, "<#>");
+  c.host.SetCaption(Cell::EnduranceFilesActive, "<#>");
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -285,7 +285,7 @@ std::string Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   t.endurance_GB_written += mib / 1024;
   t.endurance_TB_written += mib / (1024 * 1024);
   store::UpdateEnduranceLogRandomWrite(c.db(), log_uid, static_cast<double>(mib), ticks);
-  c.host.SetCaption(cells::kMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
+  c.host.SetCaption(Cell::EnduranceMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
   c.host.ProcessMessages();
   return {};
 }
@@ -327,11 +327,11 @@ bool RunEndurance(EnduranceContext& c) {
         ShowRunningTotals(c);
       }
     }
-    c.host.SetCaption(cells::kStartLabel, "Test started");
-    c.host.SetCaption(cells::kStartTime, LogTimeText(t.endurance_started));
+    c.host.SetCaption(Cell::EnduranceStartLabel, "Test started");
+    c.host.SetCaption(Cell::EnduranceStartTime, LogTimeText(t.endurance_started));
     const int64_t loops = c.values.Loops;
     for (int64_t loop_no = 1; loop_no <= loops; ++loop_no) {
-      c.host.SetCaption(cells::kLoop, "Loop " + std::to_string(loop_no) + " of " + std::to_string(loops));
+      c.host.SetCaption(Cell::EnduranceLoop, "Loop " + std::to_string(loop_no) + " of " + std::to_string(loops));
       int64_t log_uid = -1;
       EnduranceTest(c, loop_no, log_uid);
       if (c.host.StopRequested()) break;
@@ -357,18 +357,18 @@ bool RunEndurance(EnduranceContext& c) {
   } catch (const std::exception& e) {
     if (error.empty()) error = e.what();
   }
-  c.host.SetCaption(cells::kEndLabel, "Test ended ");
-  c.host.SetCaption(cells::kEndTime, LogTimeText(t.endurance_ended));
+  c.host.SetCaption(Cell::EnduranceEndLabel, "Test ended ");
+  c.host.SetCaption(Cell::EnduranceEndTime, LogTimeText(t.endurance_ended));
   if (!error.empty()) c.host.ShowError(error);
   return error.empty();
 }
 
 void ShowRunningTotals(EnduranceContext& c) {
   const EnduranceTotals& t = c.totals;
-  c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
-  c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
-  c.host.SetCaption(cells::kFilesCreated, FormatFixed(t.endurance_Files_created, 0));
-  c.host.SetCaption(cells::kMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
+  c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(t.endurance_GB_written, 2));
+  c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written, 4));
+  c.host.SetCaption(Cell::EnduranceFilesCreated, FormatFixed(t.endurance_Files_created, 0));
+  c.host.SetCaption(Cell::EnduranceMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
 }
 
 bool LoadRunningTotals(EnduranceContext& c) {
@@ -393,8 +393,8 @@ bool AccumulateRunningTotals(EnduranceContext& c) {
 void EnterGiBWritten(EnduranceContext& c, long double gib) {
   c.totals.endurance_GB_written = gib;
   c.totals.endurance_TB_written = gib / 1024;
-  c.host.SetCaption(cells::kGiBWritten, FormatFixed(gib, 2));
-  c.host.SetCaption(cells::kTiBWritten, FormatFixed(gib / 1024, 4));
+  c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(gib, 2));
+  c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(gib / 1024, 4));
 }
 
 }  // namespace zv::endurance

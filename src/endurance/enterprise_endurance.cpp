@@ -59,11 +59,11 @@ bool OpenFailed(Host& host, const TestFile& file, const std::string& path) {
 }
 
 // The closing displays of a random write or read.
-void ShowRandomResult(EnduranceContext& c, std::string_view moved_cell, long double mib, uint32_t ms) {
+void ShowRandomResult(EnduranceContext& c, Cell moved_cell, long double mib, uint32_t ms) {
   c.totals.EnterpriseMiBTotal += mib;
-  c.host.SetCaption(cells::kEntMiBs, FormatFixed(Rate(mib, ms), 2));
+  c.host.SetCaption(Cell::EnterpriseMiBs, FormatFixed(Rate(mib, ms), 2));
   c.host.SetCaption(moved_cell, FormatFixed(c.totals.EnterpriseMiBTotal, 2));
-  c.host.SetCaption(cells::kEntElapsed, FormatFixed(ms / 1000.0L, 2));
+  c.host.SetCaption(Cell::EnterpriseElapsed, FormatFixed(ms / 1000.0L, 2));
   c.host.ProcessMessages();
 }
 
@@ -114,9 +114,9 @@ int64_t SkewedOffset(BenchRandom& random, int64_t range) {
 
 void OpenEnterprisePage(EnduranceContext& c) {
   c.totals.EnterpriseFileSize = BigFileSize(c.settings);
-  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
+  c.host.SetCaption(Cell::EnterpriseGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
   // No file yet reads as after "Delete testfile", not as a size of -1 byte.
-  c.host.SetCaption(cells::kEntFileSize, c.totals.EnterpriseFileSize < 0 ? std::string("<n/a>")
+  c.host.SetCaption(Cell::EnterpriseFileSize, c.totals.EnterpriseFileSize < 0 ? std::string("<n/a>")
                                                                            : FormatFixed(c.totals.EnterpriseFileSize / kGiB, 2));
 }
 
@@ -136,8 +136,8 @@ bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes, u
   }
   FillDataBuffer(c.settings.CompressionLevel, ProcessRandom());
   const uint8_t* data = DataBuffer().data();
-  c.host.SetFill("AdvSmoothLabel47", kColorRed);
-  c.host.Repaint("AdvSmoothLabel47");
+  c.host.SetFill(kSeqWriteRow.mbs, kColorRed);
+  c.host.Repaint(kSeqWriteRow.mbs);
   const uint32_t t0 = TickCount();
   long double remembered = 0;
   int write_error = 0;
@@ -153,8 +153,8 @@ bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes, u
     c.host.ProcessMessages();
     if (writes % 10 == 0) {
       const uint32_t e = TickElapsedMs(t0);
-      c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, e), 2));
-      c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+      c.host.SetCaption(Cell::EnterpriseMiBsSeq, FormatFixed(Rate(bytes / kMiB, e), 2));
+      c.host.SetCaption(Cell::EnterpriseElapsed, FormatFixed(e / 1000.0L, 2));
       if (e > 0 && RateChanged(Rate(bytes / kMiB, e), remembered))
         c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, remembered, bytes / kMiB);
     }
@@ -167,7 +167,7 @@ bool FillDrive(EnduranceContext& c, const OwnedFolder& folder, int64_t& bytes, u
   if (e > 0) c.database.LoggMBS("SEQ 4MB Write", e / 1000, writes, Rate(bytes / kMiB, e), bytes / kMiB);
   file.Flush();
   file.Close();
-  c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+  c.host.SetCaption(Cell::EnterpriseElapsed, FormatFixed(e / 1000.0L, 2));
   ShowSeq4MWriteRow(c.host, bytes, e);
   if (write_error != 0 && write_error != ENOSPC) c.host.SetStatus(path + ": " + std::strerror(write_error));
   c.host.ProcessMessages();
@@ -196,11 +196,11 @@ bool FillDriveAction(EnduranceContext& c) {
     const uint32_t ms = TickElapsedMs(t0);
     store::UpdateEnduranceLogFiles(c.db(), uid, 1, static_cast<double>(bytes / kMiB), ms, ms / 1000.0);
     if (!folder_error.empty()) throw EnduranceFolderError(folder_error);
-    c.host.SetCaption(cells::kEntFileSize, FormatFixed(bytes / kGiB, 2));
-    c.host.SetCaption(cells::kEntGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
+    c.host.SetCaption(Cell::EnterpriseFileSize, FormatFixed(bytes / kGiB, 2));
+    c.host.SetCaption(Cell::EnterpriseGiBFree, FormatFixed(FreeBytes(c.settings) / kGiB, 2));
     // The rate of the writing alone: the action's time also holds the
     // flush, the closing pause and the database rows.
-    c.host.SetCaption(cells::kEntMiBsSeq, FormatFixed(Rate(bytes / kMiB, write_ms), 2));
+    c.host.SetCaption(Cell::EnterpriseMiBsSeq, FormatFixed(Rate(bytes / kMiB, write_ms), 2));
     return created;
   } catch (const std::exception& e) {
     c.host.ShowError(e.what());
@@ -216,8 +216,8 @@ bool DeleteBigFile(EnduranceContext& c) {
   const std::optional<EnduranceFolder> held = HoldOrShowWhyNot(c);
   if (!held || !held->folder->HoldsFile(kBigFileName)) return false;
   held->folder->Unlink(kBigFileName);
-  c.host.SetCaption(cells::kEntFileSize, "<n/a>");
-  c.host.SetCaption(cells::kEntGiBFree, FormatFixed(held->folder->AvailableBytes() / kGiB, 2));
+  c.host.SetCaption(Cell::EnterpriseFileSize, "<n/a>");
+  c.host.SetCaption(Cell::EnterpriseGiBFree, FormatFixed(held->folder->AvailableBytes() / kGiB, 2));
   return true;
 }
 
@@ -255,11 +255,11 @@ bool EnterpriseRandomWrite(EnduranceContext& c) {
         const uint32_t e = TickElapsedMs(t0);
         if (e > 0) {
           const long double r = Rate(total / kMiB, e);
-          c.host.SetCaption(cells::kEntMiBs, FormatFixed(r, 2));
+          c.host.SetCaption(Cell::EnterpriseMiBs, FormatFixed(r, 2));
           if (RateChanged(r, remembered) && ios % 500 == 0) c.database.LoggMBS("4K RW", e / 1000, ios, r, total / kMiB);
         }
-        c.host.SetCaption(cells::kEntMiBWritten, FormatFixed(total / kMiB, 2));
-        c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+        c.host.SetCaption(Cell::EnterpriseMiBWritten, FormatFixed(total / kMiB, 2));
+        c.host.SetCaption(Cell::EnterpriseElapsed, FormatFixed(e / 1000.0L, 2));
         c.host.ProcessMessages();
       }
       FillBlock4KFixed(bytes_of_block, Level2Row::Fixed, c.settings.CompressionLevel, random);
@@ -271,7 +271,7 @@ bool EnterpriseRandomWrite(EnduranceContext& c) {
   }
   file.Flush();
   file.Close();
-  ShowRandomResult(c, cells::kEntMiBWritten, total / kMiB, TickElapsedMs(t0));
+  ShowRandomResult(c, Cell::EnterpriseMiBWritten, total / kMiB, TickElapsedMs(t0));
   return true;
 }
 
@@ -314,11 +314,11 @@ bool EnterpriseRandomRead(EnduranceContext& c, const std::string& device) {
         const uint32_t e = now_ms;
         if (e > 0) {
           const long double r = Rate(total / kMiB, e);
-          c.host.SetCaption(cells::kEntMiBs, FormatFixed(r, 2));
+          c.host.SetCaption(Cell::EnterpriseMiBs, FormatFixed(r, 2));
           if (RateChanged(r, remembered)) c.database.LoggMBS("4K PHD-RR", e / 1000, ios, r, total / kMiB);
         }
-        c.host.SetCaption(cells::kEntMiBRead, FormatFixed(total / kMiB, 2));
-        c.host.SetCaption(cells::kEntElapsed, FormatFixed(e / 1000.0L, 2));
+        c.host.SetCaption(Cell::EnterpriseMiBRead, FormatFixed(total / kMiB, 2));
+        c.host.SetCaption(Cell::EnterpriseElapsed, FormatFixed(e / 1000.0L, 2));
         c.host.ProcessMessages();
       }
       if (total / kMiB >= range / 1024.0L) break;
@@ -328,7 +328,7 @@ bool EnterpriseRandomRead(EnduranceContext& c, const std::string& device) {
     c.host.ShowError(e.what());
   }
   file.Close();
-  ShowRandomResult(c, cells::kEntMiBRead, total / kMiB, TickElapsedMs(t0));
+  ShowRandomResult(c, Cell::EnterpriseMiBRead, total / kMiB, TickElapsedMs(t0));
   return true;
 }
 

@@ -141,7 +141,7 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
     c.host.SetStatus(status);
   };
   const auto finish = [&] {
-    c.host.SetCaption(cells::kMD5Runs,
+    c.host.SetCaption(Cell::EnduranceMD5Runs,
                       FormatFixed(t.endurance_MD5_runs, 0) + " / " + FormatFixed(t.endurance_MD5_failed, 0));
     set_status(status + " " + ", Cost = " + std::to_string(TickElapsedMs(t0)) + "ms");
   };
@@ -199,11 +199,11 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
       t.endurance_TB_written += size / (kMiB * kMiB);
       set_status("File copied...");
       c.host.ProcessMessages();
-      c.host.SetCaption(cells::kGiBWritten, FormatFixed(t.endurance_GB_written, 2));
-      c.host.SetCaption(cells::kTiBWritten, FormatFixed(t.endurance_TB_written, 4));
+      c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(t.endurance_GB_written, 2));
+      c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written, 4));
       const long double seconds = std::chrono::duration<long double>(WallClock::now() - t.endurance_started).count();
       const long double session_mib = (t.endurance_GB_written - t.endurance_GB_written_start_session) * 1024;
-      c.host.SetCaption(cells::kAvgMBs, FormatFixed(seconds > 0 ? session_mib / seconds : 0, 2));
+      c.host.SetCaption(Cell::EnduranceAvgMBs, FormatFixed(seconds > 0 ? session_mib / seconds : 0, 2));
       store::UpdateEnduranceLogFiles(c.db(), uid, 1, static_cast<double>(size / kMiB), TickDifferenceMs(t1, t2),
                                      TickDifferenceMs(t1, t2) / 1000.0);
     }

@@ -65,7 +65,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
   };
   try {
     store::FilesWriter writer(db);
-    host.SetCaption(kFoundLabel, "0 files found.");
+    host.SetCaption(Cell::FilesFound, "0 files found.");
     const uint32_t start = TickCount();
     const std::string drive = MountPointOf(request.folder);
     std::string name_scratch, path_scratch;
@@ -80,7 +80,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
       const int64_t size = file.status.st_size;
       tallies.Add(size);
       if (tallies.cnt % kProgressEvery == 0) {
-        host.SetCaption(kFoundLabel, std::to_string(tallies.cnt) + "...");
+        host.SetCaption(Cell::FilesFound, std::to_string(tallies.cnt) + "...");
         host.ProcessMessages();
         ++pumps;
       }
@@ -94,7 +94,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
       return outcome;
     }
     if (walk.stopped) {
-      host.SetCaption(kFoundLabel, kScanStopped);
+      host.SetCaption(Cell::FilesFound, kScanStopped);
       outcome.stopped = true;
       return outcome;
     }
@@ -106,7 +106,7 @@ ScanOutcome RunDistributionScan(SQLite::Database& db, Host& host, const WalkRequ
     host.ShowError(error.what());
     return outcome;
   }
-  host.SetCaption(kFoundLabel, std::to_string(outcome.tallies.cnt) + " files found. [" +
+  host.SetCaption(Cell::FilesFound, std::to_string(outcome.tallies.cnt) + " files found. [" +
                                    std::to_string(outcome.elapsed_ms) + "ms]");
   outcome.memo = ReportLines(outcome.tallies);
   if (!outcome.unreadable_folders.empty())

@@ -24,7 +24,6 @@ class Database;
 
 namespace zv::filedist {
 
-inline constexpr const char* kFoundLabel = "lblNumberFound";
 // lblNumberFound after a stop; also why the command line's scan failed.
 inline constexpr const char* kScanStopped = "Scan stopped: nothing stored.";
 

@@ -136,7 +136,7 @@ std::optional<DriveLink> SataLink(const fs::path& device) {
   for (fs::path p = device; !p.empty() && p != p.parent_path(); p = p.parent_path()) {
     const std::string name = p.filename().string();
     if (name.rfind("ata", 0) != 0 || name.size() == 3 || !std::isdigit(static_cast<unsigned char>(name[3]))) continue;
-    for (const std::string& link : ListNames(p)) {
+    for (const std::string& link : FolderEntryNames(p.string())) {
       if (link.rfind("link", 0) != 0) continue;
       if (const auto speed = LeadingSpeed(p / link / "ata_link" / link / "sata_spd"))
         return DriveLink{"SATA " + speed->word + " Gbps", static_cast<int64_t>(speed->value * 1e9 * 8 / 10 / 8)};

@@ -41,8 +41,8 @@ DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSe
   const store::DriveDescriptionRow row = found.value_or(store::DriveDescriptionRow{});
   const DriveDescription d = DescribeDrive(found);
 
-  host.SetCaption("Label11", d.drive_fw);
-  host.SetCaption("AdvSmoothLabel1", d.drive_fw);
+  host.SetCaption(Cell::DriveFirmware, d.drive_fw);
+  host.SetCaption(Cell::DriveFirmwareTitle, d.drive_fw);
 
   settings.DriveModel = row.Model;
   settings.DriveSizeText = (row.Size ? std::to_string(*row.Size) : "") + "GB";
@@ -53,16 +53,16 @@ DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSe
   settings.PhysicalDriveSize = row.DriveSizeInt;
   settings.VolumeCompressed = row.Compressed;
   settings.DriveFirmware = row.Firmware;
-  host.SetCaption("Label43", settings.PhysicalDriveName);
-  host.SetCaption("Label44", std::to_string(settings.PhysicalDriveSize));
-  host.SetCaption("SpinEdit3", std::to_string(settings.DriveIndex));
+  host.SetCaption(Cell::PhysicalDrive, settings.PhysicalDriveName);
+  host.SetCaption(Cell::PhysicalDriveSize, std::to_string(settings.PhysicalDriveSize));
+  host.SetCaption(Cell::DriveIndex, std::to_string(settings.DriveIndex));
 
-  host.SetCaption("Label27", d.alignment);
-  host.SetTextColor("Label27", d.alignment_color);
-  host.SetCaption("Label37", d.driver);
-  host.SetCaption("LabelOROM", d.orom);
-  host.SetCaption("Label28", d.filesystem);
-  host.SetTextColor("Label28", d.filesystem_color);
+  host.SetCaption(Cell::Alignment, d.alignment);
+  host.SetTextColor(Cell::Alignment, d.alignment_color);
+  host.SetCaption(Cell::Driver, d.driver);
+  host.SetCaption(Cell::OptionRom, d.orom);
+  host.SetCaption(Cell::Filesystem, d.filesystem);
+  host.SetTextColor(Cell::Filesystem, d.filesystem_color);
   return d;
 }
 

@@ -212,7 +212,7 @@ bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, con
   const WmiAnswer os = query("SELECT * FROM Win32_OperatingSystem");
   ShowIfFailed(host, os, "err");
   settings.OsDescription = Field(os, "Caption", 1) + " " + Field(os, "OSArchitecture", 1) + " Build (" + Field(os, "BuildNumber", 1) + ")";
-  host.SetCaption("AeroLabel6", settings.OsDescription);
+  host.SetCaption(Cell::OsVersion, settings.OsDescription);
 
   // Without readable DMI tables the board, BIOS and socket are unknown:
   // empty texts, not the answer's "NULL".

@@ -19,9 +19,6 @@ constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kGiB = 1024 * kMiB;
 constexpr int64_t kBlock4M = 4 * kMiB;
 constexpr int64_t kBlock64K = 64 * 1024;
-// How long a creation may write, per GiB of test size.
-constexpr int64_t kLimit4MMsPerGiB = 90'000;
-constexpr int64_t kLimit64KMsPerGiB = 50'000;
 
 // The benchmark folder is ours alone: made by us, or found as a real folder
 // we own, and held open for the session.
@@ -31,17 +28,7 @@ void UseFolderOf(RunSettings& settings) {
 
 namespace tf = ThroughputFormulas;
 
-// The four cells of a sequential write row, as both creation routines fill them.
-struct WriteRowCells {
-  const char* response_time;
-  const char* mb;
-  const char* iops;
-  const char* mbs;
-};
-constexpr WriteRowCells kSeq4MCells{"AdvSmoothLabel44", "AdvSmoothLabel45", "AdvSmoothLabel46", "AdvSmoothLabel47"};
-constexpr WriteRowCells kSeq64KCells{"AdvSmoothLabel79", "AdvSmoothLabel80", "AdvSmoothLabel81", "AdvSmoothLabel82"};
-
-void ShowWriteRow(Host& host, const WriteRowCells& cells, int64_t total, uint32_t ms, int64_t block,
+void ShowWriteRow(Host& host, const RowCells& cells, int64_t total, uint32_t ms, int64_t block,
                   long double mbs, long double hint_mbs) {
   const int64_t whole_mb = tf::MBTotal(total);
   const std::string ms_text = std::to_string(ms);
@@ -69,7 +56,7 @@ std::string ShowWriteFailure(Host& host, const std::string& path, int64_t writte
 }
 
 // The detail row of a whole sequential creation, QD1.
-store::BenchmarkDetailRow SeqWriteRow(const char* description, int64_t block, int64_t total, uint32_t ms,
+store::BenchmarkDetailRow SeqWriteRow(std::string_view description, int64_t block, int64_t total, uint32_t ms,
                                       long double mbs) {
   store::BenchmarkDetailRow row;
   row.Description = description;
@@ -103,9 +90,9 @@ std::string TimeLimitFailure(const std::string& path, int64_t written, int64_t s
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
   host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
   const long double mbs = tf::MBs(total, ms);
-  ShowWriteRow(host, kSeq4MCells, total, ms, kBlock4M, mbs, mbs);
-  host.SetFill(kSeq4MCells.mbs, kColorCellDone);
-  host.Repaint(kSeq4MCells.mbs);
+  ShowWriteRow(host, kSeqWriteRow, total, ms, kBlock4M, mbs, mbs);
+  host.SetFill(kSeqWriteRow.mbs, kColorCellDone);
+  host.Repaint(kSeqWriteRow.mbs);
 }
 
 bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
@@ -128,11 +115,11 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
   }
   FillDataBuffer(settings.CompressionLevel, ProcessRandom());
   const uint8_t* data = DataBuffer().data();
-  host.SetFill(kSeq4MCells.mbs, kColorRed);
-  host.Repaint(kSeq4MCells.mbs);
+  host.SetFill(kSeqWriteRow.mbs, kColorRed);
+  host.Repaint(kSeqWriteRow.mbs);
 
   const int64_t size = settings.TestSizeGB * kGiB;
-  const uint32_t limit_ms = static_cast<uint32_t>(kLimit4MMsPerGiB * settings.TestSizeGB);
+  const uint32_t limit_ms = static_cast<uint32_t>(kSeq4MWriteMsPerGiB * settings.TestSizeGB);
   const uint32_t start = TickCount();
   int64_t total = 0;
   int write_errno = -1;  // >= 0 once a write failed
@@ -166,7 +153,7 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
       context.failure = ShowWriteFailure(host, path, total, size);
       if (write_errno > 0) context.failure += std::string(" ") + std::strerror(write_errno);
     } else {
-      context.failure = stopped ? "Stopped: " + holds : TimeLimitFailure(path, total, size, ms, kLimit4MMsPerGiB);
+      context.failure = stopped ? "Stopped: " + holds : TimeLimitFailure(path, total, size, ms, kSeq4MWriteMsPerGiB);
     }
     // Nothing measures a short file: a later test makes a new one.
     DeleteBenchFile(settings, path);
@@ -174,7 +161,7 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
     return false;
   }
 
-  if (context.record) context.record(SeqWriteRow("Full, 4MB Seq write", kBlock4M, total, ms, mbs));
+  if (context.record) context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs));
   SleepMs(250);
   return true;
 }
@@ -199,11 +186,11 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     BenchRandom& random = ProcessRandom();
     FillDataBuffer64K({second.data(), second.size()}, {third.data(), third.size()}, settings.CompressionLevel, random);
     const uint8_t* buffers[3] = {DataBuffer().data(), second.data(), third.data()};
-    host.SetFill(kSeq64KCells.mbs, kColorRed);
-    host.Repaint(kSeq64KCells.mbs);
+    host.SetFill(kSeq64KRow.mbs, kColorRed);
+    host.Repaint(kSeq64KRow.mbs);
 
     const int64_t size = settings.TestSizeGB * kGiB;
-    const uint32_t limit_ms = static_cast<uint32_t>(kLimit64KMsPerGiB * settings.TestSizeGB);
+    const uint32_t limit_ms = static_cast<uint32_t>(kSeq64KWriteMsPerGiB * settings.TestSizeGB);
     const uint32_t start = TickCount();
     int64_t total = 0;
     bool write_failed = false;
@@ -225,17 +212,17 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
     const long double mbs = tf::MBs(total, ms);
     context.seq_write64_points = mbs;
-    ShowWriteRow(host, kSeq64KCells, total, ms, kBlock64K, mbs, ms > 0 ? tf::MBTotal(total) / tf::Seconds(ms) : 0);
-    host.SetFill(kSeq64KCells.mbs, kColorCellDone);
+    ShowWriteRow(host, kSeq64KRow, total, ms, kBlock64K, mbs, ms > 0 ? tf::MBTotal(total) / tf::Seconds(ms) : 0);
+    host.SetFill(kSeq64KRow.mbs, kColorCellDone);
     host.ProcessMessages();
     complete = total >= size;
     if (complete) {
-      context.seq64k_row = SeqWriteRow("64KB Seq write", kBlock64K, total, ms, mbs);
+      context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
     } else if (write_failed) {
       context.failure = ShowWriteFailure(host, path, total, size);
     } else {
       context.failure = stopped ? "Stopped: " + HoldsText(path, total, size)
-                                : TimeLimitFailure(path, total, size, ms, kLimit64KMsPerGiB);
+                                : TimeLimitFailure(path, total, size, ms, kSeq64KWriteMsPerGiB);
     }
   }
   host.ProcessMessages();

@@ -8,12 +8,21 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/host.h"
 #include "core/run_settings.h"
 #include "store/history_statements.h"
 
 namespace zv {
+
+// The detail rows of the two creations (the catalog's "seq-write" and
+// "seq64k" tests).
+inline constexpr std::string_view kSeq4MWriteDescription = "Full, 4MB Seq write";
+inline constexpr std::string_view kSeq64KWriteDescription = "64KB Seq write";
+// How long a creation may write, per GiB of test size.
+inline constexpr int64_t kSeq4MWriteMsPerGiB = 90'000;
+inline constexpr int64_t kSeq64KWriteMsPerGiB = 50'000;
 
 // What test-file creation reads and writes besides the file itself.
 struct TestFileContext {

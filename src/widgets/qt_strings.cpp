@@ -4,4 +4,6 @@ namespace zv::ui {
 
 QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+QString ObjectName(Cell cell) { return ToQString(ControlName(cell)); }
+
 }  // namespace zv::ui

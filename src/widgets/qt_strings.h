@@ -5,11 +5,15 @@
 #include <QString>
 #include <string_view>
 
+#include "core/cells.h"
+
 namespace zv::ui {
 
 // The application's title: the title of its message boxes.
 inline constexpr char kApplicationTitle[] = "Vorsk's Zavodaz Ururuvuzuz";
 
 QString ToQString(std::string_view text);
+// The control name a cell's widget carries as its objectName.
+QString ObjectName(Cell cell);
 
 }  // namespace zv::ui

@@ -48,7 +48,7 @@ TEST_F(EnterpriseBench, EightKStopsAfter128000ReadsAtOneGibibyte) {
   std::filesystem::resize_file(settings.ReadTestFileName, 1ll << 30);
   settings.RandomReadRunMs = 600'000;
   bench::BenchContext context = Context();
-  ASSERT_TRUE(bench::RunTest(context, *bench::FindBenchmarkTest("8k")));
+  ASSERT_TRUE(bench::RunTest(context, bench::TestById("8k")));
   EXPECT_EQ(host.Hint("AdvSmoothLabel19"), "1,048,576,000bytes");
   EXPECT_EQ(host.Caption("AdvSmoothLabel19"), "1,000.0");
   EXPECT_GT(scores._8K_Points, 0);
@@ -74,7 +74,7 @@ TEST_F(EnterpriseBench, EveryTestWaitsForTheActionSlot) {
   bench::BenchContext context = Context();
   for (const char* name : {"8k", "seq64k", "4k-qd1-phy", "4k-qd4-phy"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(bench::RunTest(context, *bench::FindBenchmarkTest(name)));
+    EXPECT_FALSE(bench::RunTest(context, bench::TestById(name)));
   }
   EXPECT_EQ(host.Messages(), std::vector<std::string>(4, std::string(kActionBusyMessage)));
   EXPECT_FALSE(std::filesystem::exists(settings.WriteTestFileName));
@@ -217,7 +217,7 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsWithoutAUsableDiskSayWhyAndChangeNothi
     settings.PhysicalDriveName = c.device;
     settings.PhysicalDriveSize = c.size;
     bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
-    EXPECT_FALSE(bench::RunTest(context, *bench::FindBenchmarkTest("4k-qd4-phy")));
+    EXPECT_FALSE(bench::RunTest(context, bench::TestById("4k-qd4-phy")));
     EXPECT_EQ(watch.Messages(), c.messages);
     ASSERT_FALSE(watch.Statuses().empty());
     EXPECT_NE(watch.Statuses().back().find(c.status), std::string::npos) << watch.Statuses().back();
@@ -259,7 +259,7 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsOnAnOddSizedDiskUnderAReadOnlyFileSyst
     SCOPED_TRACE(name);
     PhysicalRunHost watch(settings, *read_workbench, disk.device());
     bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
-    ASSERT_TRUE(bench::RunTest(context, *bench::FindBenchmarkTest(name))) << ::testing::PrintToString(watch.Messages());
+    ASSERT_TRUE(bench::RunTest(context, bench::TestById(name))) << ::testing::PrintToString(watch.Messages());
     EXPECT_EQ(watch.range_seen, 64ll << 20);
     ASSERT_EQ(context.results.size(), 1u);
     EXPECT_EQ(context.results[0].failure, "");

@@ -56,6 +56,25 @@ const std::vector<std::string> kRowsAfterReadFileCreation{
     "Full, 128KB random read",   "Full, 4MB Seq write",        "Full, 4KB random write",
     "Full, 4KB random write QD4", "Full, 4KB random write QD16"};
 
+// A front end that shows no cells follows a run by these events: each test
+// of the catalog as it starts and ends, the test file's creation among them
+// as the write column's "Seq 4MB", also inside the test that needed it.
+TEST_F(RunSequenceTest, EveryTestIsAnnouncedAsItStartsAndEnds) {
+  BenchContext context = Context();
+  ASSERT_TRUE(RunTest(context, TestById("4k")));
+  EXPECT_EQ(host.TestEvents(), (std::vector<std::string>{"started 4k", "started seq-write",
+                                                          "finished seq-write measured", "finished 4k measured"}));
+  host.calls.clear();
+  settings.ReadTestFileStale = true;
+  ASSERT_TRUE(RunReadSequence(context));
+  std::vector<std::string> expected{"started seq-write", "finished seq-write measured"};
+  for (const BenchTest& test : SectionTests(Section::Read)) {
+    expected.push_back("started " + std::string(test.id));
+    expected.push_back("finished " + std::string(test.id) + " measured");
+  }
+  EXPECT_EQ(host.TestEvents(), expected);
+}
+
 TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   BenchContext context = Context();
   ASSERT_TRUE(RunFullBenchmark(context, description));
@@ -197,7 +216,7 @@ TEST_F(RunSequenceTest, AFolderInUseOrOutOfReachRefusesEveryAction) {
     SetTestFolder(settings, c.root);
     for (bool (*action)(BenchContext&) : {+[](BenchContext& b) { return RunFullBenchmark(b, {}); },
                                           +[](BenchContext& b) { return RunReadSequence(b); },
-                                          +[](BenchContext& b) { return RunTest(b, *FindBenchmarkTest("4k-write")); },
+                                          +[](BenchContext& b) { return RunTest(b, TestById("4k-write")); },
                                           +[](BenchContext& b) { return EnsureWorkbenchFiles(b, true, true); }}) {
       host.calls.clear();
       BenchContext context = Context();
@@ -230,7 +249,7 @@ TEST_F(RunSequenceTest, NothingElseStartsWhileATestRuns) {
   context.pauses = {0, 0, 0};
   bool second_started = true;
   clicking.on_first_pump = [&] { second_started = RunFullBenchmark(context, description); };
-  EXPECT_TRUE(RunTest(context, *FindBenchmarkTest("seq-read")));
+  EXPECT_TRUE(RunTest(context, TestById("seq-read")));
   EXPECT_FALSE(second_started);
   EXPECT_EQ(clicking.Messages(), std::vector<std::string>{"A test is running"});
   EXPECT_TRUE(Stored().empty());
@@ -245,7 +264,7 @@ TEST_F(RunSequenceTest, NoTestStartsWhileAWorkbenchWindowRuns) {
   ASSERT_TRUE(window.Start(settings));  // "Start" pressed in the window
   BenchContext context = Context();
   EXPECT_FALSE(RunFullBenchmark(context, description));
-  EXPECT_FALSE(RunTest(context, *FindBenchmarkTest("seq-write")));
+  EXPECT_FALSE(RunTest(context, TestById("seq-write")));
   EXPECT_EQ(host.Messages(), (std::vector<std::string>{"A test is running", "A test is running"}));
   EXPECT_TRUE(Stored().empty());
   EXPECT_TRUE(FileExists(settings.ReadTestFileName));

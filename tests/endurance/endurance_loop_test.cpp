@@ -72,7 +72,7 @@ TEST_F(EnduranceLoopTest, TwentyFilesOfOddAndEvenSizesAreWrittenLoggedAndDeleted
   EXPECT_TRUE(after.count("notes.txt"));
   EXPECT_TRUE(fs::exists(scratch->path() + "/outside.txt"));
   EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 20"), 1);
-  EXPECT_EQ(host.Caption(std::string(cells::kFilesActive)), "<#>");
+  EXPECT_EQ(host.Caption(Cell::EnduranceFilesActive), "<#>");
 }
 
 TEST_F(EnduranceLoopTest, TheCheckpointThatSeesTooLittleSpaceEndsTheFilePhase) {
@@ -114,7 +114,7 @@ TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows
   EXPECT_TRUE(Column(rows[0], "RandomWrite_Ticks").is_null);
   EXPECT_TRUE(FolderFiles().empty());
   EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 3"), 1);
-  EXPECT_EQ(host.Caption(std::string(cells::kEndLabel)), "Test ended ");
+  EXPECT_EQ(host.Caption(Cell::EnduranceEndLabel), "Test ended ");
 }
 
 TEST_F(EnduranceLoopTest, ADiskThatFillsIsLoggedAndTheLoopEndsNormally) {
@@ -157,7 +157,7 @@ TEST_F(EnduranceLoopTest, RandomWritesStopAtOneHundredMiB) {
   const auto rows = LogRows();
   EXPECT_DOUBLE_EQ(Column(rows[0], "RandomWrite_MB").number, 100.0);
   EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_MBRandomWrite), 100.0);
-  EXPECT_EQ(host.Caption(std::string(cells::kMiBRandomWrites)), "100.00");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMiBRandomWrites), "100.00");
   // Every offset lies in the first 999 MiB of each GiB of test size.
   EXPECT_LE(fs::file_size(settings.WriteTestFileName), 999 * kMiB);
 }
@@ -222,7 +222,7 @@ TEST_F(EnduranceLoopTest, AnMD5CopyThatCannotFitFailsItsVerificationAndTheLoopsG
   EXPECT_EQ(CountRows("Endurance_Log WHERE OP = 'MD5-test'"), 3);
   EXPECT_EQ(totals.endurance_MD5_runs, 3);
   EXPECT_EQ(totals.endurance_MD5_failed, 3);
-  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "3 / 3");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "3 / 3");
   ASSERT_EQ(error_lines.size(), 3u);
   for (const std::string& line : error_lines)
     EXPECT_EQ(line.rfind("Insufficient space for MD5 testfile: ", 0), 0u) << line;
@@ -327,8 +327,8 @@ TEST_F(EnduranceLoopTest, RunningTotalsLoadAccumulateAndTakeAnEnteredValue) {
   EXPECT_FALSE(LoadRunningTotals(context));
   EXPECT_FALSE(AccumulateRunningTotals(context));
   EnterGiBWritten(context, 1024);
-  EXPECT_EQ(host.Caption(std::string(cells::kGiBWritten)), "1,024.00");
-  EXPECT_EQ(host.Caption(std::string(cells::kTiBWritten)), "1.0000");
+  EXPECT_EQ(host.Caption(Cell::EnduranceGiBWritten), "1,024.00");
+  EXPECT_EQ(host.Caption(Cell::EnduranceTiBWritten), "1.0000");
 
   store::AppendEnduranceRunRow(database->Sql(), {2048, 300, 40});
   const int64_t uid = store::InsertEnduranceLog(database->Sql(), {1, "Start loop", 5, 0});
@@ -338,7 +338,7 @@ TEST_F(EnduranceLoopTest, RunningTotalsLoadAccumulateAndTakeAnEnteredValue) {
   EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_GB_written), 2048);
   EXPECT_DOUBLE_EQ(static_cast<double>(totals.endurance_TB_written), 2);
   EXPECT_EQ(totals.endurance_Files_created, 40);
-  EXPECT_EQ(host.Caption(std::string(cells::kMiBRandomWrites)), "300.00");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMiBRandomWrites), "300.00");
 
   EXPECT_TRUE(AccumulateRunningTotals(context));
   EXPECT_EQ(host.Messages().back(), "Restart the application in order to apply the new accumulated values!");

@@ -63,11 +63,11 @@ TEST_F(EnterpriseTest, AFillStopsWithAtMostEightMiBFreeOnTheFilesDrive) {
     }
   }
   EXPECT_DOUBLE_EQ(rates.back().mb_written, static_cast<double>(size) / (1 << 20));
-  EXPECT_EQ(host.Caption(std::string(cells::kEntFileSize)), FormatFixed(size / 1073741824.0L, 2));
+  EXPECT_EQ(host.Caption(Cell::EnterpriseFileSize), FormatFixed(size / 1073741824.0L, 2));
 
   ASSERT_TRUE(DeleteBigFile(context));
   EXPECT_FALSE(fs::exists(BigFilePath(context)));
-  EXPECT_EQ(host.Caption(std::string(cells::kEntFileSize)), "<n/a>");
+  EXPECT_EQ(host.Caption(Cell::EnterpriseFileSize), "<n/a>");
 }
 
 // "MiB/s avg (Seq)" is the writing's rate: bytes over the time the write
@@ -80,15 +80,15 @@ TEST_F(EnterpriseTest, TheFillRateIsTheBytesOverTheWriteLoopsOwnTime) {
   ASSERT_TRUE(FillDriveAction(context));
   const auto rates = RateRows();
   ASSERT_FALSE(rates.empty());
-  const auto number = [this](std::string_view cell) {
-    std::string text = host.Caption(std::string(cell));
+  const auto number = [this](Cell cell) {
+    std::string text = host.Caption(cell);
     std::erase(text, ',');
     return std::stod(text);
   };
-  const double shown = number(cells::kEntMiBsSeq);
+  const double shown = number(Cell::EnterpriseMiBsSeq);
   EXPECT_NEAR(shown, rates.back().mbs, rates.back().mbs * 0.02);
   const double size_mib = static_cast<double>(fs::file_size(BigFilePath(context))) / (1 << 20);
-  const double seconds = number(cells::kEntElapsed);
+  const double seconds = number(Cell::EnterpriseElapsed);
   // The elapsed display has two decimals: only a long enough fill tells.
   if (seconds >= 0.5) {
     EXPECT_NEAR(shown, size_mib / seconds, size_mib / seconds * 0.02);
@@ -179,7 +179,7 @@ TEST_F(EnterpriseTest, ARandomReadOfALoopDeviceOpensItReadOnly) {
   ASSERT_TRUE(EnterpriseRandomRead(context, disk.device()));
   EXPECT_EQ(totals.EnterpriseFileSize, 64 << 20);
   EXPECT_GT(totals.EnterpriseMiBTotal, 0);
-  EXPECT_NE(host.Caption(std::string(cells::kEntMiBRead)), "");
+  EXPECT_NE(host.Caption(Cell::EnterpriseMiBRead), "");
   for (const auto& row : RateRows()) EXPECT_EQ(row.descr, "4K PHD-RR");
 
   host = {};

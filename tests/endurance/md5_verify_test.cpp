@@ -86,7 +86,7 @@ TEST_F(Md5Test, ASourceOnAnotherDriveIsCopiedVerifiedLoggedAndRemoved) {
   EnduranceContext context = Context();
   ASSERT_TRUE(RunMD5Test(context));
   EXPECT_EQ(copy_mode, 0600u);
-  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "1 / 0");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "1 / 0");
   EXPECT_TRUE(error_lines.empty());
   const auto statuses = host.Statuses();
   EXPECT_EQ(statuses.back().rfind("MD5 checksum compares , Cost = ", 0), 0u) << statuses.back();
@@ -106,7 +106,7 @@ TEST_F(Md5Test, ASourceOnTheFolderDriveIsVerifiedInPlaceWithoutARow) {
   values.MD5_file_CheckSum = "0123456789abcdef0123456789abcdef";
   EnduranceContext context = Context();
   ASSERT_TRUE(RunMD5Test(context));
-  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "1 / 1");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "1 / 1");
   ASSERT_EQ(error_lines.size(), 1u);
   EXPECT_EQ(error_lines[0], "Checksum error " + Md5sumOf(values.MD5_file_source) + " vs 0123456789abcdef0123456789abcdef");
   EXPECT_EQ(CountRows("Endurance_Log"), 0);
@@ -138,7 +138,7 @@ TEST_F(Md5Test, BadSourcesAndChecksumsCountNoRun) {
     EXPECT_EQ(host.Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     if (c.message.empty()) {
       EXPECT_EQ(host.Statuses().back().rfind(c.status_start, 0), 0u) << host.Statuses().back();
-      EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "0 / 0");
+      EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "0 / 0");
     }
   }
 }
@@ -170,7 +170,7 @@ TEST_F(Md5Test, ACopyThatDoesNotFitIsAFailedVerification) {
   values.MD5_file_CheckSum = Md5sumOf(values.MD5_file_source);
   EnduranceContext context = Context();
   ASSERT_TRUE(RunMD5Test(context));
-  EXPECT_EQ(host.Caption(std::string(cells::kMD5Runs)), "1 / 1");
+  EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "1 / 1");
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Insufficient space for MD5 testfile"});
   EXPECT_EQ(host.Statuses().back().rfind("Insufficient space for MD5 testfile , Cost = ", 0), 0u);
   ASSERT_EQ(error_lines.size(), 1u);

@@ -175,7 +175,7 @@ TEST_F(DistributionScanTest, TopFolderOnlyCountsItsOwnFilesAtTheSizeEdges) {
                                              "128KB\t0\t0\t0",
                                              ">128KB\t0\t0\t0"};
   EXPECT_EQ(outcome.memo, expected);
-  EXPECT_EQ(host.Caption(kFoundLabel), "3 files found. [" + std::to_string(outcome.elapsed_ms) + "ms]");
+  EXPECT_EQ(host.Caption(Cell::FilesFound), "3 files found. [" + std::to_string(outcome.elapsed_ms) + "ms]");
   EXPECT_EQ(store::ListFiles(database->Sql()).size(), 3u);
 }
 
@@ -316,7 +316,7 @@ TEST_F(DistributionScanTest, EmptyFolderAndVanishingFiles) {
   ASSERT_TRUE(empty.ok);
   EXPECT_EQ(empty.memo.size(), 8u);
   EXPECT_EQ(empty.memo.back(), "Block\tCount\tSize\t%");
-  EXPECT_EQ(host.Caption(kFoundLabel).rfind("0 files found. [", 0), 0u);
+  EXPECT_EQ(host.Caption(Cell::FilesFound).rfind("0 files found. [", 0), 0u);
 
   // Files deleted while their folder is being listed are not found; the
   // scan goes on.
@@ -339,7 +339,7 @@ TEST_F(DistributionScanTest, ProgressEveryThousandFiles) {
   std::vector<std::string> captions;
   int pumps_after_caption = 0;
   for (const testing::RecordingHost::Call& call : host.calls) {
-    if (call.kind == "caption" && call.target == kFoundLabel) captions.push_back(call.text);
+    if (call.kind == "caption" && call.target == ControlName(Cell::FilesFound)) captions.push_back(call.text);
     if (call.kind == "pump" && !captions.empty() && captions.back().find("...") != std::string::npos)
       ++pumps_after_caption;
   }
@@ -472,7 +472,7 @@ TEST_F(DistributionScanTest, StoppedScanStoresNothing) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_LT(outcome.tallies.cnt, std::max(c.files, 1));
-    EXPECT_EQ(host.Caption(kFoundLabel), kScanStopped);
+    EXPECT_EQ(host.Caption(Cell::FilesFound), kScanStopped);
     EXPECT_EQ(store::ListFiles(database->Sql()).size(), 3u);  // the scan before
   }
 }

@@ -4,23 +4,26 @@ namespace zv::testing {
 
 void RecordingHost::SetStatus(std::string_view text) { calls.push_back({"status", "", std::string(text)}); }
 
-void RecordingHost::SetCaption(std::string_view cell, std::string_view caption) {
-  calls.push_back({"caption", std::string(cell), std::string(caption)});
-  captions_[std::string(cell)] = caption;
+void RecordingHost::SetCaption(Cell cell, std::string_view caption) {
+  const std::string name(ControlName(cell));
+  calls.push_back({"caption", name, std::string(caption)});
+  captions_[name] = caption;
 }
 
-void RecordingHost::SetHint(std::string_view cell, std::string_view hint) {
-  calls.push_back({"hint", std::string(cell), std::string(hint)});
-  hints_[std::string(cell)] = hint;
+void RecordingHost::SetHint(Cell cell, std::string_view hint) {
+  const std::string name(ControlName(cell));
+  calls.push_back({"hint", name, std::string(hint)});
+  hints_[name] = hint;
 }
 
-void RecordingHost::SetFill(std::string_view cell, uint32_t bgr) {
-  calls.push_back({"fill", std::string(cell), "", bgr});
-  fills_[std::string(cell)] = bgr;
+void RecordingHost::SetFill(Cell cell, uint32_t bgr) {
+  const std::string name(ControlName(cell));
+  calls.push_back({"fill", name, "", bgr});
+  fills_[name] = bgr;
 }
 
-void RecordingHost::SetTextColor(std::string_view cell, uint32_t bgr) {
-  calls.push_back({"color", std::string(cell), "", bgr});
+void RecordingHost::SetTextColor(Cell cell, uint32_t bgr) {
+  calls.push_back({"color", std::string(ControlName(cell)), "", bgr});
 }
 
 void RecordingHost::ShowMessage(std::string_view text) { calls.push_back({"message", "", std::string(text)}); }
@@ -38,6 +41,21 @@ void RecordingHost::ProcessMessages() {
 }
 
 bool RecordingHost::StopRequested() { return stop_after_pumps >= 0 && pumps >= stop_after_pumps; }
+
+void RecordingHost::TestStarted(std::string_view id) { calls.push_back({"started", std::string(id), ""}); }
+
+void RecordingHost::TestFinished(std::string_view id, bool measured) {
+  calls.push_back({"finished", std::string(id), measured ? "measured" : "failed"});
+}
+
+std::vector<std::string> RecordingHost::TestEvents() const {
+  std::vector<std::string> out;
+  for (const Call& c : calls) {
+    if (c.kind == "started") out.push_back("started " + c.target);
+    if (c.kind == "finished") out.push_back("finished " + c.target + " " + c.text);
+  }
+  return out;
+}
 
 std::string RecordingHost::Caption(const std::string& cell) const {
   auto it = captions_.find(cell);

@@ -12,30 +12,39 @@ namespace zv::testing {
 class RecordingHost : public Host {
  public:
   struct Call {
-    std::string kind;  // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump"
-    std::string target;
+    // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump", "started", "finished"
+    std::string kind;
+    std::string target;  // a cell's control name, or the question's title
     std::string text;
     uint32_t color = 0;
   };
 
   void SetStatus(std::string_view text) override;
-  void SetCaption(std::string_view cell, std::string_view caption) override;
-  void SetHint(std::string_view cell, std::string_view hint) override;
-  void SetFill(std::string_view cell, uint32_t bgr) override;
-  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void SetCaption(Cell cell, std::string_view caption) override;
+  void SetHint(Cell cell, std::string_view hint) override;
+  void SetFill(Cell cell, uint32_t bgr) override;
+  void SetTextColor(Cell cell, uint32_t bgr) override;
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;
   bool AskYesNo(std::string_view title, std::string_view question) override;
   void ProcessMessages() override;
   bool StopRequested() override;
+  void TestStarted(std::string_view id) override;
+  // Recorded with the text "measured" or "failed".
+  void TestFinished(std::string_view id, bool measured) override;
 
-  // Latest values per cell.
+  // Latest values per cell, by the cell or its control name.
   std::string Caption(const std::string& cell) const;
   std::string Hint(const std::string& cell) const;
   uint32_t Fill(const std::string& cell) const;
+  std::string Caption(Cell cell) const { return Caption(std::string(ControlName(cell))); }
+  std::string Hint(Cell cell) const { return Hint(std::string(ControlName(cell))); }
+  uint32_t Fill(Cell cell) const { return Fill(std::string(ControlName(cell))); }
   std::vector<std::string> Messages() const;  // message boxes in order
   std::vector<std::string> Errors() const;
   std::vector<std::string> Statuses() const;
+  // "started ID" and "finished ID measured|failed", in order.
+  std::vector<std::string> TestEvents() const;
 
   std::vector<Call> calls;
   bool answer_yes = true;      // reply to AskYesNo

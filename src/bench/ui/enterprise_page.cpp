@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "bench/catalog.h"
+#include "widgets/qt_strings.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {
@@ -14,10 +16,16 @@ namespace {
 
 constexpr uint32_t kHeadingFill = 0x555555;
 
-ResultCell* Cell(const QString& name, const QString& caption, QWidget* parent) {
-  auto* cell = new ResultCell(name, caption, parent);
-  cell->setMinimumWidth(110);
-  return cell;
+// A test's row of cells from the catalog, in grid row `row`.
+void AddCells(QGridLayout* grid, int row, const bench::BenchTest& test, QWidget* parent) {
+  const RowCells& cells = test.cells;
+  int column = 1;
+  for (const zv::Cell cell : {cells.response_time, cells.mb, cells.iops, cells.mbs}) {
+    auto* result = new ResultCell(ObjectName(cell),
+                                  ToQString(cell == cells.response_time ? bench::kNoResponseTime : bench::kNoFigure), parent);
+    result->setMinimumWidth(110);
+    grid->addWidget(result, row, column++);
+  }
 }
 
 }  // namespace
@@ -34,20 +42,20 @@ EnterprisePage::EnterprisePage(QWidget* parent) : QWidget(parent) {
     heading->setFill(kHeadingFill);
     grid->addWidget(heading, 0, column);
   }
-  auto* label_8k = new ResultCell("AdvSmoothLabel2", "8K", results);
+  // The 8K row is headed by its caption and started by the button at its
+  // end; the 64K row's button is its heading.
+  const bench::BenchTest& test_8k = bench::TestById("8k");
+  const bench::BenchTest& test_64k = bench::TestById("seq64k");
+  auto* label_8k = new ResultCell("AdvSmoothLabel2", ToQString(test_8k.caption), results);
   label_8k->setFill(kHeadingFill);
   grid->addWidget(label_8k, 1, 0);
-  const QStringList row_8k = {"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"};
-  const QStringList row_64k = {"AdvSmoothLabel79", "AdvSmoothLabel80", "AdvSmoothLabel81", "AdvSmoothLabel82"};
-  for (int i = 0; i < 4; ++i) {
-    grid->addWidget(Cell(row_8k[i], i == 0 ? "-.-- ms" : "--", results), 1, i + 1);
-    grid->addWidget(Cell(row_64k[i], i == 0 ? "-.-- ms" : "--", results), 2, i + 1);
-  }
-  cxButton_8K = new QPushButton("Start 8K", results);
-  cxButton_8K->setObjectName("cxButton_8K");
+  AddCells(grid, 1, test_8k, results);
+  AddCells(grid, 2, test_64k, results);
+  cxButton_8K = new QPushButton("Start " + ToQString(test_8k.caption), results);
+  cxButton_8K->setObjectName(ToQString(test_8k.button));
   grid->addWidget(cxButton_8K, 1, 5);
-  cxButton11 = new QPushButton("Seq 64K", results);
-  cxButton11->setObjectName("cxButton11");
+  cxButton11 = new QPushButton(ToQString(test_64k.caption), results);
+  cxButton11->setObjectName(ToQString(test_64k.button));
   grid->addWidget(cxButton11, 2, 0);
   layout->addWidget(results);
 

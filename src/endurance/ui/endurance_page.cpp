@@ -25,8 +25,6 @@
 namespace zv::ui {
 namespace {
 
-namespace cells = endurance::cells;
-
 
 const store::Setting& SettingOf(std::string_view control) {
   for (const store::Setting& setting : store::kSettings)
@@ -34,9 +32,9 @@ const store::Setting& SettingOf(std::string_view control) {
   throw std::logic_error("no setting " + std::string(control));
 }
 
-QLabel* NamedLabel(std::string_view name, const QString& text, QWidget* parent) {
+QLabel* NamedLabel(Cell cell, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(ToQString(name));
+  label->setObjectName(ObjectName(cell));
   return label;
 }
 
@@ -76,19 +74,19 @@ EndurancePage::EndurancePage(PageHost& window) : window_(window) {
 
   auto* displays = new QGroupBox("Results", this);
   auto* grid = new QGridLayout(displays);
-  const std::pair<std::string_view, const char*> kDisplays[] = {
-      {cells::kGiBWritten, "GiB written"},     {cells::kTiBWritten, "TiB written"},
-      {cells::kMiBs, "MiB/s"},                 {cells::kGiBHour, "GiB/hour"},
-      {cells::kTiBDay, "TiB/day"},             {cells::kGiBFree, "GiB free"},
-      {cells::kFilesCreated, "Files created"}, {cells::kMiBRandomWrites, "MiB Random writes"},
-      {cells::kAvgMBs, "Avg MB/s"},            {cells::kAvgMBsLastLoop, "Avg MB/s last loop"},
-      {cells::kMD5Runs, "MD5 runs/mismatches"}};
+  const std::pair<Cell, const char*> kDisplays[] = {
+      {Cell::EnduranceGiBWritten, "GiB written"},     {Cell::EnduranceTiBWritten, "TiB written"},
+      {Cell::EnduranceMiBs, "MiB/s"},                 {Cell::EnduranceGiBHour, "GiB/hour"},
+      {Cell::EnduranceTiBDay, "TiB/day"},             {Cell::EnduranceGiBFree, "GiB free"},
+      {Cell::EnduranceFilesCreated, "Files created"}, {Cell::EnduranceMiBRandomWrites, "MiB Random writes"},
+      {Cell::EnduranceAvgMBs, "Avg MB/s"},            {Cell::EnduranceAvgMBsLastLoop, "Avg MB/s last loop"},
+      {Cell::EnduranceMD5Runs, "MD5 runs/mismatches"}};
   int index = 0;
   for (const auto& [name, title] : kDisplays) {
-    auto* cell = new ResultCell(ToQString(name), name == cells::kMD5Runs ? "<na>/<na>" : "0", displays);
+    auto* cell = new ResultCell(ObjectName(name), name == Cell::EnduranceMD5Runs ? "<na>/<na>" : "0", displays);
     grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
     grid->addWidget(cell, (index / 4) * 2 + 1, index % 4);
-    if (name == cells::kGiBWritten) connect(cell, &ResultCell::doubleClicked, this, &EndurancePage::AccumulateTotals);
+    if (name == Cell::EnduranceGiBWritten) connect(cell, &ResultCell::doubleClicked, this, &EndurancePage::AccumulateTotals);
     ++index;
   }
   enterGiBWritten = new QLineEdit(displays);
@@ -101,20 +99,20 @@ EndurancePage::EndurancePage(PageHost& window) : window_(window) {
   layout->addWidget(displays);
 
   auto* labels = new QGridLayout;
-  labels->addWidget(NamedLabel(cells::kStartLabel, "Test started", this), 0, 0);
-  labels->addWidget(NamedLabel(cells::kStartTime, "<not started>", this), 0, 1);
-  labels->addWidget(NamedLabel(cells::kEndLabel, "Test stopped", this), 1, 0);
-  labels->addWidget(NamedLabel(cells::kEndTime, "<>", this), 1, 1);
-  labels->addWidget(NamedLabel(cells::kLoop, "Loop <not active>", this), 2, 0);
-  labels->addWidget(NamedLabel(cells::kElapsed, "Elapsed time", this), 2, 1);
+  labels->addWidget(NamedLabel(Cell::EnduranceStartLabel, "Test started", this), 0, 0);
+  labels->addWidget(NamedLabel(Cell::EnduranceStartTime, "<not started>", this), 0, 1);
+  labels->addWidget(NamedLabel(Cell::EnduranceEndLabel, "Test stopped", this), 1, 0);
+  labels->addWidget(NamedLabel(Cell::EnduranceEndTime, "<>", this), 1, 1);
+  labels->addWidget(NamedLabel(Cell::EnduranceLoop, "Loop <not active>", this), 2, 0);
+  labels->addWidget(NamedLabel(Cell::EnduranceElapsed, "Elapsed time", this), 2, 1);
   labels->addWidget(new QLabel("# of files active", this), 3, 0);
   auto* files_active = new QLineEdit("<#>", this);
-  files_active->setObjectName(ToQString(cells::kFilesActive));
+  files_active->setObjectName(ObjectName(Cell::EnduranceFilesActive));
   files_active->setReadOnly(true);
   labels->addWidget(files_active, 3, 1);
-  labels->addWidget(NamedLabel("Label_SpaceFree", "Space free", this), 4, 0, 1, 2);
-  labels->addWidget(NamedLabel("Label_TestDirectory", "Test Directory", this), 5, 0, 1, 2);
-  labels->addWidget(NamedLabel("Label_SettingsSummary", "Settings:", this), 6, 0, 1, 2);
+  labels->addWidget(NamedLabel(Cell::EnduranceSpaceFree, "Space free", this), 4, 0, 1, 2);
+  labels->addWidget(NamedLabel(Cell::EnduranceTestDirectory, "Test Directory", this), 5, 0, 1, 2);
+  labels->addWidget(NamedLabel(Cell::EnduranceSettingsSummary, "Settings:", this), 6, 0, 1, 2);
   layout->addLayout(labels);
 
   layout->addWidget(new QLabel("Error log", this));
@@ -177,9 +175,9 @@ void EndurancePage::BrowseEnterpriseLog() {
 
 void EndurancePage::ShowSpace() {
   const endurance::EnduranceSpaceTexts texts = endurance::EnduranceSpaceLabels(window_.settings());
-  window_.host().SetCaption("Label_SpaceFree", texts.space_free);
-  window_.host().SetCaption("Label_TestDirectory", texts.test_directory);
-  window_.host().SetCaption(cells::kGiBFree, texts.gib_free);
+  window_.host().SetCaption(Cell::EnduranceSpaceFree, texts.space_free);
+  window_.host().SetCaption(Cell::EnduranceTestDirectory, texts.test_directory);
+  window_.host().SetCaption(Cell::EnduranceGiBFree, texts.gib_free);
 }
 
 void EndurancePage::SettingsLoaded() {
@@ -201,7 +199,7 @@ void EndurancePage::showEvent(QShowEvent* event) {
 }
 
 void EndurancePage::ShowSummary() {
-  window_.host().SetCaption("Label_SettingsSummary", store::UpdateSettingsLabel(window_.settings()));
+  window_.host().SetCaption(Cell::EnduranceSettingsSummary, store::UpdateSettingsLabel(window_.settings()));
 }
 
 void EndurancePage::AccumulateTotals() {

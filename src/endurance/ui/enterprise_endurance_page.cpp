@@ -23,7 +23,6 @@
 namespace zv::ui {
 namespace {
 
-namespace cells = endurance::cells;
 
 
 }  // namespace
@@ -35,15 +34,15 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage
 
   auto* displays = new QGroupBox("Enterprise endurance", this);
   auto* grid = new QGridLayout(displays);
-  const std::pair<std::string_view, const char*> kDisplays[] = {
-      {cells::kEntGiBFree, "GiB free"},         {cells::kEntFileSize, "Testfile size GiB"},
-      {cells::kEntMiBs, "MiB/s"},               {cells::kEntMiBsSeq, "MiB/s avg (Seq)"},
-      {cells::kEntMiBWritten, "MiB written"},   {cells::kEntElapsed, "Elapsed time (sec)"},
-      {cells::kEntMiBRead, "MiB read"}};
+  const std::pair<Cell, const char*> kDisplays[] = {
+      {Cell::EnterpriseGiBFree, "GiB free"},         {Cell::EnterpriseFileSize, "Testfile size GiB"},
+      {Cell::EnterpriseMiBs, "MiB/s"},               {Cell::EnterpriseMiBsSeq, "MiB/s avg (Seq)"},
+      {Cell::EnterpriseMiBWritten, "MiB written"},   {Cell::EnterpriseElapsed, "Elapsed time (sec)"},
+      {Cell::EnterpriseMiBRead, "MiB read"}};
   int index = 0;
   for (const auto& [name, title] : kDisplays) {
     grid->addWidget(new QLabel(title, displays), (index / 4) * 2, index % 4);
-    grid->addWidget(new ResultCell(ToQString(name), "0", displays), (index / 4) * 2 + 1, index % 4);
+    grid->addWidget(new ResultCell(ObjectName(name), "0", displays), (index / 4) * 2 + 1, index % 4);
     ++index;
   }
   layout->addWidget(displays);
@@ -63,7 +62,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage
   physicalDrive->setObjectName("Edit_PhysicalDrive");
   fields->addRow("Physical drive", physicalDrive);
   auto* directory = new QLabel("Test Directory", this);
-  directory->setObjectName("Label_TestDirectory_Enterprise");
+  directory->setObjectName(ObjectName(Cell::EnterpriseTestDirectory));
   fields->addRow(directory);
   fields->addRow(new QLabel("128KB, 1MB (win 64KB 128KB 4MB)", this));
   layout->addLayout(fields);
@@ -118,7 +117,7 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage
 void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.settings().EnterpriseMode); }
 
 void EnterpriseEndurancePage::DriveDescribed() {
-  window_.host().SetCaption("Label_TestDirectory_Enterprise", endurance::EnduranceSpaceLabels(window_.settings()).test_directory);
+  window_.host().SetCaption(Cell::EnterpriseTestDirectory, endurance::EnduranceSpaceLabels(window_.settings()).test_directory);
   PresetPhysicalDrive();
 }
 

@@ -50,7 +50,7 @@ FileDistributionPage::FileDistributionPage(QWidget* parent) : QWidget(parent) {
   buttons->addWidget(stop);
   inputs->addLayout(buttons);
   lblNumberFound = new QLabel("Files found...", this);
-  lblNumberFound->setObjectName("lblNumberFound");
+  lblNumberFound->setObjectName(ObjectName(Cell::FilesFound));
   inputs->addWidget(lblNumberFound);
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "widgets/qt_strings.h"
+
 namespace zv::ui {
 namespace {
 
@@ -19,29 +21,16 @@ const QColor kSystemPanelText(232, 236, 242);
 const char kSeqWriteFromWorkbench[] =
     "Measured while opening a workbench window created the test file, not taken from a stored run";
 
-// Control names of each row: button, response time, MB, IOPS, MB/s.
-const QList<QStringList> kReadNames = {
-    {"cxButton_SeqRead", "AdvSmoothLabel10", "AdvSmoothLabel24", "AdvSmoothLabel25", "AdvSmoothLabel31"},
-    {"cxButton_4KRead", "AdvSmoothLabel6", "AdvSmoothLabel17", "AdvSmoothLabel16", "AdvSmoothLabel27"},
-    {"cxButton_4KQD4Read", "AdvSmoothLabel34", "AdvSmoothLabel35", "AdvSmoothLabel36", "AdvSmoothLabel37"},
-    {"cxButton_4KQD16Read", "AdvSmoothLabel39", "AdvSmoothLabel40", "AdvSmoothLabel41", "AdvSmoothLabel42"},
-    {"cxButton_32KRead", "AdvSmoothLabel8", "AdvSmoothLabel15", "AdvSmoothLabel21", "AdvSmoothLabel29"},
-    {"cxButton_128KRead", "AdvSmoothLabel9", "AdvSmoothLabel22", "AdvSmoothLabel23", "AdvSmoothLabel30"},
-};
-const QList<QStringList> kWriteNames = {
-    {"cxButton8", "AdvSmoothLabel44", "AdvSmoothLabel45", "AdvSmoothLabel46", "AdvSmoothLabel47"},
-    {"cxButton10", "AdvSmoothLabel49", "AdvSmoothLabel50", "AdvSmoothLabel51", "AdvSmoothLabel52"},
-    {"cxButton12", "AdvSmoothLabel59", "AdvSmoothLabel60", "AdvSmoothLabel61", "AdvSmoothLabel62"},
-    {"cxButton13", "AdvSmoothLabel64", "AdvSmoothLabel65", "AdvSmoothLabel66", "AdvSmoothLabel67"},
+// The system panel: control name and caption before start-up.
+const std::pair<Cell, const char*> kSystemLabels[] = {
+    {Cell::Processor, "Processor"},     {Cell::OsVersion, "Windows version"},
+    {Cell::Memory, "Memory"},           {Cell::Compression, "Compression"},
+    {Cell::DriveUnderTest, "Drive"},    {Cell::TestfileSize, "Testfile size"},
+    {Cell::DriveFirmware, "Drive/FW"},  {Cell::Alignment, "Alignment"},
+    {Cell::Filesystem, "Filesystem"},   {Cell::Board, "MB/...."},
+    {Cell::Edition, "Professional Edition"},
 };
 
-// The system panel: control name and caption before start-up.
-const QList<QStringList> kSystemLabels = {
-    {"AeroLabel1", "Processor"},  {"AeroLabel6", "Windows version"}, {"AeroLabel2", "Memory"},
-    {"AeroLabel4", "Compression"}, {"AeroLabel5", "Drive"},          {"AeroLabel3", "Testfile size"},
-    {"Label11", "Drive/FW"},      {"Label27", "Alignment"},          {"Label28", "Filesystem"},
-    {"Label29", "MB/...."},       {"AdvSmoothLabel26", "Professional Edition"},
-};
 
 ResultCell* Heading(const QString& name, const QString& caption, QWidget* parent) {
   auto* cell = new ResultCell(name, caption, parent);
@@ -59,17 +48,15 @@ BenchmarksPage::BenchmarksPage(QWidget* parent) : QWidget(parent) {
 
   auto* columns = new QVBoxLayout;
   columns->setSpacing(10);
-  columns->addWidget(BuildColumn("Read", "MB read", {"Seq 4MB", "4K", "4K QD4", "4K QD16", "32K", "128K"},
-                                 kReadNames, read_rows));
-  columns->addWidget(BuildColumn("Write", "MB written", {"Seq 4MB", "4K", "4K QD4", "4K QD16"}, kWriteNames,
-                                 write_rows));
+  columns->addWidget(BuildColumn("Read", "MB read", bench::Section::Read, read_rows));
+  columns->addWidget(BuildColumn("Write", "MB written", bench::Section::Write, write_rows));
   columns->addStretch(1);
   layout->addLayout(columns, 3);
   layout->addWidget(BuildSidePanel(), 2);
 }
 
-QWidget* BenchmarksPage::BuildColumn(const QString& title, const QString& mb_heading, const QStringList& tests,
-                                     const QList<QStringList>& names, QList<CellRow>& rows) {
+QWidget* BenchmarksPage::BuildColumn(const QString& title, const QString& mb_heading, bench::Section section,
+                                     QList<CellRow>& rows) {
   auto* box = new QFrame(this);
   box->setFrameShape(QFrame::StyledPanel);
   auto* grid = new QGridLayout(box);
@@ -82,19 +69,25 @@ QWidget* BenchmarksPage::BuildColumn(const QString& title, const QString& mb_hea
     headings.append(heading);
     grid->addWidget(heading, 0, column);
   }
-  for (int row = 0; row < tests.size(); ++row) {
-    const QStringList& n = names[row];
-    auto* button = new QPushButton(tests[row], box);
-    button->setObjectName(n[0]);
+  int row = 0;
+  for (const bench::BenchTest& test : bench::SectionTests(section)) {
+    auto* button = new QPushButton(ToQString(test.caption), box);
+    button->setObjectName(ToQString(test.button));
     button->setMinimumWidth(90);
-    CellRow cells{button, new ResultCell(n[1], "-.-- ms", box), new ResultCell(n[2], "--", box),
-                  new ResultCell(n[3], "--", box), new ResultCell(n[4], "--", box)};
+    const QString none = ToQString(bench::kNoFigure);
+    CellRow cells{&test,
+                  button,
+                  new ResultCell(ObjectName(test.cells.response_time), ToQString(bench::kNoResponseTime), box),
+                  new ResultCell(ObjectName(test.cells.mb), none, box),
+                  new ResultCell(ObjectName(test.cells.iops), none, box),
+                  new ResultCell(ObjectName(test.cells.mbs), none, box)};
     grid->addWidget(button, row + 1, 0);
     grid->addWidget(cells.resp, row + 1, 1);
     grid->addWidget(cells.mb, row + 1, 2);
     grid->addWidget(cells.iops, row + 1, 3);
     grid->addWidget(cells.mbs, row + 1, 4);
     rows.append(cells);
+    ++row;
   }
   for (int column = 1; column < 5; ++column) grid->setColumnStretch(column, 1);
   return box;
@@ -114,9 +107,9 @@ QWidget* BenchmarksPage::BuildSidePanel() {
     cell->setCursor(Qt::PointingHandCursor);
     return cell;
   };
-  read_score = score_cell("AdvSmoothLabel32", "Read", kScoreFill);
-  write_score = score_cell("AdvSmoothLabel68", "Write", kScoreFill);
-  total_score = score_cell("AdvSmoothLabel69", "TOTAL", kTotalFill);
+  read_score = score_cell(ObjectName(Cell::ReadScore), "Read", kScoreFill);
+  write_score = score_cell(ObjectName(Cell::WriteScore), "Write", kScoreFill);
+  total_score = score_cell(ObjectName(Cell::TotalScore), "TOTAL", kTotalFill);
   total_score->setCaptionPointSize(18);
   scores->addWidget(read_score, 0, 0);
   scores->addWidget(write_score, 0, 1);
@@ -151,9 +144,9 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   system_panel_ = system;
   auto* system_layout = new QVBoxLayout(system);
   system_layout->setSpacing(0);
-  for (const QStringList& entry : kSystemLabels) {
-    auto* label = new QLabel(entry[1], system);
-    label->setObjectName(entry[0]);
+  for (const auto& [cell, caption] : kSystemLabels) {
+    auto* label = new QLabel(caption, system);
+    label->setObjectName(ObjectName(cell));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     system_layout->addWidget(label);

@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "bench/catalog.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {
 
-// One row of result cells: response time, MB, IOPS, MB/s.
+// One test's row: its button and its result cells (response time, MB,
+// IOPS, MB/s).
 struct CellRow {
+  const bench::BenchTest* test;
   QPushButton* button;
   ResultCell* resp;
   ResultCell* mb;
@@ -56,8 +59,7 @@ class BenchmarksPage : public QWidget {
 
  private:
   QWidget* system_panel_ = nullptr;
-  QWidget* BuildColumn(const QString& title, const QString& mb_heading, const QStringList& tests,
-                       const QList<QStringList>& names, QList<CellRow>& rows);
+  QWidget* BuildColumn(const QString& title, const QString& mb_heading, bench::Section section, QList<CellRow>& rows);
   QWidget* BuildSidePanel();
 };
 

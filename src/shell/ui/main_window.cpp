@@ -145,8 +145,8 @@ void TMainForm::BindSettingsPage() {
 }
 
 void TMainForm::ShowCompressionCaption() {
-  host_.SetCaption("AeroLabel4", store::CompressionCaption(app_.settings.CompressionLevel));
-  host_.SetTextColor("AeroLabel4", store::CompressionCaptionColor(app_.settings.CompressionLevel));
+  host_.SetCaption(Cell::Compression, store::CompressionCaption(app_.settings.CompressionLevel));
+  host_.SetTextColor(Cell::Compression, store::CompressionCaptionColor(app_.settings.CompressionLevel));
 }
 
 void TMainForm::BuildMenus() {
@@ -344,7 +344,7 @@ void TMainForm::FormShow() {
     emit events_.settingsLoaded();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
-    host_.SetCaption("Label29", QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
+    host_.SetCaption(Cell::Board, QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
                                     QString::fromStdString(s.BiosVersion).trimmed().toStdString() + ", " +
                                     QString::fromStdString(s.CpuSocket).trimmed().toStdString());
   }
@@ -441,9 +441,9 @@ void TMainForm::FillDriveSelector() {
 
 void TMainForm::RefreshDriveLabels() {
   const DriveLabelTexts texts = app_.DriveLabels();
-  host_.SetCaption("AeroLabel3", texts.testfile_size);
-  host_.SetCaption("AeroLabel4", texts.compression);
-  host_.SetCaption("AeroLabel5", texts.drive);
+  host_.SetCaption(Cell::TestfileSize, texts.testfile_size);
+  host_.SetCaption(Cell::Compression, texts.compression);
+  host_.SetCaption(Cell::DriveUnderTest, texts.drive);
 }
 
 void TMainForm::CopyResultsToClipboard() {
@@ -487,8 +487,8 @@ void TMainForm::DriveChanged(int index) {
 
 void TMainForm::TestSizeChanged(int index) {
   app_.ChangeTestSize(index + 1);
-  host_.SetCaption("AdvSmoothLabel26", app_.settings.EditionCaption);
-  host_.SetCaption("AeroLabel3", TestfileSizeLabel(app_.settings));
+  host_.SetCaption(Cell::Edition, app_.settings.EditionCaption);
+  host_.SetCaption(Cell::TestfileSize, TestfileSizeLabel(app_.settings));
 }
 
 }  // namespace zv::ui

@@ -120,17 +120,9 @@ void PageController::BindBenchmarks() {
   const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
     connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
   };
-  // The buttons by the names the command line gives their tests.
-  const QStringList read_tests = {"seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k"};
-  const QStringList write_tests = {"seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"};
-  const auto bind_rows = [&](const QList<CellRow>& rows, const QStringList& names) {
-    for (int i = 0; i < rows.size(); ++i) {
-      const bench::NamedTest* test = bench::FindBenchmarkTest(names[i].toStdString());
-      bind(rows[i].button, [test](bench::BenchContext& c) { bench::RunTest(c, *test); });
-    }
-  };
-  bind_rows(pages_.benchmarks->read_rows, read_tests);
-  bind_rows(pages_.benchmarks->write_rows, write_tests);
+  for (const QList<CellRow>* rows : {&pages_.benchmarks->read_rows, &pages_.benchmarks->write_rows})
+    for (const CellRow& row : *rows)
+      bind(row.button, [test = row.test](bench::BenchContext& c) { bench::RunTest(c, *test); });
   bind(pages_.benchmarks->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
   bind(pages_.benchmarks->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
   bind(pages_.benchmarks->run_all, [this](bench::BenchContext& c) {
@@ -176,10 +168,10 @@ void PageController::BindWmiPage() {
 
 void PageController::ShowSystemLabels() {
   ReadVersionAndMemory(system_texts_);
-  window_.host().SetCaption("AeroLabel6", WindowsVersionLabel(system_texts_));
-  window_.host().SetCaption("AeroLabel2", system_texts_.MemoryText);
-  window_.host().SetCaption("AdvSmoothLabel26", window_.app().settings.EditionCaption);
-  window_.host().SetCaption("AeroLabel1", QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
+  window_.host().SetCaption(Cell::OsVersion, WindowsVersionLabel(system_texts_));
+  window_.host().SetCaption(Cell::Memory, system_texts_.MemoryText);
+  window_.host().SetCaption(Cell::Edition, window_.app().settings.EditionCaption);
+  window_.host().SetCaption(Cell::Processor, QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
 }
 
 void PageController::BindFileSystemPage() {
@@ -205,12 +197,12 @@ void PageController::BindFileSystemPage() {
 
 void PageController::BindEnterprise() {
   connect(pages_.enterprise->cxButton_8K, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("8k")); }); });
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("8k")); }); });
   connect(pages_.enterprise->cxButton11, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest("seq64k")); }); });
+          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("seq64k")); }); });
   for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
     connect(pages_.enterprise_endurance->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
-            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *bench::FindBenchmarkTest(test)); }); });
+            [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, bench::TestById(test)); }); });
   }
   const auto test_smart = [this] {
     WmiTesting2(wmi_providers_, window_.host(), window_.app().settings.DriveIndex, std::filesystem::current_path().string());

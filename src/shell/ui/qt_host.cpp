@@ -10,18 +10,34 @@
 
 namespace zv::ui {
 
-QWidget* QtHost::Find(std::string_view name) {
-  const QString key = ToQString(name);
-  if (QWidget* cached = found_.value(key)) return cached;
-  // Controls of the main window itself, not of the windows it owns.
-  for (QWidget* widget : main_window_->findChildren<QWidget*>(key))
-    if (widget->window() == main_window_) return found_[key] = widget;
+namespace {
+
+// The first control of that name below `parent` that belongs to the main
+// window itself, not to a window it owns.
+QWidget* FindInWindow(QWidget* main_window, QWidget* parent, std::string_view name) {
+  for (QWidget* widget : parent->findChildren<QWidget*>(ToQString(name)))
+    if (widget->window() == main_window) return widget;
   return nullptr;
 }
 
-void QtHost::SetStatus(std::string_view text) { SetCaption("AdvSmoothLabel78", text); }
+}  // namespace
 
-void QtHost::SetCaption(std::string_view cell, std::string_view caption) {
+QWidget* QtHost::Find(Cell cell) {
+  const int key = static_cast<int>(cell);
+  if (QWidget* cached = found_.value(key)) return cached;
+  // The cell's own page; a window without that page (a page shown on its
+  // own) is searched whole.
+  QWidget* scope = main_window_;
+  if (const std::string_view page = PageOf(cell); !page.empty())
+    if (QWidget* found = FindInWindow(main_window_, main_window_, page)) scope = found;
+  QWidget* widget = FindInWindow(main_window_, scope, ControlName(cell));
+  if (widget != nullptr) found_[key] = widget;
+  return widget;
+}
+
+void QtHost::SetStatus(std::string_view text) { SetCaption(Cell::Status, text); }
+
+void QtHost::SetCaption(Cell cell, std::string_view caption) {
   QWidget* widget = Find(cell);
   const QString text = ToQString(caption);
   if (auto* result = qobject_cast<ResultCell*>(widget)) {
@@ -35,7 +51,7 @@ void QtHost::SetCaption(std::string_view cell, std::string_view caption) {
   }
 }
 
-void QtHost::SetHint(std::string_view cell, std::string_view hint) {
+void QtHost::SetHint(Cell cell, std::string_view hint) {
   QWidget* widget = Find(cell);
   if (auto* result = qobject_cast<ResultCell*>(widget))
     result->setHint(ToQString(hint));
@@ -43,7 +59,7 @@ void QtHost::SetHint(std::string_view cell, std::string_view hint) {
     widget->setToolTip(ToQString(hint));
 }
 
-void QtHost::SetFill(std::string_view cell, uint32_t bgr) {
+void QtHost::SetFill(Cell cell, uint32_t bgr) {
   QWidget* widget = Find(cell);
   if (auto* result = qobject_cast<ResultCell*>(widget)) {
     result->setFill(bgr);
@@ -55,7 +71,7 @@ void QtHost::SetFill(std::string_view cell, uint32_t bgr) {
   }
 }
 
-void QtHost::SetTextColor(std::string_view cell, uint32_t bgr) {
+void QtHost::SetTextColor(Cell cell, uint32_t bgr) {
   QWidget* widget = Find(cell);
   if (auto* result = qobject_cast<ResultCell*>(widget)) {
     result->setTextColor(bgr);
@@ -81,7 +97,7 @@ bool QtHost::AskYesNo(std::string_view title, std::string_view question) {
 
 void QtHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void QtHost::Repaint(std::string_view cell) {
+void QtHost::Repaint(Cell cell) {
   if (QWidget* widget = Find(cell)) widget->repaint();
   ProcessMessages();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The window's Host: cells and labels found by their control names in the
-// main window, the status line AdvSmoothLabel78, message boxes for
-// messages and questions, the event loop for pending messages, and a stop
-// flag that closing the window or a "Stop" button sets.
+// The window's Host: a cell is the control of its control name on its own
+// page of the main window, the status line is a control of the window
+// itself; message boxes for messages and questions, the event loop for
+// pending messages, and a stop flag that closing the window or a "Stop"
+// button sets.
 
 #include <QHash>
 #include <QPointer>
@@ -18,27 +19,27 @@ class QtHost : public Host {
  public:
   explicit QtHost(QWidget* main_window) : main_window_(main_window) {}
 
-  // A control of the main window by its control name; null when none.
-  QWidget* Find(std::string_view name);
+  // The control of a cell; null when its page has none.
+  QWidget* Find(Cell cell);
 
   void SetStatus(std::string_view text) override;
-  void SetCaption(std::string_view cell, std::string_view caption) override;
-  void SetHint(std::string_view cell, std::string_view hint) override;
-  void SetFill(std::string_view cell, uint32_t bgr) override;
-  void SetTextColor(std::string_view cell, uint32_t bgr) override;
+  void SetCaption(Cell cell, std::string_view caption) override;
+  void SetHint(Cell cell, std::string_view hint) override;
+  void SetFill(Cell cell, uint32_t bgr) override;
+  void SetTextColor(Cell cell, uint32_t bgr) override;
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;
   bool AskYesNo(std::string_view title, std::string_view question) override;
   void ProcessMessages() override;
   bool StopRequested() override { return stop_requested_; }
-  void Repaint(std::string_view cell) override;
+  void Repaint(Cell cell) override;
 
   void RequestStop() { stop_requested_ = true; }
   void ClearStop() { stop_requested_ = false; }
 
  private:
   QWidget* main_window_;
-  QHash<QString, QPointer<QWidget>> found_;
+  QHash<int, QPointer<QWidget>> found_;
   bool stop_requested_ = false;
 };
 

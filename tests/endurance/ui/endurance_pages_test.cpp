@@ -15,6 +15,9 @@
 #include <fstream>
 
 #include "core/action_guard.h"
+#include "core/cells.h"
+#include "core/text_format.h"
+#include "endurance/enterprise_endurance.h"
 #include "endurance/ui/endurance_page.h"
 #include "endurance/ui/enterprise_endurance_page.h"
 #include "endurance/ui/log_browser.h"
@@ -138,10 +141,46 @@ TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFil
   EXPECT_EQ(enterprise->physicalDriveTestButton(1)->text(), "4K QD1 PHY");
   EXPECT_EQ(enterprise->physicalDriveTestButton(4)->objectName(), "cxButton43");
   enterprise->Open();
-  EXPECT_EQ(Caption("AdvSmoothLabel81"), "<n/a>");
+  EXPECT_EQ(Caption("AdvSmoothLabel_Ent_FileSize"), "<n/a>");
   enterprise->cxButton39->click();
   ASSERT_FALSE(boxes.texts.isEmpty());
   EXPECT_EQ(boxes.texts.last(), "Error!");
+}
+
+// The fill's figures land on the Enterprise Endurance page; the Enterprise
+// Benchmarks page's Seq 64K row, whose names those cells once shared, keeps
+// what it showed.
+TEST_F(EndurancePagesTest, FillDriveShowsItsFiguresOnItsOwnPageOnly) {
+  auto* benchmarks = window->findChild<QWidget*>("cxTabSheet_Enterprise_Content");
+  ASSERT_NE(benchmarks, nullptr);
+  const auto cell_of = [](QWidget* page, Cell cell) {
+    return page->findChild<ui::ResultCell*>(QString::fromUtf8(ControlName(cell).data(), ControlName(cell).size()));
+  };
+  const std::pair<Cell, QString> seq64k[] = {{Cell::Seq64KResponse, "1.2345ms"},
+                                             {Cell::Seq64KMB, "1,024.0"},
+                                             {Cell::Seq64KIOPS, "3,210.00"},
+                                             {Cell::Seq64KMBs, "802.50"}};
+  for (const auto& [cell, caption] : seq64k) {
+    ASSERT_NE(cell_of(benchmarks, cell), nullptr) << ControlName(cell);
+    cell_of(benchmarks, cell)->setCaption(caption);
+  }
+
+  enterprise->cxButton37->click();
+
+  const fs::path big_file = fs::path(scratch->path()) / "TEST" / std::string(endurance::kBigFileName);
+  ASSERT_TRUE(fs::exists(big_file)) << ::testing::PrintToString(boxes.texts.join("|").toStdString());
+  const auto shown = [&](Cell cell) {
+    ui::ResultCell* result = cell_of(enterprise, cell);
+    return result ? result->caption() : QString("<no cell>");
+  };
+  constexpr long double kGiB = 1 << 30;
+  EXPECT_EQ(shown(Cell::EnterpriseFileSize).toStdString(), FormatFixed(fs::file_size(big_file) / kGiB, 2));
+  const fs::space_info space = fs::space(scratch->path());
+  EXPECT_NEAR(QString(shown(Cell::EnterpriseGiBFree)).remove(',').toDouble(), space.available / kGiB, 0.01);
+  const double closing_mbs = Sql().execAndGet("SELECT MBS FROM EENDURANCE ORDER BY UID DESC LIMIT 1").getDouble();
+  EXPECT_NEAR(QString(shown(Cell::EnterpriseMiBsSeq)).remove(',').toDouble(), closing_mbs, closing_mbs * 0.02);
+  for (const auto& [cell, caption] : seq64k) EXPECT_EQ(cell_of(benchmarks, cell)->caption(), caption) << ControlName(cell);
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) enterprise->grab().save(QString(path));
 }
 
 TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {

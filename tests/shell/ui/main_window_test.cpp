@@ -117,13 +117,16 @@ TEST(MainWindow, EveryFixedTextColourReadsOnTheSystemPanel) {
         << label->objectName().toStdString();
 
   // The colours the drive description and the compression line are given.
-  std::vector<std::pair<const char*, uint32_t>> fixed = {
-      {"Label27", kColorSilver}, {"Label27", kColorOrange}, {"Label28", kColorSilver}, {"Label28", kColorOrange}};
+  std::vector<std::pair<Cell, uint32_t>> fixed = {{Cell::Alignment, kColorSilver},
+                                                  {Cell::Alignment, kColorOrange},
+                                                  {Cell::Filesystem, kColorSilver},
+                                                  {Cell::Filesystem, kColorOrange}};
   for (int level = 0; level < kCompressionLevelCount; ++level)
-    fixed.emplace_back("AeroLabel4", store::CompressionCaptionColor(level));
-  for (const auto& [name, bgr] : fixed) {
-    f.window->host().SetTextColor(name, bgr);
-    const QColor shown = panel->findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+    fixed.emplace_back(Cell::Compression, store::CompressionCaptionColor(level));
+  for (const auto& [cell, bgr] : fixed) {
+    f.window->host().SetTextColor(cell, bgr);
+    const std::string name(ControlName(cell));
+    const QColor shown = panel->findChild<QLabel*>(QString::fromStdString(name))->palette().color(QPalette::WindowText);
     EXPECT_EQ(shown, ui::FromBgr(bgr));
     EXPECT_GE(Contrast(shown, background), 3.0) << name << " in " << shown.name().toStdString();
   }

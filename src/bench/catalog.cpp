@@ -1,0 +1,103 @@
+#include "bench/catalog.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "bench/bench_context.h"
+#include "bench/enterprise_tests.h"
+#include "bench/read_tests.h"
+#include "bench/result_cells.h"
+#include "bench/write_tests.h"
+#include "testfiles/test_files.h"
+
+namespace zv::bench {
+namespace {
+
+using enum Cell;
+
+int64_t SeqReadLimit(const RunSettings& s) { return kSeqReadMsPerGiB * s.TestSizeGB; }
+int64_t QueueDepthReadLimit(const RunSettings& s) { return s.def_bench_RR_ms; }
+int64_t QueueDepthWriteLimit(const RunSettings& s) { return s.def_bench_RW_ms; }
+int64_t RandomReadLimit(const RunSettings& s) { return s.RandomReadRunMs; }
+int64_t SeqWriteLimit(const RunSettings& s) { return kSeq4MWriteMsPerGiB * s.TestSizeGB; }
+int64_t Seq64KLimit(const RunSettings& s) { return kSeq64KWriteMsPerGiB * s.TestSizeGB; }
+
+bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
+  return EnsureTestFileFor(context, Direction::Read) && test(context);
+}
+
+constexpr RowCells kRead4KRow{Read4KResponse, Read4KMB, Read4KIOPS, Read4KMBs};
+constexpr RowCells kRead4KQD4Row{Read4KQD4Response, Read4KQD4MB, Read4KQD4IOPS, Read4KQD4MBs};
+
+constexpr BenchTest kTests[] = {
+    {"seq-read", "Full, 4MB Seq read", "Seq 4MB", "cxButton_SeqRead",
+     {SeqReadResponse, SeqReadMB, SeqReadIOPS, SeqReadMBs}, Section::Read, SeqReadLimit,
+     [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
+    {"4k", "Full, 4KB random", "4K", "cxButton_4KRead", kRead4KRow, Section::Read, QueueDepthReadLimit,
+     [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
+    {"4k-qd4", "Full, 4KB random QD4", "4K QD4", "cxButton_4KQD4Read", kRead4KQD4Row, Section::Read,
+     QueueDepthReadLimit, [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
+    {"4k-qd16", "Full, 4KB random QD16", "4K QD16", "cxButton_4KQD16Read",
+     {Read4KQD16Response, Read4KQD16MB, Read4KQD16IOPS, Read4KQD16MBs}, Section::Read, QueueDepthReadLimit,
+     [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
+    {"32k", "Full, 32KB random read", "32K", "cxButton_32KRead",
+     {Read32KResponse, Read32KMB, Read32KIOPS, Read32KMBs}, Section::Read, RandomReadLimit,
+     [](BenchContext& c) { return EnsureReadThen(c, Random32KBWin); }},
+    {"128k", "Full, 128KB random read", "128K", "cxButton_128KRead",
+     {Read128KResponse, Read128KMB, Read128KIOPS, Read128KMBs}, Section::Read, RandomReadLimit,
+     [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
+
+    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write, SeqWriteLimit,
+     SequentialWrite},
+    {"4k-write", "Full, 4KB random write", "4K", "cxButton10",
+     {Write4KResponse, Write4KMB, Write4KIOPS, Write4KMBs}, Section::Write, QueueDepthWriteLimit,
+     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
+    {"4k-qd4-write", "Full, 4KB random write QD4", "4K QD4", "cxButton12",
+     {Write4KQD4Response, Write4KQD4MB, Write4KQD4IOPS, Write4KQD4MBs}, Section::Write, QueueDepthWriteLimit,
+     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
+    {"4k-qd16-write", "Full, 4KB random write QD16", "4K QD16", "cxButton13",
+     {Write4KQD16Response, Write4KQD16MB, Write4KQD16IOPS, Write4KQD16MBs}, Section::Write, QueueDepthWriteLimit,
+     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
+
+    {"8k", "8KB random read", "8K", "cxButton_8K", {Read8KResponse, Read8KMB, Read8KIOPS, Read8KMBs},
+     Section::Enterprise, RandomReadLimit, [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
+    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise, Seq64KLimit,
+     Seq64KWrite},
+
+    // The whole-disk reads show their figures in the read column's 4K rows.
+    {"4k-qd1-phy", "Full, 4KB random PHY", "4K", "", kRead4KRow, Section::PhysicalDisk, QueueDepthReadLimit,
+     Random4KBWinThreadQD1_PHY, true},
+    {"4k-qd4-phy", "Full, 4KB random QD4 PHY", "4K QD4", "", kRead4KQD4Row, Section::PhysicalDisk,
+     QueueDepthReadLimit, Random4KBWinThreadQD4_PHY, true},
+};
+
+}  // namespace
+
+std::span<const BenchTest> BenchTests() { return kTests; }
+
+std::span<const BenchTest> SectionTests(Section section) {
+  const BenchTest* first = std::begin(kTests);
+  while (first != std::end(kTests) && first->section != section) ++first;
+  const BenchTest* last = first;
+  while (last != std::end(kTests) && last->section == section) ++last;
+  return {first, last};
+}
+
+const BenchTest* FindBenchTest(std::string_view id) {
+  for (const BenchTest& test : kTests)
+    if (test.id == id) return &test;
+  return nullptr;
+}
+
+const BenchTest& TestById(std::string_view id) {
+  if (const BenchTest* test = FindBenchTest(id)) return *test;
+  throw std::logic_error("no test " + std::string(id));
+}
+
+const BenchTest* TestOfDescription(std::string_view description) {
+  for (const BenchTest& test : kTests)
+    if (test.description == description) return &test;
+  return nullptr;
+}
+
+}  // namespace zv::bench

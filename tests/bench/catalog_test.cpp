@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "bench/catalog.h"
+
+namespace zv::bench {
+namespace {
+
+// The command line finds a test by its id and the printed table a result by
+// its description: each must name one test.
+TEST(Catalog, IdsAndDescriptionsNameOneTestEach) {
+  std::set<std::string_view> ids, descriptions;
+  for (const BenchTest& test : BenchTests()) {
+    EXPECT_TRUE(ids.insert(test.id).second) << test.id;
+    EXPECT_TRUE(descriptions.insert(test.description).second) << test.description;
+    EXPECT_EQ(FindBenchTest(test.id), &test);
+    EXPECT_EQ(TestOfDescription(test.description), &test);
+  }
+  EXPECT_EQ(FindBenchTest("no-such-test"), nullptr);
+  EXPECT_THROW(TestById("no-such-test"), std::logic_error);
+}
+
+// The sequences and the pages take a section as one run of rows: a test
+// listed away from its section would be left out of both.
+TEST(Catalog, SectionsAreContiguousAndCoverEveryTest) {
+  size_t covered = 0;
+  for (const Section section : {Section::Read, Section::Write, Section::Enterprise, Section::PhysicalDisk}) {
+    const std::span<const BenchTest> tests = SectionTests(section);
+    EXPECT_FALSE(tests.empty());
+    for (const BenchTest& test : tests) EXPECT_EQ(test.section, section) << test.id;
+    covered += tests.size();
+  }
+  EXPECT_EQ(covered, BenchTests().size());
+}
+
+// A row's cells sit on the page of its section, one cell per figure; the
+// read and write columns and the enterprise rows own their cells, and only
+// the whole-disk reads show in rows of the read column.
+TEST(Catalog, EachPageRowOwnsItsFourCells) {
+  std::set<Cell> taken;
+  for (const BenchTest& test : BenchTests()) {
+    SCOPED_TRACE(std::string(test.id));
+    const RowCells& c = test.cells;
+    const std::set<Cell> row{c.response_time, c.mb, c.iops, c.mbs};
+    EXPECT_EQ(row.size(), 4u);
+    const std::string_view page =
+        test.section == Section::Enterprise ? "cxTabSheet_Enterprise" : "cxTabSheet_SSDBenchmark";
+    for (const Cell cell : row) EXPECT_EQ(PageOf(cell), page) << ControlName(cell);
+    if (test.section == Section::PhysicalDisk) {
+      EXPECT_TRUE(test.whole_disk);
+      EXPECT_TRUE(taken.count(c.mbs)) << "shown in a read row";
+      continue;
+    }
+    EXPECT_FALSE(test.whole_disk);
+    EXPECT_FALSE(test.button.empty());
+    for (const Cell cell : row) EXPECT_TRUE(taken.insert(cell).second) << ControlName(cell);
+  }
+}
+
+}  // namespace
+}  // namespace zv::bench
