@@ -28,99 +28,36 @@
 namespace zv::cli {
 namespace {
 
+// An action's progress line, made from the captions kept so far.
+using LineOf = std::function<std::string(const TerminalHost&)>;
 
-// Passes everything to the terminal, keeps the displays' captions, and shows
-// the action's figures as its progress line.
-class EnduranceHost : public Host {
- public:
-  // The progress line of an action, made from the captions kept so far.
-  using LineOf = std::function<std::string(const EnduranceHost&)>;
-
-  explicit EnduranceHost(TerminalHost& terminal) : terminal_(terminal), progress_(terminal) {}
-
-  void SetStatus(std::string_view text) override {
-    status_ = text;
-    ShowProgress();
-  }
-  void SetCaption(Cell cell, std::string_view caption) override {
-    captions_[cell] = caption;
-    if (cell == Cell::EnduranceFilesActive || cell == Cell::EnduranceLoop || cell == Cell::EnterpriseElapsed) ShowProgress();
-  }
-  void SetHint(Cell, std::string_view) override {}
-  void SetFill(Cell, uint32_t) override {}
-  void SetTextColor(Cell, uint32_t) override {}
-  void ShowMessage(std::string_view text) override {
-    terminal_.ShowMessage(text);
-    message_ = text;
-  }
-  void Announce(std::string_view text) override { terminal_.Announce(text); }
-  void ShowError(std::string_view text) override {
-    terminal_.ShowError(text);
-    error_ = text;
-  }
-  bool AskYesNo(std::string_view title, std::string_view question) override {
-    return terminal_.AskYesNo(title, question);
-  }
-  void ProcessMessages() override {}
-  bool StopRequested() override { return terminal_.StopRequested(); }
-
-  std::string Caption(Cell cell) const {
-    const auto it = captions_.find(cell);
-    return it == captions_.end() ? "" : it->second;
-  }
-  // A figure's caption as a number ("1,234.56" reads 1234.56); null when
-  // the action never showed it.
-  nlohmann::ordered_json Figure(Cell cell) const {
-    std::string text = Caption(cell);
-    std::erase(text, ',');
-    double value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || stop != text.data() + text.size()) return nullptr;
-    return value;
-  }
-  const std::string& status() const { return status_; }
-  bool failed() const { return !error_.empty(); }
-  // Why the action did not finish: the error it showed, else what its
-  // status line said last (where the core puts the cause of a failed open),
-  // else its last message (a refusal).
-  std::string Reason(std::string_view otherwise) const {
-    for (const std::string* said : {&error_, &status_, &message_})
-      if (!said->empty()) return *said;
-    return std::string(otherwise);
-  }
-  LineOf line_of = EnduranceLoopLine;
-
-  static std::string EnduranceLoopLine(const EnduranceHost& host) {
-    std::string line = host.Caption(Cell::EnduranceLoop);
-    const std::string files = host.Caption(Cell::EnduranceFilesActive);
-    if (!files.empty() && files != "<#>") line += ", files " + files;
-    if (!host.Caption(Cell::EnduranceGiBWritten).empty()) line += ", " + host.Caption(Cell::EnduranceGiBWritten) + " GiB written";
-    if (!host.Caption(Cell::EnduranceMiBs).empty()) line += ", " + host.Caption(Cell::EnduranceMiBs) + " MiB/s";
-    return line;
-  }
-
- private:
-  void ShowProgress() {
-    std::string line = line_of(*this);
-    if (!status_.empty()) line += (line.empty() ? "" : "  ") + status_;
-    progress_.Show(line);
-  }
-
-  TerminalHost& terminal_;
-  ProgressLine progress_;
-  std::map<Cell, std::string> captions_;
-  std::string status_;
-  std::string error_;
-  std::string message_;
-};
+std::string EnduranceLoopLine(const TerminalHost& host) {
+  std::string line = host.Caption(Cell::EnduranceLoop);
+  const std::string files = host.Caption(Cell::EnduranceFilesActive);
+  if (!files.empty() && files != "<#>") line += ", files " + files;
+  if (!host.Caption(Cell::EnduranceGiBWritten).empty()) line += ", " + host.Caption(Cell::EnduranceGiBWritten) + " GiB written";
+  if (!host.Caption(Cell::EnduranceMiBs).empty()) line += ", " + host.Caption(Cell::EnduranceMiBs) + " MiB/s";
+  return line;
+}
 
 // The enterprise page's random I/O as it goes: rate, amount and time.
-EnduranceHost::LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved) {
-  return [what, moved_cell, moved](const EnduranceHost& host) {
+LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved) {
+  return [what, moved_cell, moved](const TerminalHost& host) {
     if (host.Caption(Cell::EnterpriseElapsed).empty()) return std::string(what);
     return std::string(what) + ": " + host.Caption(Cell::EnterpriseMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
            moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s";
   };
+}
+
+// A figure's caption as a number ("1,234.56" reads 1234.56); null when the
+// action never showed it.
+nlohmann::ordered_json Figure(const TerminalHost& host, Cell cell) {
+  std::string text = host.Caption(cell);
+  std::erase(text, ',');
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || stop != text.data() + text.size()) return nullptr;
+  return value;
 }
 
 struct RunOptions {
@@ -136,15 +73,24 @@ struct RunOptions {
 };
 
 // One endurance action with the host and the running totals it needs; the
-// first show's loading of kept totals comes first.
+// first show's loading of kept totals comes first. The action's figures are
+// its progress line while it runs.
 class EnduranceSession {
  public:
   EnduranceSession(CliContext& context, Application& application)
       : context_(context),
         host_(context.host),
+        progress_(context.host),
+        errors_before_(context.host.errors),
+        shown_before_(context.host.shown.size()),
         application_(application),
         endurance_{application.settings, application.settings_values, host_, *application.database(), totals_,
                    [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }} {
+    host_.on_change = [this](std::optional<Cell> changed) {
+      if (!changed || *changed == Cell::EnduranceFilesActive || *changed == Cell::EnduranceLoop ||
+          *changed == Cell::EnterpriseElapsed)
+        ShowProgress();
+    };
     try {
       if (application.settings_values.endurance_running_total) endurance::LoadRunningTotals(endurance_);
     } catch (const std::exception& error) {
@@ -152,8 +98,9 @@ class EnduranceSession {
     }
   }
   ~EnduranceSession() {
-    context_.host.EndProgress();
-    if (host_.failed() && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
+    host_.on_change = nullptr;
+    host_.EndProgress();
+    if (failed() && context_.exit_code == kExitOk) context_.exit_code = kExitFailed;
   }
   EnduranceSession(const EnduranceSession&) = delete;
   EnduranceSession& operator=(const EnduranceSession&) = delete;
@@ -161,13 +108,33 @@ class EnduranceSession {
   endurance::EnduranceContext& endurance() { return endurance_; }
   RunSettings& settings() { return application_.settings; }
   store::SettingsValues& values() { return application_.settings_values; }
-  EnduranceHost& host() { return host_; }
-  const EnduranceHost& host() const { return host_; }
+  TerminalHost& host() { return host_; }
   endurance::EnduranceTotals& totals() { return totals_; }
+  LineOf line_of = EnduranceLoopLine;
+
+  bool failed() const { return host_.errors > errors_before_; }
+  // Why the action did not finish: the error it showed, else what its
+  // status line said last (where the core puts the cause of a failed open),
+  // else its last message (a refusal).
+  std::string Reason(std::string_view otherwise) const {
+    if (failed()) return host_.last_error;
+    if (!host_.status().empty()) return host_.status();
+    if (host_.shown.size() > shown_before_) return host_.last_message;
+    return std::string(otherwise);
+  }
 
  private:
+  void ShowProgress() {
+    std::string line = line_of(host_);
+    if (!host_.status().empty()) line += (line.empty() ? "" : "  ") + host_.status();
+    progress_.Show(line);
+  }
+
   CliContext& context_;
-  EnduranceHost host_;
+  TerminalHost& host_;
+  ProgressLine progress_;
+  size_t errors_before_;
+  size_t shown_before_;
   Application& application_;
   endurance::EnduranceTotals totals_;
   endurance::EnduranceContext endurance_;
@@ -193,7 +160,7 @@ CLI::Range RangeOf(const store::Setting& setting) {
   return CLI::Range(setting.may_be_empty ? 0 : setting.min, setting.max);
 }
 
-void PrintCaptions(const EnduranceHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
+void PrintCaptions(const TerminalHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
   for (const auto& [title, cell] : rows) {
     const std::string caption = host.Caption(cell);
     if (!caption.empty()) std::cout << title << ": " << caption << '\n';
@@ -215,7 +182,7 @@ bool ReportedStop(CliContext& context) {
 bool Finished(CliContext& context, const EnduranceSession& session, bool done, std::string_view otherwise) {
   context.host.EndProgress();
   if (!done) {
-    ReportIncomplete(context, session.host().Reason(otherwise));
+    ReportIncomplete(context, session.Reason(otherwise));
     return false;
   }
   return !ReportedStop(context);
@@ -264,7 +231,7 @@ void RunMd5Command(CliContext& context, EnduranceSession& session) {
   const int64_t failed_before = t.endurance_MD5_failed;
   if (!Finished(context, session, endurance::RunMD5Test(session.endurance()), "The MD5 verification failed")) return;
   // No verification counted: it could not start (no source, no checksum).
-  if (t.endurance_MD5_runs == runs_before) return ReportIncomplete(context, session.host().Reason("No MD5 verification ran"));
+  if (t.endurance_MD5_runs == runs_before) return ReportIncomplete(context, session.Reason("No MD5 verification ran"));
   // A mismatch is a finding, printed in full; the check did not pass.
   const bool match = t.endurance_MD5_failed == failed_before;
   if (!match) context.exit_code = kExitFailed;
@@ -328,7 +295,7 @@ void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSes
   endurance::EnduranceContext& e = session.endurance();
   if (options.remove) {
     const bool deleted = endurance::DeleteBigFile(e);
-    if (session.host().failed()) return ReportIncomplete(context, session.host().Reason(""));
+    if (session.failed()) return ReportIncomplete(context, session.Reason(""));
     if (context.options.json)
       PrintJson({{"complete", true}, {"file", endurance::BigFilePath(e)}, {"deleted", deleted}});
     else if (!deleted)
@@ -339,13 +306,13 @@ void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSes
   endurance::OpenEnterprisePage(e);
   if (!Finished(context, session, endurance::FillDriveAction(e), "The fill did not finish")) return;
   if (context.options.json) {
-    const EnduranceHost& host = session.host();
+    const TerminalHost& host = session.host();
     nlohmann::ordered_json out;
     out["complete"] = true;
-    out["Testfile_GiB"] = host.Figure(Cell::EnterpriseFileSize);
-    out["GiB_free"] = host.Figure(Cell::EnterpriseGiBFree);
-    out["MiBs_avg_seq"] = host.Figure(Cell::EnterpriseMiBsSeq);
-    out["ElapsedTimeInSeconds"] = host.Figure(Cell::EnterpriseElapsed);
+    out["Testfile_GiB"] = Figure(host, Cell::EnterpriseFileSize);
+    out["GiB_free"] = Figure(host, Cell::EnterpriseGiBFree);
+    out["MiBs_avg_seq"] = Figure(host, Cell::EnterpriseMiBsSeq);
+    out["ElapsedTimeInSeconds"] = Figure(host, Cell::EnterpriseElapsed);
     PrintJson(out);
     return;
   }
@@ -360,7 +327,7 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
   endurance::EnduranceContext& e = session.endurance();
   const Cell moved_cell = read ? Cell::EnterpriseMiBRead : Cell::EnterpriseMiBWritten;
   const char* moved = read ? "MiB read" : "MiB written";
-  session.host().line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
+  session.line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
   bool done = false;
   if (read) {
     if (options.device.empty()) DescribeTestDrive(e.db(), session.settings(), e.host);
@@ -377,12 +344,12 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
   }
   if (!Finished(context, session, done, read ? "The reads did not run" : "The writes did not run")) return;
   if (context.options.json) {
-    const EnduranceHost& host = session.host();
+    const TerminalHost& host = session.host();
     nlohmann::ordered_json out;
     out["complete"] = true;
-    out["MiBs"] = host.Figure(Cell::EnterpriseMiBs);
-    out[read ? "MiB_read" : "MiB_written"] = host.Figure(moved_cell);
-    out["ElapsedTimeInSeconds"] = host.Figure(Cell::EnterpriseElapsed);
+    out["MiBs"] = Figure(host, Cell::EnterpriseMiBs);
+    out[read ? "MiB_read" : "MiB_written"] = Figure(host, moved_cell);
+    out["ElapsedTimeInSeconds"] = Figure(host, Cell::EnterpriseElapsed);
     PrintJson(out);
     return;
   }

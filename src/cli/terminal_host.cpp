@@ -56,12 +56,14 @@ std::string TerminalHost::Caption(Cell cell) const {
 void TerminalHost::ShowMessage(std::string_view text) {
   EndProgress();
   shown.emplace_back(text);
+  last_message = text;
   std::cerr << text << '\n';
 }
 
 void TerminalHost::ShowError(std::string_view text) {
   EndProgress();
   shown.emplace_back(text);
+  last_error = text;
   ++errors;
   std::cerr << "error: " << text << '\n';
 }

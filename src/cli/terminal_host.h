@@ -61,6 +61,9 @@ class TerminalHost : public Host {
   std::vector<std::string> shown;
   // How many of them were errors.
   size_t errors = 0;
+  // The newest of each.
+  std::string last_error;
+  std::string last_message;
   bool Shown(std::string_view text) const;
   // The first text shown after the first `count`, else `otherwise`: what a
   // failed action said first.
