@@ -36,58 +36,45 @@ std::string Shortfall(const CliContext& context, const bench::BenchContext& benc
   return context.host.FirstShownAfter(shown_before, "The action did not finish.");
 }
 
-void RunBenchmarkCommand(CliContext& context, const ActionOptions& options) {
-  std::unique_ptr<Application> application = StartSession(context);
-  if (!application) return;
-  RunSettings& settings = application->settings;
+void RunBenchmarkCommand(CliContext& context, const ActionOptions& options, Application& application) {
+  RunSettings& settings = application.settings;
   const bench::BenchTest* test =
       options.action == Action::Test ? &bench::TestById(options.test_name) : nullptr;
-  if (!(test && test->whole_disk) && !CheckTestFolder(context, settings)) {
-    EndSession(context, std::move(application));
-    return;
-  }
+  if (!(test && test->whole_disk) && !CheckTestFolder(context, settings)) return;
   TerminalHost& host = context.host;
   host.FollowTests(settings);
-  SQLite::Database* db = application->database() ? &application->database()->Sql() : nullptr;
-  try {
-    if (db != nullptr) {
-      DescribeTestDrive(*db, settings, host);
+  SQLite::Database* db = application.database() ? &application.database()->Sql() : nullptr;
+  if (db != nullptr) DescribeTestDrive(*db, settings, host);
+  // The windows are made at start-up, before any size is chosen: the read
+  // window's range is that of the start-up test size.
+  workbench::Workbench read_workbench(workbench::WorkbenchKind::Read, RunSettings{});
+  workbench::Workbench write_workbench(workbench::WorkbenchKind::Write, RunSettings{});
+  bench::BenchContext bench{settings, host, application.scores, db, application.Current_Bench_UID,
+                            read_workbench, write_workbench};
+  const size_t shown_before = host.shown.size();
+  bool ok = false;
+  switch (options.action) {
+    case Action::Run: {
+      const bench::RunDescription description{Trimmed(TCProcessorInformation().ProcName()), "Drives : \nNotes : "};
+      ok = bench::RunFullBenchmark(bench, description);
+      break;
     }
-    // The windows are made at start-up, before any size is chosen: the read
-    // window's range is that of the start-up test size.
-    workbench::Workbench read_workbench(workbench::WorkbenchKind::Read, RunSettings{});
-    workbench::Workbench write_workbench(workbench::WorkbenchKind::Write, RunSettings{});
-    bench::BenchContext bench{settings, host, application->scores, db, application->Current_Bench_UID,
-                              read_workbench, write_workbench};
-    const size_t shown_before = host.shown.size();
-    bool ok = false;
-    switch (options.action) {
-      case Action::Run: {
-        const bench::RunDescription description{Trimmed(TCProcessorInformation().ProcName()),
-                                                "Drives : \nNotes : "};
-        ok = bench::RunFullBenchmark(bench, description);
-        break;
-      }
-      case Action::Read: ok = bench::RunReadSequence(bench); break;
-      case Action::Write: ok = bench::RunWriteSequence(bench); break;
-      case Action::Test: ok = bench::RunTest(bench, *test); break;
-    }
-    host.EndProgress();
-    const std::string shortfall = Shortfall(context, bench, ok, shown_before);
-    if (shortfall.empty() && test != nullptr) {
-      PrintTestResult(context, bench, *test);
-    } else if (shortfall.empty()) {
-      PrintResults(context, bench,
-                   ClipboardLine(application->settings_values.Nickname, application->scores.TotPointsRead,
-                                 application->scores.TotPointsWrite, settings));
-    } else {
-      if (shortfall == "Stopped.") host.ShowMessage(shortfall);
-      ReportIncomplete(context, shortfall);
-    }
-  } catch (const std::exception& error) {
-    ReportIncomplete(context, error.what());
+    case Action::Read: ok = bench::RunReadSequence(bench); break;
+    case Action::Write: ok = bench::RunWriteSequence(bench); break;
+    case Action::Test: ok = bench::RunTest(bench, *test); break;
   }
-  EndSession(context, std::move(application));
+  host.EndProgress();
+  const std::string shortfall = Shortfall(context, bench, ok, shown_before);
+  if (shortfall.empty() && test != nullptr) {
+    PrintTestResult(context, bench, *test);
+  } else if (shortfall.empty()) {
+    PrintResults(context, bench,
+                 ClipboardLine(application.settings_values.Nickname, application.scores.TotPointsRead,
+                               application.scores.TotPointsWrite, settings));
+  } else {
+    if (shortfall == "Stopped.") host.ShowMessage(shortfall);
+    ReportIncomplete(context, shortfall);
+  }
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
@@ -96,7 +83,10 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
     options->action = action;
     CLI::App* command = app.add_subcommand(name, description);
     command->add_flag("--json", context.options.json, "Print JSON");
-    command->callback([&context, options] { RunBenchmarkCommand(context, *options); });
+    command->callback([&context, options] {
+      WithSession(context, DataFolderUse::Stores,
+                  [&](Application& application) { RunBenchmarkCommand(context, *options, application); });
+    });
     return std::pair{command, options};
   };
   add("run", "The full benchmark, stored as history", Action::Run)
