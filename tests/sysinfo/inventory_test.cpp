@@ -145,7 +145,7 @@ TEST_F(Inventory, DesktopDescriptions) {
       {"/data", "WDC WD10EZEX-08W 1000GB/01.01A01", "Alignment 102400031.5KB NOT OK", kColorOrange,
        "Compressed btrfs - Cluster size " + cluster + "B", kColorOrange, "ahci", 1, "/dev/sdb"},
       // tmpfs has no link row, only its volume row (no statvfs answer in a recorded tree: 0).
-      {"/dev/shm", " GB/", "Alignment 0KB OK", kColorSilver, "tmpfs - Cluster size 0B", kColorSilver, "", 0, ""},
+      {"/dev/shm", "", "Alignment 0KB OK", kColorSilver, "tmpfs - Cluster size 0B", kColorSilver, "", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drive);

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "widgets/elided_label.h"
+
 namespace zv::ui {
 namespace {
 
@@ -152,7 +154,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   auto* system_layout = new QVBoxLayout(system);
   system_layout->setSpacing(0);
   for (const QStringList& entry : kSystemLabels) {
-    auto* label = new QLabel(entry[1], system);
+    auto* label = new ElidedLabel(entry[1], system);
     label->setObjectName(entry[0]);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -163,6 +165,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   notes = new QPlainTextEdit(panel);
   notes->setObjectName("CurvyMemo1");
   notes->setMinimumHeight(24);
+  notes->setTabChangesFocus(true);
   layout->addWidget(notes, 1);
   return panel;
 }

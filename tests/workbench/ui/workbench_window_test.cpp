@@ -216,6 +216,16 @@ TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
 }
 
+// One rule for every tick: three significant digits ("12.5k" beside
+// "113k"); a value that rounds up to the next unit takes that unit.
+TEST(CircularGauge, TickLabelsKeepThreeSignificantDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},          {62.25, "62.3"},    {150, "150"},        {999.6, "1k"},       {1250, "1.25k"},
+      {12500, "12.5k"}, {113000, "113k"},   {103000, "103k"},    {999950, "1M"},      {1250000, "1.25M"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeTick(value), text) << value;
+}
+
 TEST(CircularGauge, ItsTextsNeverOverlapAndStayOnTheFace) {
   ui::CircularGauge gauge;
   for (const double maximum : {5000.0, 15000.0, 20000.0, 515000.0, 1250000.0}) {
