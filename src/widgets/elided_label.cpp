@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QToolTip>
+#include <QHelpEvent>
 
 namespace zv::ui {
 
@@ -13,12 +15,17 @@ QString ElidedLabel::shownText() const {
 // Any width will do: the text elides instead of widening the panel.
 QSize ElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
+bool ElidedLabel::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+  if (shownText() == text())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+  return true;
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*) {
   const QString shown = shownText();
-  // QLabel has no signal for a new text; the paint after it is the first
-  // moment the cut is known.
-  const QString tip = shown == text() ? QString() : text();
-  if (toolTip() != tip) setToolTip(tip);
   QPainter painter(this);
   QStyleOption option;
   option.initFrom(this);

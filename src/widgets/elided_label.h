@@ -1,6 +1,8 @@
 #pragma once
 // A one-line label that ends in "…" when its text does not fit, and then
-// shows the whole text as its tooltip. Its text is set as any QLabel's.
+// shows the whole text as its tooltip. Its text is set as any QLabel's;
+// whether it is cut is decided when the tooltip is asked for, at the width
+// the label has then.
 
 #include <QLabel>
 
@@ -18,6 +20,7 @@ class ElidedLabel : public QLabel {
   QSize minimumSizeHint() const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 };
 

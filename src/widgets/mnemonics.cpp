@@ -23,22 +23,27 @@ QChar MarkedLetter(const QString& caption) {
 }
 
 // `caption` with a marker before its first free letter, preferring the
-// start of a word; the letter joins `taken`. Unchanged when none is free.
-QString Marked(const QString& caption, QSet<QChar>& taken) {
+// start of a word; the letter joins `taken`. With every letter taken (two
+// "4K" buttons on a page) a letter outside `reserved` is shared: Alt+letter
+// then moves the focus between the two, where Qt would otherwise give the
+// menu bar's letter to neither. Unchanged when the caption has no letter.
+QString Marked(const QString& caption, QSet<QChar>& taken, const QSet<QChar>& reserved = {}) {
   if (const QChar letter = MarkedLetter(caption); !letter.isNull()) {
     taken.insert(letter);
     return caption;
   }
   int chosen = -1;
-  for (bool word_starts_only : {true, false}) {
+  const auto choose = [&](bool word_starts_only, const QSet<QChar>& excluded) {
     for (int i = 0; i < caption.size() && chosen < 0; ++i) {
       const QChar c = caption[i];
       const bool word_start = i == 0 || !caption[i - 1].isLetterOrNumber();
-      if (c.isLetterOrNumber() && c.unicode() < 128 && (word_start || !word_starts_only) && !taken.contains(c.toLower()))
+      if (c.isLetterOrNumber() && c.unicode() < 128 && (word_start || !word_starts_only) && !excluded.contains(c.toLower()))
         chosen = i;
     }
-    if (chosen >= 0) break;
-  }
+  };
+  choose(true, taken);
+  if (chosen < 0) choose(false, taken);
+  if (chosen < 0) choose(false, reserved);
   if (chosen < 0) return caption;
   taken.insert(caption[chosen].toLower());
   QString escaped = caption;
@@ -92,7 +97,7 @@ void AssignMnemonics(QWidget* window) {
     if (button->window() != window || button->text().isEmpty()) continue;
     const QWidget* scope = Scope(button);
     if (!scopes.contains(scope)) scopes.insert(scope, menu_letters);
-    button->setText(Marked(button->text(), scopes[scope]));
+    button->setText(Marked(button->text(), scopes[scope], menu_letters));
   }
 }
 

@@ -4,7 +4,8 @@
 // else any free letter. A caption that already names its letter keeps it.
 // The menu bar's letters are taken first, so no button of the window answers
 // Alt+F instead of the File menu; buttons on different pages of a tab control
-// may share a letter, as only one page shows at a time.
+// may share a letter, as only one page shows at a time, and two buttons of
+// one page share one only when every letter of the caption is taken.
 
 #include <QString>
 

@@ -147,9 +147,7 @@ void TMainForm::BindKeyboard() {
   auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
   connect(run, &QShortcut::activated, this, [this] {
     QPushButton* button = benchmarks_->run_all;
-    // Gone with its tab once an endurance run has started.
-    const QWidget* sheet = cxPageControl1_->findChild<QWidget*>("cxTabSheet_SSDBenchmark");
-    if (!button->isEnabled() || !cxPageControl1_->isTabVisible(cxPageControl1_->indexOf(sheet))) return;
+    if (!button->isEnabled() || benchmarks_withdrawn_) return;
     ShowPage("cxTabSheet_SSDBenchmark");
     button->click();
   });
@@ -203,6 +201,21 @@ void TMainForm::PlaceOnScreen() {
   geometry_remembered_ = remembered;
 }
 
+void TMainForm::KeepFrameOnScreen() {
+  if (!screen()) return;
+  // The frame is known once the window is shown; the whole of it, title bar
+  // included, stays within the screen.
+  const QRect available = screen()->availableGeometry();
+  const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  QRect outer = frameGeometry();
+  outer.setSize(outer.size().boundedTo(available.size()));
+  outer.moveLeft(std::clamp(outer.left(), available.left(), available.right() + 1 - outer.width()));
+  outer.moveTop(std::clamp(outer.top(), available.top(), available.bottom() + 1 - outer.height()));
+  const QRect inner = outer.marginsRemoved(frame);
+  if (inner != geometry()) setGeometry(inner);
+}
+
 void TMainForm::SaveGeometry() {
   const QString file = GeometryFile();
   if (file.isEmpty() || isMinimized() || isMaximized() || isFullScreen()) return;
@@ -254,7 +267,10 @@ void TMainForm::BuildMenus() {
   bar->setObjectName("Benchmark");
   menu_file_ = bar->addMenu("File");
   QAction* exit = menu_file_->addAction("Exit", this, &QWidget::close);
-  exit->setShortcut(QKeySequence::Quit);
+  // A platform theme without Linux key bindings (offscreen, some window
+  // managers) has no Quit key: Ctrl+Q then, as on every Linux desktop.
+  const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+  exit->setShortcuts(quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quit);
   // Also while a run locks the menus: closing is how a run is left.
   exit->setShortcutContext(Qt::ApplicationShortcut);
 
@@ -360,7 +376,9 @@ void TMainForm::BuildPages() {
   AddPage(endurance);
   // The Benchmarks tab goes for good once an endurance run has started.
   connect(endurance, &EndurancePage::runningChanged, this, [this](bool running) {
-    if (running) SetTabVisible("cxTabSheet_SSDBenchmark", false);
+    if (!running) return;
+    SetTabVisible("cxTabSheet_SSDBenchmark", false);
+    benchmarks_withdrawn_ = true;
   });
   enterprise_endurance_ = new EnterpriseEndurancePage(*this, *endurance);
   AddPage(enterprise_endurance_);
@@ -416,6 +434,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   FormShow();
+  KeepFrameOnScreen();
 }
 
 void TMainForm::FormShow() {
@@ -459,6 +478,8 @@ void TMainForm::FormShow() {
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
     widget->setEnabled(true);
+  // Again for the captions the start-up has just set.
+  AssignMnemonics(this);
 }
 
 void TMainForm::DescribeDrive() {

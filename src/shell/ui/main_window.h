@@ -119,6 +119,7 @@ class TMainForm : public QMainWindow, public PageHost {
   // The remembered (or default) size and place, within the screen.
   void PlaceOnScreen();
   void SaveGeometry();
+  void KeepFrameOnScreen();
   // The window's size and place between starts; "" without a data folder.
   QString GeometryFile() const;
   void BuildPages();
@@ -147,6 +148,8 @@ class TMainForm : public QMainWindow, public PageHost {
   bool shown_once_ = false;
   bool close_pending_ = false;
   bool geometry_remembered_ = false;
+  // The Benchmarks page went with its tab when an endurance run started.
+  bool benchmarks_withdrawn_ = false;
   int drive_index_ = -1;
 
   QTabWidget* cxPageControl1_ = nullptr;

@@ -27,6 +27,7 @@
 #include "support/test_drive.h"
 #include "widgets/result_cell.h"
 #include "widgets/spin_field.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(EndurancePagesTest, AnActionRefusedWhileAnotherRunsSaysSoOnce) {
 TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFile) {
   EXPECT_FALSE(enterprise->menuAction()->isVisible());  // not started with /ENT
   EXPECT_EQ(enterprise->physicalDriveTestButton(1)->objectName(), "cxButton42");
-  EXPECT_EQ(enterprise->physicalDriveTestButton(1)->text(), "4K QD1 PHY");
+  EXPECT_EQ(ui::WithoutMnemonic(enterprise->physicalDriveTestButton(1)->text()), "4K QD1 PHY");
   EXPECT_EQ(enterprise->physicalDriveTestButton(4)->objectName(), "cxButton43");
   enterprise->Open();
   EXPECT_EQ(Caption("AdvSmoothLabel81"), "<n/a>");

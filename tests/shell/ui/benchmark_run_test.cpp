@@ -19,6 +19,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "workbench/ui/workbench_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -36,7 +37,7 @@ QList<QObject*> ActionControls(ui::TMainForm& window) {
   for (QPushButton* button : window.findChildren<QPushButton*>())
     if (button->window() == &window && !button->text().startsWith("Stop")) controls.append(button);
   for (QAction* item : window.menuBar()->actions())
-    if (item->text() != "Help") controls.append(item);
+    if (ui::WithoutMnemonic(item->text()) != "Help") controls.append(item);
   for (ui::WorkbenchWindow* bench : {window.writeWorkbench(), window.readWorkbench(), window.mixedWorkbench()})
     for (const char* name : {"cxButton_Start", "cxButton_SS"}) controls.append(bench->findChild<QPushButton*>(name));
   return controls;
@@ -131,7 +132,7 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
   f.app.settings.DriveFirmware = "EMT01B6Q ";
   f.window->findChild<QLineEdit*>("Edit_User")->setText("gui");
   for (QAction* action : f.window->findChildren<QAction*>())
-    if (action->text() == "Copy results to Clipboard") action->trigger();
+    if (ui::WithoutMnemonic(action->text()) == "Copy results to Clipboard") action->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(),
             "gui: Read 1,234.50 Write 100.25 Total :1,334.75 (Samsung SSD 850 EVO 250GB/EMT01B6Q)");
 }

@@ -14,6 +14,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "workbench/ui/workbench_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -23,7 +24,7 @@ using ui::WorkbenchWindow;
 
 void Trigger(ui::TMainForm& window, const QString& text) {
   for (QAction* action : window.findChildren<QAction*>())
-    if (action->text() == text) return action->trigger();
+    if (ui::WithoutMnemonic(action->text()) == text) return action->trigger();
   ADD_FAILURE() << "no menu item " << text.toStdString();
 }
 
