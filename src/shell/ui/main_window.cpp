@@ -169,7 +169,8 @@ void TMainForm::ApplyColourScheme() {
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ApplicationPaletteChange) ApplyColourScheme();
+  // A new application palette reaches the window as its own change.
+  if (event->type() == QEvent::PaletteChange) ApplyColourScheme();
 }
 
 QString TMainForm::GeometryFile() const {

@@ -178,7 +178,8 @@ void WorkbenchWindow::ApplyColourScheme() { setPalette(TintedPalette(QApplicatio
 
 void WorkbenchWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ApplicationPaletteChange) ApplyColourScheme();
+  // Setting the same tinted palette again changes nothing, and ends here.
+  if (event->type() == QEvent::PaletteChange) ApplyColourScheme();
 }
 
 WorkbenchWindow::~WorkbenchWindow() { bench_.SetView(nullptr); }

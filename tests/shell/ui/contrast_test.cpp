@@ -20,34 +20,6 @@
 namespace zv::testing {
 namespace {
 
-QPalette DarkPalette() {
-  QPalette p;
-  const QColor window(0x2B, 0x2B, 0x2B), text(0xE8, 0xE8, 0xE8), base(0x1E, 0x1E, 0x1E);
-  p.setColor(QPalette::Window, window);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Base, base);
-  p.setColor(QPalette::AlternateBase, window);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::ToolTipBase, base);
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, QColor(0xA0, 0xA0, 0xA0));
-  p.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xC6));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-  return p;
-}
-
-// The application's palette for the scope of a test.
-struct Scheme {
-  explicit Scheme(const QPalette& palette) : saved(QApplication::palette()) { QApplication::setPalette(palette); }
-  ~Scheme() { QApplication::setPalette(saved); }
-  QPalette saved;
-};
-
 QRect BoxIn(const QWidget& window, const QWidget& widget, const QImage& shot) {
   const QRect visible = widget.visibleRegion().boundingRect();
   const qreal scale = shot.devicePixelRatio();
@@ -93,7 +65,7 @@ QStringList UnreadableTexts(QWidget& window) {
     double worst = 21;
     for (int y = box.top() + 4; y <= box.bottom() - 4; ++y)
       worst = std::min(worst, ui::ContrastRatio(cell->textColor(), QColor(shot.pixel(box.left() + 4, y))));
-    if (worst < 4.5) failures << QString("%1 \"%2\" %3:1").arg(cell->objectName(), cell->caption()).arg(worst, 0, 'f', 2);
+    if (worst < Needed(cell->fittedCaption().font)) failures << QString("%1 \"%2\" %3:1").arg(cell->objectName(), cell->caption()).arg(worst, 0, 'f', 2);
   }
   return failures;
 }
@@ -105,11 +77,13 @@ class Contrast : public ::testing::TestWithParam<const char*> {
   }
 };
 
+// The windows are made in the light scheme and follow a change to the dark
+// one, as when the desktop's theme changes under a running program.
 TEST_P(Contrast, EveryPageReads) {
-  const Scheme scheme(SchemePalette());
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  const Scheme scheme(SchemePalette());
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   for (int i = 0; i < pages->count(); ++i) {
     pages->setCurrentIndex(i);
@@ -120,10 +94,10 @@ TEST_P(Contrast, EveryPageReads) {
 }
 
 TEST_P(Contrast, EveryWorkbenchWindowReads) {
-  const Scheme scheme(SchemePalette());
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  const Scheme scheme(SchemePalette());
   for (ui::WorkbenchWindow* window : {f.window->writeWorkbench(), f.window->readWorkbench(), f.window->mixedWorkbench()}) {
     window->show();
     const QStringList failures = UnreadableTexts(*window);

@@ -107,6 +107,8 @@ TEST(SettingsPage, SavingScrollsIntoViewAndSaysSo) {
   sheet->ensureWidgetVisible(save);
   QApplication::processEvents();
   EXPECT_FALSE(save->visibleRegion().isEmpty());
+  if (const QByteArray folder = qgetenv("ZV_SCREENSHOT_DIR"); !folder.isEmpty())
+    f.window->grab().save(QString::fromLocal8Bit(folder) + "/settings-scale" + qgetenv("QT_SCALE_FACTOR") + ".png");
   save->click();
   EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text(), "Settings saved");
 }
