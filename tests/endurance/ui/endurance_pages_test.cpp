@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -153,6 +156,12 @@ TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {
   ui::LogBrowser browser(endurance::LogGrid::EnduranceLog(Sql()), window.get());
   browser.show();
   EXPECT_EQ(browser.windowTitle(), "Endurance results browser");
+  // No heading is cut.
+  QHeaderView* header = browser.findChild<QTableView*>("cxGrid1")->horizontalHeader();
+  for (int c = 0; c < browser.model()->columnCount(); ++c) {
+    const QString heading = browser.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(heading)) << heading.toStdString();
+  }
   EXPECT_EQ(browser.model()->rowCount(), 3);
   EXPECT_EQ(browser.footerLabel(1)->text(), "3");  // Loop#
   browser.filterEdit(1)->setText("2");

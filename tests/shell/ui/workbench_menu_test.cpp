@@ -52,6 +52,10 @@ TEST(WorkbenchMenu, AHandStartedRunHoldsTheSlotAndLocksTheMainWindowUntilItEnds)
   for (QWidget* locked : {static_cast<QWidget*>(drives), static_cast<QWidget*>(sizes),
                           static_cast<QWidget*>(run_all), static_cast<QWidget*>(other_start)})
     EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+  // With the workbench window closed, the status line still says what holds the window.
+  read->hide();
+  EXPECT_TRUE(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text().contains(read->windowTitle()))
+      << f.window->findChild<QLabel*>("AdvSmoothLabel78")->text().toStdString();
   // Reached from code all the same, a second action is refused and says why.
   EXPECT_FALSE(f.window->RunLocked([] {}));
   EXPECT_TRUE(f.boxes.texts.contains("A test is running"));

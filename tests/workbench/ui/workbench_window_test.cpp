@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSlider>
 
@@ -88,6 +91,27 @@ TEST(WorkbenchWindow, BlockSizeListPicksTheBlockSize) {
     emit list->activated(item);
     EXPECT_EQ(bench.t_IO_Size(), bytes) << "item " << item;
   }
+}
+
+// The mixed window logs "Reads n" and "Writes n" lines: their IOPS start
+// at one x, whatever the counts' lengths.
+TEST(WorkbenchWindow, TheLogsIopsColumnLinesUp) {
+  RunSettings settings;
+  RecordingHost host;
+  Workbench bench(WorkbenchKind::Mixed, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  window.show();
+  auto* log = window.findChild<QPlainTextEdit*>("Memo1");
+  const QStringList lines{"Reads 7\t812.50", "Writes 1234567890\t99.25", "Reads 12345\t1000.00"};
+  for (const QString& line : lines) window.LogAppended(line.toStdString());
+  QList<int> columns;
+  for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(block.text().indexOf('\t')) + 1);
+    columns << log->cursorRect(cursor).x();
+  }
+  ASSERT_EQ(columns.size(), lines.size());
+  EXPECT_EQ(columns.count(columns.first()), columns.size()) << columns[0] << " " << columns[1] << " " << columns[2];
 }
 
 TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
