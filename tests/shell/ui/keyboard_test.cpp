@@ -37,6 +37,17 @@ bool ShowActive(ui::TMainForm& window) {
   return QTest::qWaitForWindowActive(&window);
 }
 
+// After a Ctrl shortcut that runs a whole action or closes its window inside
+// the key press, Qt's modifier state still says Ctrl, and the next test's
+// clicks would be Ctrl+clicks: a release on a window of its own ends it.
+struct ReleasesModifiers {
+  ~ReleasesModifiers() {
+    QWidget probe;
+    probe.show();
+    QTest::keyRelease(&probe, Qt::Key_Control);
+  }
+};
+
 QMenu* TopMenu(ui::TMainForm& window, const QString& title) {
   for (QAction* action : window.menuBar()->actions())
     if (ui::WithoutMnemonic(action->text()) == title) return action->menu();
@@ -112,6 +123,7 @@ TEST(Keyboard, AltFOpensTheFileMenuAndTabLeavesTheNotes) {
 // Ctrl+R runs the benchmark, Esc stops it as closing the window would, and
 // the window stays.
 TEST(Keyboard, CtrlRRunsAndEscStops) {
+  const ReleasesModifiers release;
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   ASSERT_TRUE(ShowActive(*f.window));
@@ -139,6 +151,7 @@ TEST(Keyboard, CtrlRRunsAndEscStops) {
 }
 
 TEST(Keyboard, F1ShowsTheAboutBoxAndCtrlQQuits) {
+  const ReleasesModifiers release;
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   ASSERT_TRUE(ShowActive(*f.window));
