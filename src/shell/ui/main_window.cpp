@@ -93,6 +93,14 @@ int TabOrder(const QString& object_name) {
 const char kGeometryFile[] = "window.ini";
 const char kGeometryKey[] = "MainWindow/geometry";
 
+// `r` shrunk to the screen's free area and moved into it.
+QRect WithinScreen(QRect r, const QRect& available) {
+  r.setSize(r.size().boundedTo(available.size()));
+  r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+  return r;
+}
+
 const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
 
 }  // namespace
@@ -194,11 +202,8 @@ void TMainForm::PlaceOnScreen() {
   // or a default wider than the screen, shrinks to it, and the window's
   // pages scroll.
   const QRect available = screen->availableGeometry();
-  wanted.setSize(wanted.size().boundedTo(available.size()));
   if (!remembered) wanted.moveCenter(available.center());
-  wanted.moveLeft(std::clamp(wanted.left(), available.left(), available.right() + 1 - wanted.width()));
-  wanted.moveTop(std::clamp(wanted.top(), available.top(), available.bottom() + 1 - wanted.height()));
-  setGeometry(wanted);
+  setGeometry(WithinScreen(wanted, available));
   geometry_remembered_ = remembered;
 }
 
@@ -209,11 +214,7 @@ void TMainForm::KeepFrameOnScreen() {
   const QRect available = screen()->availableGeometry();
   const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
                        frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-  QRect outer = frameGeometry();
-  outer.setSize(outer.size().boundedTo(available.size()));
-  outer.moveLeft(std::clamp(outer.left(), available.left(), available.right() + 1 - outer.width()));
-  outer.moveTop(std::clamp(outer.top(), available.top(), available.bottom() + 1 - outer.height()));
-  const QRect inner = outer.marginsRemoved(frame);
+  const QRect inner = WithinScreen(frameGeometry(), available).marginsRemoved(frame);
   if (inner != geometry()) setGeometry(inner);
 }
 
