@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/general_number.h"
+#include "platform/trimmed.h"
 #include "platform/utf8.h"
 
 namespace zv {
@@ -173,6 +174,17 @@ std::string HexText(const unsigned char* bytes, size_t length, HexCase letters) 
     text += digits[bytes[i] & 15];
   }
   return text;
+}
+
+std::string JoinPresent(std::initializer_list<std::string_view> parts, std::string_view separator) {
+  std::string joined;
+  for (std::string_view part : parts) {
+    const std::string trimmed = Trimmed(part);
+    if (trimmed.empty()) continue;
+    if (!joined.empty()) joined += separator;
+    joined += trimmed;
+  }
+  return joined;
 }
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ void SetThousandSeparator(std::string separator);
 // \x1b, CR \x0d), a C1 control (U+0080 to U+009F) \u0080 to \u009f, and
 // a byte that is no part of a UTF-8 character \xNN. Other UTF-8 is kept.
 std::string EscapeControlCharacters(std::string_view text);
+
+// The parts that are not empty (after trimming spaces), joined by
+// `separator`: {"Board", "", "AM4"} with ", " gives "Board, AM4", so a
+// missing field leaves no stray separator behind.
+std::string JoinPresent(std::initializer_list<std::string_view> parts, std::string_view separator);
 
 // The process's short date format "mm/dd/yy": "03/05/26".
 std::string FormatShortDate(const std::tm& local);

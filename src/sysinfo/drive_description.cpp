@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "core/text_format.h"
 #include "platform/file_io.h"
 #include "platform/general_number.h"
 #include "platform/volumes.h"
@@ -19,7 +20,7 @@ DriveDescription DescribeDrive(const std::optional<store::DriveDescriptionRow>& 
   const store::DriveDescriptionRow row = found.value_or(store::DriveDescriptionRow{});
   DriveDescription d;
   const std::string size = row.Size ? std::to_string(*row.Size) : "";
-  d.drive_fw = row.Model + " " + size + "GB" + "/" + row.Firmware;
+  d.drive_fw = JoinPresent({JoinPresent({row.Model, size.empty() ? "" : size + "GB"}, " "), row.Firmware}, "/");
   d.alignment = AlignmentText(row.StartingAddress);
   d.alignment_color = IsAligned(row.StartingAddress) ? kColorSilver : kColorOrange;
   d.filesystem = row.FileSystem + " - Cluster size " + (row.BlockSize ? std::to_string(*row.BlockSize) : "") + "B";

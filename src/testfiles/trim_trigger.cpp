@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/action_guard.h"
+#include "core/text_format.h"
 #include "platform/file_io.h"
 #include "platform/free_space_trim.h"
 #include "platform/owned_folder.h"
@@ -101,7 +102,8 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
   long double free = FreeGiB(settings);
   if (free <= 1) {
     host.ShowMessage("There is not enough free space on drive " + drive + "\r\n" +
-                     "A minimum of 1GB is required for running the \"TRIM\" procedure!");
+                     "A minimum of 1GB is required for running the \"TRIM\" procedure!\r\n" +
+                     "Needed: more than 1GB; free: " + FormatFixed(free, 2) + "GB.");
     return false;
   }
   FolderLock lock;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/host.h"
+#include "widgets/theme.h"
 
 namespace zv::ui {
 
@@ -137,8 +138,14 @@ void ResultCell::paintEvent(QPaintEvent*) {
   painter.setFont(fitted.font);
   painter.setPen(QColor(0, 0, 0, 90));
   painter.drawText(text_box.translated(1, 1), Qt::AlignCenter, fitted.text);
-  painter.setPen(text_color_.isValid() ? text_color_ : top.lightness() > 170 ? QColor(20, 20, 20) : Qt::white);
+  painter.setPen(textColor());
   painter.drawText(text_box, Qt::AlignCenter, fitted.text);
+}
+
+QColor ResultCell::textColor() const {
+  if (text_color_.isValid()) return text_color_;
+  const QColor top = FromBgr(fill_);
+  return ReadableTextOn(top.lighter(125), FromBgr(gradient_end_));
 }
 
 FittedText ResultCell::fittedCaption() const {

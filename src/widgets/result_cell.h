@@ -46,6 +46,9 @@ class ResultCell : public QWidget {
   void setTextColor(uint32_t bgr);
   void setCaptionPointSize(int points);
 
+  // The caption's colour: the one set, else black or white, whichever reads
+  // on the whole gradient.
+  QColor textColor() const;
   // The caption as the cell paints it at its current width.
   FittedText fittedCaption() const;
 
@@ -70,7 +73,7 @@ class ResultCell : public QWidget {
   QString shadow_caption_;
   uint32_t fill_;
   uint32_t gradient_end_;
-  QColor text_color_;  // invalid: white or black, whichever reads on the fill
+  QColor text_color_;  // invalid: see textColor()
   int caption_points_ = 10;
 };
 

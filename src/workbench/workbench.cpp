@@ -134,7 +134,7 @@ std::string PercentileLine(const WorkbenchTotals& totals) {
 }
 
 std::string WorkbenchDriveLabel(const RunSettings& settings) {
-  return settings.DriveModel + " " + settings.DriveSizeText + "/" + settings.DriveFirmware;
+  return JoinPresent({JoinPresent({settings.DriveModel, settings.DriveSizeText}, " "), settings.DriveFirmware}, "/");
 }
 
 std::string ScreenShotFileName(WorkbenchKind kind, const RunSettings& settings, const std::tm& local_time) {

@@ -163,5 +163,21 @@ TEST(EscapeControlCharacters, WritesControlsOutAndKeepsUtf8) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(EscapeControlCharacters(text), escaped) << text;
 }
 
+// A missing field of a panel text leaves no separator behind (" 274GB/",
+// "/, AM4" were what plain concatenation showed).
+TEST(JoinPresent, LeavesEmptyPartsAndTheirSeparatorsOut) {
+  const struct {
+    std::initializer_list<std::string_view> parts;
+    const char* joined;
+  } cases[] = {
+      {{"Board", "F20", "AM4"}, "Board/F20/AM4"},
+      {{"", "274GB", ""}, "274GB"},
+      {{" Board ", "  ", "AM4"}, "Board/AM4"},
+      {{"", ""}, ""},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinPresent(c.parts, "/"), c.joined);
+}
+
 }  // namespace
 }  // namespace zv

@@ -57,7 +57,7 @@ TEST(DriveDescriptionTexts, DriveFirmwareAndFilesystem) {
   EXPECT_EQ(d.filesystem_color, kColorSilver);
 
   const DriveDescription none = DescribeDrive(std::nullopt);
-  EXPECT_EQ(none.drive_fw, " GB/");
+  EXPECT_EQ(none.drive_fw, "");
   EXPECT_EQ(none.alignment, "Alignment 0KB OK");
   EXPECT_EQ(none.filesystem, " - Cluster size B");
 }

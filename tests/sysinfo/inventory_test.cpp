@@ -145,7 +145,7 @@ TEST_F(Inventory, DesktopDescriptions) {
       {"/data", "WDC WD10EZEX-08W 1000GB/01.01A01", "Alignment 102400031.5KB NOT OK", kColorOrange,
        "Compressed btrfs - Cluster size " + cluster + "B", kColorOrange, "ahci", 1, "/dev/sdb"},
       // tmpfs has no link row, only its volume row (no statvfs answer in a recorded tree: 0).
-      {"/dev/shm", " GB/", "Alignment 0KB OK", kColorSilver, "tmpfs - Cluster size 0B", kColorSilver, "", 0, ""},
+      {"/dev/shm", "", "Alignment 0KB OK", kColorSilver, "tmpfs - Cluster size 0B", kColorSilver, "", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drive);
@@ -225,7 +225,7 @@ TEST_F(Inventory, LinkWithoutVolumeOrDiskDescribesWhatIsKnown) {
   SjekkDisk(sql(), "/mnt/o'brien", settings_, host_);
   EXPECT_EQ(host_.Caption("Label28"), "Filesystem <na> - Cluster size B");
   EXPECT_EQ(host_.Caption("Label27"), "Alignment 64KB NOT OK");
-  EXPECT_EQ(host_.Caption("Label11"), " GB/");
+  EXPECT_EQ(host_.Caption("Label11"), "");
   EXPECT_EQ(settings_.DriveSizeText, "GB");
 }
 
@@ -345,7 +345,7 @@ TEST_F(Inventory, DatabaseErrorsAreShownAndKeepThePreviousInventory) {
   host_.calls.clear();
   SjekkDisk(sql(), "/", settings_, host_);
   EXPECT_EQ(host_.Errors().size(), 1u);
-  EXPECT_EQ(host_.Caption("Label11"), " GB/");
+  EXPECT_EQ(host_.Caption("Label11"), "");
   EXPECT_EQ(settings_.PhysicalDriveName, "");
 }
 
@@ -359,7 +359,7 @@ TEST_F(Inventory, VolumeWithoutDiskShowsItsFilesystemAndBlockSize) {
   EXPECT_EQ(d.filesystem, "tmpfs - Cluster size " + BlockSizeOf(scratch.path()) + "B");
   EXPECT_EQ(BlockSizeOf(scratch.path()), "4096");
   EXPECT_EQ(host_.Caption("Label28"), d.filesystem);
-  EXPECT_EQ(d.drive_fw, " GB/");
+  EXPECT_EQ(d.drive_fw, "");
   EXPECT_EQ(settings_.PhysicalDriveName, "");
   EXPECT_TRUE(host_.Errors().empty());
 }

@@ -130,7 +130,8 @@ TEST_F(TrimTrigger, OneGibibyteFreeOrANoIsRefusedAndChangesNothing) {
   RecordingHost host;
   EXPECT_FALSE(TriggerTrim(settings_, host));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"There is not enough free space on drive " + scratch_->path() +
-                                                      "\r\nA minimum of 1GB is required for running the \"TRIM\" procedure!"});
+                                                      "\r\nA minimum of 1GB is required for running the \"TRIM\" procedure!"
+                                                      "\r\nNeeded: more than 1GB; free: 1.00GB."});
   EXPECT_EQ(settings_.TrimFileCounter, 1);
 
   LeaveFreeMiB(4096);

@@ -245,7 +245,7 @@ QWidget* TChartForm_test1::BuildChartTab(QChartView* view) {
   auto* layout = new QVBoxLayout(tab);
   view->setRenderHint(QPainter::Antialiasing);
   layout->addWidget(view, 1);
-  auto* save = new QPushButton("Save chart as PNG", tab);
+  auto* save = new QPushButton("&Save chart as PNG", tab);
   save->setObjectName(view->objectName() + "_SavePNG");
   layout->addWidget(save, 0, Qt::AlignRight);
   connect(save, &QPushButton::clicked, this, [this, view] {

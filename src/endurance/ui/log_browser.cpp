@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/filter_grid.h"
+#include "widgets/mnemonics.h"
 #include "widgets/qt_strings.h"
 
 namespace zv::ui {
@@ -84,7 +85,8 @@ LogBrowser::LogBrowser(endurance::LogGrid grid, QWidget* parent) : QDialog(paren
   view->setSortingEnabled(true);
   view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   view->setAlternatingRowColors(true);
-  view->setStyleSheet("QTableView { background: #F4F4F4; alternate-background-color: #E9E9E9; }");
+  // Each column at least as wide as its heading; the rows come later.
+  view->resizeColumnsToContents();
   grid_->AddColumnStrips();
   for (int c = 0; c < model_->columnCount(); ++c) {
     QLineEdit* edit = grid_->filterEdit(c);
@@ -102,6 +104,7 @@ LogBrowser::LogBrowser(endurance::LogGrid grid, QWidget* parent) : QDialog(paren
   connect(cxButton1, &QPushButton::clicked, this, [this] { ExportTo(ask_file_name ? ask_file_name() : AskFileName()); });
   connect(cxButton2, &QPushButton::clicked, this, &QDialog::accept);
   ShowFooters();
+  AssignMnemonics(this);
 }
 
 QString LogBrowser::AskFileName() {

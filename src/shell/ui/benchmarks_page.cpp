@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "widgets/elided_label.h"
 #include "widgets/qt_strings.h"
 
 namespace zv::ui {
@@ -145,7 +146,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   auto* system_layout = new QVBoxLayout(system);
   system_layout->setSpacing(0);
   for (const auto& [cell, caption] : kSystemLabels) {
-    auto* label = new QLabel(caption, system);
+    auto* label = new ElidedLabel(caption, system);
     label->setObjectName(ObjectName(cell));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -156,6 +157,7 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   notes = new QPlainTextEdit(panel);
   notes->setObjectName("CurvyMemo1");
   notes->setMinimumHeight(24);
+  notes->setTabChangesFocus(true);
   layout->addWidget(notes, 1);
   return panel;
 }

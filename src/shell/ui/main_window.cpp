@@ -13,12 +13,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 #include "bench/ui/enterprise_page.h"
@@ -37,11 +41,14 @@
 #include "shell/ui/settings_page.h"
 #include "store/database.h"
 #include "store/settings_store.h"
+#include "core/text_format.h"
 #include "sysinfo/drive_description.h"
 #include "sysinfo/inventory.h"
 #include "testfiles/test_files.h"
 #include "testfiles/trim_trigger.h"
+#include "widgets/mnemonics.h"
 #include "widgets/screenshot.h"
+#include "widgets/theme.h"
 #include "workbench/ui/workbench_window.h"
 
 namespace zv::ui {
@@ -82,6 +89,18 @@ int TabOrder(const QString& object_name) {
   return int(std::size(kPages));
 }
 
+// Where the window was and how big, between starts.
+const char kGeometryFile[] = "window.ini";
+const char kGeometryKey[] = "MainWindow/geometry";
+
+// `r` shrunk to the screen's free area and moved into it.
+QRect WithinScreen(QRect r, const QRect& available) {
+  r.setSize(r.size().boundedTo(available.size()));
+  r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+  return r;
+}
+
 const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
 
 }  // namespace
@@ -104,6 +123,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   resize(1120, 780);
 
   app_.FormCreate(host_, options);
+  PlaceOnScreen();
   FillDriveSelector();
   RefreshDriveLabels();
   controller_ = std::make_unique<PageController>(
@@ -121,11 +141,103 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
     QWidget* page = cxPageControl1_->widget(i);
     if (page->isAncestorOf(settings_page_) || page == settings_page_) continue;
     for (QPushButton* button : page->findChildren<QPushButton*>())
-      if (button->text() != "Stop") LockDuringActions(button);
+      if (WithoutMnemonic(button->text()) != "Stop") LockDuringActions(button);
   }
   // The settings feed the run under way: they change only between runs.
   LockDuringActions(settings_page_);
   LockDuringActions(action_screenshot_);
+  BindKeyboard();
+  ApplyColourScheme();
+}
+
+void TMainForm::BindKeyboard() {
+  AssignMnemonics(this);
+  auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+  connect(run, &QShortcut::activated, this, [this] {
+    QPushButton* button = benchmarks_->run_all;
+    if (!button->isEnabled() || benchmarks_withdrawn_) return;
+    ShowPage("cxTabSheet_SSDBenchmark");
+    button->click();
+  });
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(stop, &QShortcut::activated, this, &TMainForm::StopRunning);
+  // Down the window as it reads: the selectors, the Benchmarks page's Run
+  // buttons, its tests, then the notes (whose Tab moves on).
+  QList<QWidget*> order{cxComboBox_TestSize_, DriveComboBox1_, cxPageControl1_->tabBar()};
+  for (QPushButton* button : benchmarks_->TestButtons()) order.append(button);
+  order.append(benchmarks_->notes);
+  for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TMainForm::ApplyColourScheme() {
+  QPalette title = AdvSmoothLabel70_->palette();
+  title.setColor(QPalette::WindowText, TitleColor(QApplication::palette(this)));
+  AdvSmoothLabel70_->setPalette(title);
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A new application palette reaches the window as its own change.
+  if (event->type() == QEvent::PaletteChange) ApplyColourScheme();
+}
+
+QString TMainForm::GeometryFile() const {
+  return app_.DataFolder().empty() ? QString() : QString::fromStdString(app_.DataFolder()) + "/" + kGeometryFile;
+}
+
+void TMainForm::PlaceOnScreen() {
+  QRect wanted(QPoint(), size());
+  bool remembered = false;
+  if (const QString file = GeometryFile(); !file.isEmpty()) {
+    const QRect saved = QSettings(file, QSettings::IniFormat).value(kGeometryKey).toRect();
+    if (saved.isValid()) {
+      wanted = saved;
+      remembered = true;
+    }
+  }
+  QScreen* screen = remembered ? QGuiApplication::screenAt(wanted.center()) : nullptr;
+  if (!screen) screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Within the screen at any scale factor: a size saved on a bigger screen,
+  // or a default wider than the screen, shrinks to it, and the window's
+  // pages scroll.
+  const QRect available = screen->availableGeometry();
+  if (!remembered) wanted.moveCenter(available.center());
+  setGeometry(WithinScreen(wanted, available));
+  geometry_remembered_ = remembered;
+}
+
+void TMainForm::KeepFrameOnScreen() {
+  if (!screen()) return;
+  // The frame is known once the window is shown; the whole of it, title bar
+  // included, stays within the screen.
+  const QRect available = screen()->availableGeometry();
+  const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  const QRect inner = WithinScreen(frameGeometry(), available).marginsRemoved(frame);
+  if (inner != geometry()) setGeometry(inner);
+}
+
+void TMainForm::SaveGeometry() {
+  const QString file = GeometryFile();
+  if (file.isEmpty() || isMinimized() || isMaximized() || isFullScreen()) return;
+  QSettings(file, QSettings::IniFormat).setValue(kGeometryKey, geometry());
+}
+
+bool TMainForm::StopRunning() {
+  bool running = Busy();
+  for (WorkbenchWindow* window : controller_->Workbenches()) running = running || window->bench().Running();
+  if (!running) return false;
+  // The action polls the stop flag and a workbench run ends after its
+  // requests in flight.
+  host_.RequestStop();
+  for (WorkbenchWindow* window : controller_->Workbenches()) window->bench().RequestStop();
+  return true;
+}
+
+void TMainForm::ShowAbout() {
+  const QString text = QString::fromStdString(InformationText(InformationRequest::Version, qVersion()));
+  QMessageBox::about(this, QString("About ") + kApplicationTitle, QString(kApplicationTitle) + "\n\n" + text.trimmed());
 }
 
 // The per-user texts are written when the fields go, at the end of the process.
@@ -137,7 +249,10 @@ void TMainForm::BindSettingsPage() {
   connect(settings_page_, &SettingsPage::compressionChanged, this, &TMainForm::ShowCompressionCaption);
   connect(settings_page_->cxButton14, &QPushButton::clicked, this, [this] {
     try {
-      if (SQLite::Database* db = Sql()) store::SaveSettings(*db, app_.settings, settings_values_);
+      if (SQLite::Database* db = Sql()) {
+        store::SaveSettings(*db, app_.settings, settings_values_);
+        host_.SetStatus("Settings saved");
+      }
     } catch (const std::exception& error) {
       host_.ShowError(error.what());
     }
@@ -153,7 +268,13 @@ void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName("Benchmark");
   menu_file_ = bar->addMenu("File");
-  menu_file_->addAction("Exit", this, &QWidget::close);
+  QAction* exit = menu_file_->addAction("Exit", this, &QWidget::close);
+  // A platform theme without Linux key bindings (offscreen, some window
+  // managers) has no Quit key: Ctrl+Q then, as on every Linux desktop.
+  const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
+  exit->setShortcuts(quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quit);
+  // Also while a run locks the menus: closing is how a run is left.
+  exit->setShortcutContext(Qt::ApplicationShortcut);
 
   menu_benchmarks_ = bar->addMenu("Benchmarks");
   menu_benchmarks_->addAction("SSD Benchmark", this, [this] { ShowPage("cxTabSheet_SSDBenchmark"); });
@@ -210,7 +331,11 @@ void TMainForm::BuildMenus() {
 
   action_screenshot_ = bar->addAction("Screenshot", this, &TMainForm::SaveScreenShot);
   menu_help_ = bar->addMenu("Help");
-  menu_help_->addAction("About", this, &TMainForm::ChangeFill);
+  QAction* about = menu_help_->addAction("About", this, [this] {
+    ShowAbout();
+    ChangeFill();
+  });
+  about->setShortcut(QKeySequence::HelpContents);
 }
 
 void TMainForm::BuildPages() {
@@ -223,7 +348,7 @@ void TMainForm::BuildPages() {
   title.setPointSize(title.pointSize() + 8);
   title.setBold(true);
   AdvSmoothLabel70_->setFont(title);
-  AdvSmoothLabel70_->setStyleSheet("color: #1F497D; padding: 2px 4px;");
+  AdvSmoothLabel70_->setContentsMargins(4, 2, 4, 2);
   layout->addWidget(AdvSmoothLabel70_);
 
   cxPageControl1_ = new QTabWidget(central);
@@ -253,7 +378,9 @@ void TMainForm::BuildPages() {
   AddPage(endurance);
   // The Benchmarks tab goes for good once an endurance run has started.
   connect(endurance, &EndurancePage::runningChanged, this, [this](bool running) {
-    if (running) SetTabVisible("cxTabSheet_SSDBenchmark", false);
+    if (!running) return;
+    SetTabVisible("cxTabSheet_SSDBenchmark", false);
+    benchmarks_withdrawn_ = true;
   });
   enterprise_endurance_ = new EnterpriseEndurancePage(*this, *endurance);
   AddPage(enterprise_endurance_);
@@ -309,6 +436,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   FormShow();
+  KeepFrameOnScreen();
 }
 
 void TMainForm::FormShow() {
@@ -326,7 +454,7 @@ void TMainForm::FormShow() {
     action_enterprise_->setVisible(false);
     action_trim_files_->setVisible(false);
     ShowPage("cxTabSheet_SSDBenchmark");
-    resize(width(), kPlainModeHeight);
+    if (!geometry_remembered_) resize(width(), std::min(kPlainModeHeight, screen()->availableGeometry().height()));
   } else {
     action_filesystem_info_->setEnabled(true);
     action_iometer_import_->setEnabled(true);
@@ -344,9 +472,7 @@ void TMainForm::FormShow() {
     emit events_.settingsLoaded();
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
-    host_.SetCaption(Cell::Board, QString::fromStdString(s.BoardProduct).trimmed().toStdString() + "/" +
-                                    QString::fromStdString(s.BiosVersion).trimmed().toStdString() + ", " +
-                                    QString::fromStdString(s.CpuSocket).trimmed().toStdString());
+    host_.SetCaption(Cell::Board, JoinPresent({JoinPresent({s.BoardProduct, s.BiosVersion}, "/"), s.CpuSocket}, ", "));
   }
   DescribeDrive();
   file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestRoot));
@@ -354,6 +480,8 @@ void TMainForm::FormShow() {
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
     widget->setEnabled(true);
+  // Again for the captions the start-up has just set.
+  AssignMnemonics(this);
 }
 
 void TMainForm::DescribeDrive() {
@@ -381,17 +509,13 @@ WorkbenchWindow* TMainForm::readWorkbench() { return controller_->readWorkbench(
 WorkbenchWindow* TMainForm::mixedWorkbench() { return controller_->mixedWorkbench(); }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  bool running = Busy();
-  for (WorkbenchWindow* window : controller_->Workbenches()) running = running || window->bench().Running();
-  if (running) {
-    // The action polls the stop flag and a workbench run ends after its
-    // requests in flight; the window closes once neither is going.
+  if (StopRunning()) {
+    // The window closes once neither is going.
     close_pending_ = true;
-    host_.RequestStop();
-    for (WorkbenchWindow* window : controller_->Workbenches()) window->bench().RequestStop();
     event->ignore();
     return;
   }
+  SaveGeometry();
   app_.FormClose(host_);
   event->accept();
 }

@@ -100,13 +100,28 @@ class TMainForm : public QMainWindow, public PageHost {
   bool SaveScreenShotTo(const QString& path);
   void SaveScreenShot();
   void ChangeFill();
+  // The About box: version, engine, Qt and build date.
+  void ShowAbout();
+  // Asks the action and the workbench runs under way to stop, as Esc and
+  // closing the window do; false when nothing runs.
+  bool StopRunning();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildMenus();
+  void BindKeyboard();
+  // The colours that follow the desktop's scheme.
+  void ApplyColourScheme();
+  // The remembered (or default) size and place, within the screen.
+  void PlaceOnScreen();
+  void SaveGeometry();
+  void KeepFrameOnScreen();
+  // The window's size and place between starts; "" without a data folder.
+  QString GeometryFile() const;
   void BuildPages();
   void DescribeDrive();
   void BindSettingsPage();
@@ -132,6 +147,9 @@ class TMainForm : public QMainWindow, public PageHost {
   std::unique_ptr<PageController> controller_;
   bool shown_once_ = false;
   bool close_pending_ = false;
+  bool geometry_remembered_ = false;
+  // The Benchmarks page went with its tab when an endurance run started.
+  bool benchmarks_withdrawn_ = false;
   int drive_index_ = -1;
 
   QTabWidget* cxPageControl1_ = nullptr;

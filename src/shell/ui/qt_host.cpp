@@ -83,7 +83,12 @@ void QtHost::SetTextColor(Cell cell, uint32_t bgr) {
 }
 
 void QtHost::ShowMessage(std::string_view text) {
-  QMessageBox::information(main_window_, kApplicationTitle, ToQString(text));
+  // The core reports failures through plain messages too ("Error!",
+  // "Error creating testfile!"): those come with the warning icon.
+  if (text.starts_with("Error"))
+    QMessageBox::warning(main_window_, kApplicationTitle, ToQString(text));
+  else
+    QMessageBox::information(main_window_, kApplicationTitle, ToQString(text));
 }
 
 void QtHost::ShowError(std::string_view text) {
@@ -92,7 +97,7 @@ void QtHost::ShowError(std::string_view text) {
 
 bool QtHost::AskYesNo(std::string_view title, std::string_view question) {
   return QMessageBox::question(main_window_, ToQString(title), ToQString(question),
-                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

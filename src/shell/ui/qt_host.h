@@ -29,6 +29,8 @@ class QtHost : public Host {
   void SetTextColor(Cell cell, uint32_t bgr) override;
   void ShowMessage(std::string_view text) override;
   void ShowError(std::string_view text) override;
+  // Every question asks before something destructive or long (TRIM, a
+  // deletion): Enter answers No.
   bool AskYesNo(std::string_view title, std::string_view question) override;
   void ProcessMessages() override;
   bool StopRequested() override { return stop_requested_; }

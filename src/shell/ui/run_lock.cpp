@@ -85,6 +85,12 @@ void RunLock::Apply() {
     lock_menus_(false);
   }
   for (WorkbenchWindow* window : workbenches_) window->SetActionsLocked(busy);
+  // A workbench window may be closed while its run goes on: the status line
+  // says what holds the window.
+  if (busy && !action_running_)
+    for (WorkbenchWindow* window : workbenches_)
+      if (window->HandRunning())
+        host_.SetStatus("Locked while \"" + window->windowTitle().toStdString() + "\" runs; Esc stops it");
   emit busyChanged(busy);
 }
 

@@ -23,11 +23,6 @@ constexpr QSizeF kReadoutSize{76, 20};
 
 double TickDegrees(int tick, int ticks) { return kStartDegrees - kSweepDegrees * tick / ticks; }
 
-QString TickText(double value) {
-  if (value >= 1e6) return QString::number(value / 1e6, 'g', 3) + "M";
-  if (value >= 1000) return QString::number(value / 1000, 'g', 3) + "k";
-  return QString::number(value, 'g', 4);
-}
 
 // The text's extent centred on `centre`.
 QRectF TextBox(const QFont& font, const QString& text, QPointF centre) {
@@ -37,6 +32,14 @@ QRectF TextBox(const QFont& font, const QString& text, QPointF centre) {
 }
 
 }  // namespace
+
+QString FormatGaugeTick(double value) {
+  // Rounded before the unit is chosen, so 999,950 reads "1M", not "1e+03k".
+  const double rounded = QString::number(value, 'g', 3).toDouble();
+  if (std::fabs(rounded) >= 1e6) return QString::number(rounded / 1e6, 'g', 3) + "M";
+  if (std::fabs(rounded) >= 1000) return QString::number(rounded / 1000, 'g', 3) + "k";
+  return QString::number(rounded, 'g', 3);
+}
 
 QString FormatGaugeValue(double value) {
   const bool negative = value < 0;
@@ -80,7 +83,7 @@ GaugeLayout CircularGauge::Layout() const {
   for (int i = 0; i <= kMajorTicks; ++i) {
     const double radians = TickDegrees(i, kMajorTicks) * std::numbers::pi / 180;
     const QPointF centre(std::cos(radians) * kLabelRadius, -std::sin(radians) * kLabelRadius);
-    const QString text = TickText(maximum_ * i / kMajorTicks);
+    const QString text = FormatGaugeTick(maximum_ * i / kMajorTicks);
     layout.tick_labels.append({text, label_font, TextBox(label_font, text, centre)});
   }
   QFont dial_font = font();

@@ -11,6 +11,10 @@
 
 namespace zv::ui {
 
+// A tick label: three significant digits, with "k" or "M" for thousands and
+// millions: 150, 1.25k, 12.5k, 113k, 1M.
+QString FormatGaugeTick(double value);
+
 // The dial's value format "0000.0": at least four integer digits, one decimal.
 QString FormatGaugeValue(double value);
 

@@ -1,7 +1,9 @@
 #include "workbench/ui/workbench_window.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,12 +17,18 @@
 
 #include "core/action_guard.h"
 
+#include "widgets/mnemonics.h"
 #include "widgets/qt_strings.h"
+#include "widgets/theme.h"
 #include "widgets/screenshot.h"
 #include "workbench/ui/circular_gauge.h"
 
 namespace zv::ui {
 namespace {
+
+// A log line's first column at its widest: the request count runs to ten
+// digits before the IOPS column.
+constexpr char kWidestLogColumn[] = "Writes 0000000000  ";
 
 QLabel* NamedLabel(const QString& name, const QString& caption, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
@@ -45,11 +53,10 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   tahoma.setStyleHint(QFont::SansSerif);
   setFont(tahoma);
   setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, bench.kind() == WorkbenchKind::Write  ? QColor(255, 251, 240)   // cream
-                                     : bench.kind() == WorkbenchKind::Read ? QColor(192, 220, 192)   // money green
-                                                                           : QColor(166, 202, 240));  // sky blue
-  setPalette(palette);
+  tint_ = bench.kind() == WorkbenchKind::Write  ? QColor(255, 251, 240)   // cream
+          : bench.kind() == WorkbenchKind::Read ? QColor(192, 220, 192)   // money green
+                                                : QColor(166, 202, 240);  // sky blue
+  ApplyColourScheme();
 
   auto* layout = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
@@ -123,6 +130,10 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The mixed window's "Reads n" and "Writes n" lines share one column of
+  // IOPS: a fixed pitch and a tab stop past the longest first column.
+  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  Memo1->setTabStopDistance(QFontMetricsF(Memo1->font()).horizontalAdvance(kWidestLogColumn));
   left->addWidget(Memo1, 1);
 
   AdvSmoothGaugeIOPS = new CircularGauge(this);
@@ -160,6 +171,15 @@ WorkbenchWindow::WorkbenchWindow(workbench::Workbench& bench, RunSettings& setti
   connect(&completion_timer_, &QTimer::timeout, this, &WorkbenchWindow::PollCompletions);
   completion_timer_.setInterval(100);
   bench_.SetView(this);
+  AssignMnemonics(this);
+}
+
+void WorkbenchWindow::ApplyColourScheme() { setPalette(TintedPalette(QApplication::palette(this), tint_)); }
+
+void WorkbenchWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Setting the same tinted palette again changes nothing, and ends here.
+  if (event->type() == QEvent::PaletteChange) ApplyColourScheme();
 }
 
 WorkbenchWindow::~WorkbenchWindow() { bench_.SetView(nullptr); }

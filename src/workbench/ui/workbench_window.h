@@ -4,6 +4,7 @@
 // the result labels, the log and the IOPS dial. The window only binds its
 // controls to the workbench core, which owns the rules and the texts.
 
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QTimer>
@@ -86,9 +87,12 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void RefreshControls();
+  // The window's own tint, lighter or darker with the desktop's scheme.
+  void ApplyColourScheme();
   void SyncControls();
   void StartClicked();
   void PollCompletions();
@@ -97,6 +101,7 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   RunSettings& settings_;
   Host& host_;
   QTimer completion_timer_;
+  QColor tint_;
   bool starting_from_button_ = false;
   // From Start to the run's end for a run started by hand; a run driven from
   // code belongs to the action that drives it.

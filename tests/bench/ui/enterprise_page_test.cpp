@@ -9,13 +9,14 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "widgets/result_cell.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
 
 QAction* MenuAction(QWidget* window, const QString& text) {
   for (QAction* action : window->findChildren<QAction*>())
-    if (action->text() == text) return action;
+    if (ui::WithoutMnemonic(action->text()) == text) return action;
   return nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -317,9 +318,9 @@ TEST(ChartsFromTheMainWindow, TheHistoryChartsMenuItemOpensTheChartsModally) {
   f.window->show();
   QAction* item = nullptr;
   for (QAction* menu : f.window->menuBar()->actions())
-    if (menu->menu() && menu->text() == "Benchmarks")
+    if (menu->menu() && ui::WithoutMnemonic(menu->text()) == "Benchmarks")
       for (QAction* action : menu->menu()->actions())
-        if (action->text() == "History charts…") item = action;
+        if (ui::WithoutMnemonic(action->text()) == "History charts…") item = action;
   ASSERT_NE(item, nullptr);
   QString opened;
   QTimer closer;

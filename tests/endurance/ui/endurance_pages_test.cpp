@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTableView>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include "support/test_drive.h"
 #include "widgets/result_cell.h"
 #include "widgets/spin_field.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -138,7 +142,7 @@ TEST_F(EndurancePagesTest, AnActionRefusedWhileAnotherRunsSaysSoOnce) {
 TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFile) {
   EXPECT_FALSE(enterprise->menuAction()->isVisible());  // not started with /ENT
   EXPECT_EQ(enterprise->physicalDriveTestButton(1)->objectName(), "cxButton42");
-  EXPECT_EQ(enterprise->physicalDriveTestButton(1)->text(), "4K QD1 PHY");
+  EXPECT_EQ(ui::WithoutMnemonic(enterprise->physicalDriveTestButton(1)->text()), "4K QD1 PHY");
   EXPECT_EQ(enterprise->physicalDriveTestButton(4)->objectName(), "cxButton43");
   enterprise->Open();
   EXPECT_EQ(Caption("AdvSmoothLabel_Ent_FileSize"), "<n/a>");
@@ -191,6 +195,12 @@ TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {
   ui::LogBrowser browser(endurance::LogGrid::EnduranceLog(Sql()), window.get());
   browser.show();
   EXPECT_EQ(browser.windowTitle(), "Endurance results browser");
+  // No heading is cut.
+  QHeaderView* header = browser.findChild<QTableView*>("cxGrid1")->horizontalHeader();
+  for (int c = 0; c < browser.model()->columnCount(); ++c) {
+    const QString heading = browser.model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(heading)) << heading.toStdString();
+  }
   EXPECT_EQ(browser.model()->rowCount(), 3);
   EXPECT_EQ(browser.footerLabel(1)->text(), "3");  // Loop#
   browser.filterEdit(1)->setText("2");

@@ -21,6 +21,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "store/database.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -32,9 +33,9 @@ void WriteFile(const std::string& path, size_t bytes) {
 
 QAction* MenuItem(ui::TMainForm& window, const QString& menu_title, const QString& item) {
   for (QAction* menu : window.menuBar()->actions())
-    if (menu->menu() && menu->text() == menu_title)
+    if (menu->menu() && ui::WithoutMnemonic(menu->text()) == menu_title)
       for (QAction* action : menu->menu()->actions())
-        if (action->text() == item) return action;
+        if (ui::WithoutMnemonic(action->text()) == item) return action;
   return nullptr;
 }
 

@@ -21,6 +21,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "store/database.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -29,7 +30,7 @@ const QString kFixtures = QString(ZV_FIXTURES_DIR) + "/iometer/";
 
 QAction* IometerMenu(ui::TMainForm& window) {
   for (QAction* menu : window.menuBar()->actions())
-    if (menu->text() == "IOmeter") return menu;
+    if (ui::WithoutMnemonic(menu->text()) == "IOmeter") return menu;
   return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "workbench/ui/workbench_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -34,9 +35,9 @@ QList<QObject*> ActionControls(ui::TMainForm& window) {
                            window.findChild<QComboBox*>("DriveComboBox1"),
                            window.findChild<QWidget*>("cxTabSheet_Settings_Content")};
   for (QPushButton* button : window.findChildren<QPushButton*>())
-    if (button->window() == &window && !button->text().startsWith("Stop")) controls.append(button);
+    if (button->window() == &window && !ui::WithoutMnemonic(button->text()).startsWith("Stop")) controls.append(button);
   for (QAction* item : window.menuBar()->actions())
-    if (item->text() != "Help") controls.append(item);
+    if (ui::WithoutMnemonic(item->text()) != "Help") controls.append(item);
   for (ui::WorkbenchWindow* bench : {window.writeWorkbench(), window.readWorkbench(), window.mixedWorkbench()})
     for (const char* name : {"cxButton_Start", "cxButton_SS"}) controls.append(bench->findChild<QPushButton*>(name));
   return controls;
@@ -131,13 +132,14 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
   f.app.settings.DriveFirmware = "EMT01B6Q ";
   f.window->findChild<QLineEdit*>("Edit_User")->setText("gui");
   for (QAction* action : f.window->findChildren<QAction*>())
-    if (action->text() == "Copy results to Clipboard") action->trigger();
+    if (ui::WithoutMnemonic(action->text()) == "Copy results to Clipboard") action->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(),
             "gui: Read 1,234.50 Write 100.25 Total :1,334.75 (Samsung SSD 850 EVO 250GB/EMT01B6Q)");
 }
 
-// The README's screenshot comes from this run when ZV_SCREENSHOT names a file
-// (run under Xvfb with QT_QPA_PLATFORM=xcb).
+// The README's screenshots come from this run when ZV_SCREENSHOT (and
+// ZV_SCREENSHOT_DARK, in a dark scheme) name files (run under Xvfb with
+// QT_QPA_PLATFORM=xcb).
 TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
@@ -166,6 +168,11 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
   EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join("; ").toStdString();
 
   if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
+  }
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT_DARK"); !path.isEmpty()) {
+    const Scheme dark(DarkPalette());
+    QApplication::processEvents();
     EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
   }
 }

@@ -7,13 +7,14 @@
 
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
 
 QPushButton* ButtonNamed(QWidget* window, const QString& caption) {
   for (QPushButton* button : window->findChildren<QPushButton*>())
-    if (button->text() == caption) return button;
+    if (ui::WithoutMnemonic(button->text()) == caption) return button;
   return nullptr;
 }
 

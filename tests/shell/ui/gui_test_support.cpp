@@ -65,4 +65,28 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
   return true;
 }
 
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2B, 0x2B, 0x2B), text(0xE8, 0xE8, 0xE8), base(0x1E, 0x1E, 0x1E);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::ToolTipBase, base);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(0xA0, 0xA0, 0xA0));
+  p.setColor(QPalette::Highlight, QColor(0x3D, 0x7A, 0xC6));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(0x8A, 0xB4, 0xF8));
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+  return p;
+}
+
+Scheme::Scheme(const QPalette& palette) : saved(QApplication::palette()) { QApplication::setPalette(palette); }
+Scheme::~Scheme() { QApplication::setPalette(saved); }
+
 }  // namespace zv::testing

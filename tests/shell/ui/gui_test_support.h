@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPalette>
 #include <QStringList>
 #include <ostream>
 #include <QTimer>
@@ -82,6 +83,16 @@ struct WindowEvents : QObject {
     moves += event->type() == QEvent::Move;
     return false;
   }
+};
+
+// A dark desktop scheme, as a dark theme gives it to Qt.
+QPalette DarkPalette();
+
+// The application's palette for the scope of a test.
+struct Scheme {
+  explicit Scheme(const QPalette& palette);
+  ~Scheme();
+  QPalette saved;
 };
 
 // Processes events until `done` holds or `seconds` pass; true when it held.

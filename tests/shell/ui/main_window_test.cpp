@@ -20,6 +20,7 @@
 #include "store/settings_table.h"
 #include "sysinfo/drive_description.h"
 #include "widgets/result_cell.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 QAction* MenuItem(QWidget* window, const QString& text) {
   for (QAction* action : window->findChildren<QAction*>())
-    if (action->text() == text) return action;
+    if (ui::WithoutMnemonic(action->text()) == text) return action;
   return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/user_store.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -42,7 +43,7 @@ TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
   const auto items = compression->findChildren<QRadioButton*>();
   ASSERT_EQ(items.size(), 6);
   EXPECT_TRUE(items[5]->isChecked());
-  EXPECT_EQ(items[5]->text(), "100% (Incompressible)");
+  EXPECT_EQ(ui::WithoutMnemonic(items[5]->text()), "100% (Incompressible)");
   EXPECT_TRUE(w->findChild<QCheckBox*>("cxCB_recreate_files_each_benchmark")->isChecked());
   EXPECT_TRUE(w->findChild<QCheckBox*>("cxCheckBox3")->isChecked());
   EXPECT_FALSE(w->findChild<QCheckBox*>("cxEnableWTCB")->isChecked());

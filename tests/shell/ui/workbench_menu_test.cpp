@@ -14,6 +14,7 @@
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "workbench/ui/workbench_window.h"
+#include "widgets/mnemonics.h"
 
 namespace zv::testing {
 namespace {
@@ -23,7 +24,7 @@ using ui::WorkbenchWindow;
 
 void Trigger(ui::TMainForm& window, const QString& text) {
   for (QAction* action : window.findChildren<QAction*>())
-    if (action->text() == text) return action->trigger();
+    if (ui::WithoutMnemonic(action->text()) == text) return action->trigger();
   ADD_FAILURE() << "no menu item " << text.toStdString();
 }
 
@@ -51,6 +52,10 @@ TEST(WorkbenchMenu, AHandStartedRunHoldsTheSlotAndLocksTheMainWindowUntilItEnds)
   for (QWidget* locked : {static_cast<QWidget*>(drives), static_cast<QWidget*>(sizes),
                           static_cast<QWidget*>(run_all), static_cast<QWidget*>(other_start)})
     EXPECT_FALSE(locked->isEnabled()) << locked->objectName().toStdString();
+  // With the workbench window closed, the status line still says what holds the window.
+  read->hide();
+  EXPECT_TRUE(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text().contains(read->windowTitle()))
+      << f.window->findChild<QLabel*>("AdvSmoothLabel78")->text().toStdString();
   // Reached from code all the same, a second action is refused and says why.
   EXPECT_FALSE(f.window->RunLocked([] {}));
   EXPECT_TRUE(f.boxes.texts.contains("A test is running"));

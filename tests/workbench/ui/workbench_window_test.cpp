@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QSlider>
 
@@ -88,6 +91,27 @@ TEST(WorkbenchWindow, BlockSizeListPicksTheBlockSize) {
     emit list->activated(item);
     EXPECT_EQ(bench.t_IO_Size(), bytes) << "item " << item;
   }
+}
+
+// The mixed window logs "Reads n" and "Writes n" lines: their IOPS start
+// at one x, whatever the counts' lengths.
+TEST(WorkbenchWindow, TheLogsIopsColumnLinesUp) {
+  RunSettings settings;
+  RecordingHost host;
+  Workbench bench(WorkbenchKind::Mixed, settings);
+  WorkbenchWindow window(bench, settings, host, nullptr);
+  window.show();
+  auto* log = window.findChild<QPlainTextEdit*>("Memo1");
+  const QStringList lines{"Reads 7\t812.50", "Writes 1234567890\t99.25", "Reads 12345\t1000.00"};
+  for (const QString& line : lines) window.LogAppended(line.toStdString());
+  QList<int> columns;
+  for (QTextBlock block = log->document()->begin(); block.isValid(); block = block.next()) {
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + int(block.text().indexOf('\t')) + 1);
+    columns << log->cursorRect(cursor).x();
+  }
+  ASSERT_EQ(columns.size(), lines.size());
+  EXPECT_EQ(columns.count(columns.first()), columns.size()) << columns[0] << " " << columns[1] << " " << columns[2];
 }
 
 TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
@@ -214,6 +238,16 @@ TEST(CircularGauge, FormatsItsValueWithFourIntegerDigitsAndOneDecimal) {
   const std::pair<double, const char*> cases[] = {
       {0, "0000.0"}, {7.26, "0007.3"}, {150, "0150.0"}, {12345.64, "12345.6"}, {1234567.89, "1234567.9"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeValue(value), text) << value;
+}
+
+// One rule for every tick: three significant digits ("12.5k" beside
+// "113k"); a value that rounds up to the next unit takes that unit.
+TEST(CircularGauge, TickLabelsKeepThreeSignificantDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"},          {62.25, "62.3"},    {150, "150"},        {999.6, "1k"},       {1250, "1.25k"},
+      {12500, "12.5k"}, {113000, "113k"},   {103000, "103k"},    {999950, "1M"},      {1250000, "1.25M"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(ui::FormatGaugeTick(value), text) << value;
 }
 
 TEST(CircularGauge, ItsTextsNeverOverlapAndStayOnTheFace) {
