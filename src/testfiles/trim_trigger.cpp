@@ -44,19 +44,23 @@ std::string FailureText(const RunSettings& settings, const TrimFileResult& resul
   return "Could not create the TRIM file " + result.path + ": " + std::strerror(result.error);
 }
 
+struct FreeSpaceTrimOutcome {
+  bool done = false;
+  std::string text;
+};
+
 // Commits the deletions first: FITRIM skips blocks whose release the journal
 // has not yet committed, which right after the deletes is most of them.
-std::string FreeSpaceTrimText(const OwnedFolder& folder, const std::string& mount_point) {
+FreeSpaceTrimOutcome TrimFreeSpaceOf(const OwnedFolder& folder, const std::string& mount_point) {
   if (const int error = SyncFileSystem(folder); error != 0)
-    return "FITRIM on " + mount_point + " was not issued: syncfs failed: " + std::strerror(error);
+    return {false, "FITRIM on " + mount_point + " was not issued: syncfs failed: " + std::strerror(error)};
   const FreeSpaceTrim trim = TrimFreeSpace(mount_point);
-  if (trim.done)
-    return "FITRIM on " + mount_point + " trimmed " + std::to_string(trim.trimmed_bytes) + " bytes.";
+  if (trim.done) return {true, "FITRIM on " + mount_point + " trimmed " + std::to_string(trim.trimmed_bytes) + " bytes."};
   if (trim.error == EPERM || trim.error == EACCES)
-    return "FITRIM on " + mount_point + " was not issued: it needs root.";
+    return {false, "FITRIM on " + mount_point + " was not issued: it needs root."};
   if (trim.error == ENOTTY || trim.error == EOPNOTSUPP)
-    return "FITRIM on " + mount_point + " was not issued: the file system or its device has no FITRIM.";
-  return "FITRIM on " + mount_point + " failed: " + std::strerror(trim.error);
+    return {false, "FITRIM on " + mount_point + " was not issued: the file system or its device has no FITRIM."};
+  return {false, "FITRIM on " + mount_point + " failed: " + std::strerror(trim.error)};
 }
 
 }  // namespace
@@ -146,12 +150,23 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
                      " TRIM files made are deleted, nothing was trimmed.");
     return false;
   }
+  if (failed.error == EOPNOTSUPP && made.empty()) {
+    // Nothing can be filled, but the blocks the file system already knows to
+    // be free can still be trimmed.
+    if (!host.AskYesNo("Confirm", FailureText(settings, failed) + "\r\n" +
+                                      "Do you want to issue FITRIM alone? It trims the space drive " + drive +
+                                      " already has free."))
+      return false;
+    const FreeSpaceTrimOutcome trim = TrimFreeSpaceOf(*folder, drive);
+    host.ShowMessage(trim.text);
+    return trim.done;
+  }
   if (failed.error != 0) host.ShowMessage(FailureText(settings, failed));
   if (made.empty()) return false;
   host.ShowMessage("Triggering TRIM completed on drive " + drive + "\r\n" + "\r\n" +
                    "All drives do not respond to the \"TRIM\" command!" + "\r\n" +
                    "If the drive responds, it could take minutes before the drive is ready and back to full speed." +
-                   "\r\n\r\n" + FreeSpaceTrimText(*folder, drive));
+                   "\r\n\r\n" + TrimFreeSpaceOf(*folder, drive).text);
   return failed.error == 0;
 }
 

@@ -71,6 +71,12 @@ ScratchMount ScratchMount::Ramfs() {
 }
 
 ScratchMount ScratchMount::LoopExt4(uint64_t bytes, uint32_t sector_size) {
+  return Loop(bytes, sector_size, "mkfs.ext4");
+}
+
+ScratchMount ScratchMount::LoopExt2(uint64_t bytes) { return Loop(bytes, 512, "mkfs.ext2"); }
+
+ScratchMount ScratchMount::Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs) {
   ScratchMount scratch;
   if (!scratch.MakeMountPoint()) return scratch;
   scratch.image_ = scratch.path_ + ".img";
@@ -87,8 +93,8 @@ ScratchMount ScratchMount::LoopExt4(uint64_t bytes, uint32_t sector_size) {
     scratch.skip_reason_ = "no loop device could be attached here (losetup failed)";
     return scratch;
   }
-  if (!Succeeds("mkfs.ext4 -q -F -b 4096 -E nodiscard " + scratch.device_)) {
-    scratch.skip_reason_ = "mkfs.ext4 failed on " + scratch.device_;
+  if (!Succeeds(mkfs + " -q -F -b 4096 -E nodiscard " + scratch.device_)) {
+    scratch.skip_reason_ = mkfs + " failed on " + scratch.device_;
     return scratch;
   }
   if (mount(scratch.device_.c_str(), scratch.path_.c_str(), "ext4", 0, "") != 0) {

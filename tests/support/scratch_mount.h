@@ -17,6 +17,9 @@ class ScratchMount {
   // An image file of `bytes` (sparse) on a loop device with `sector_size`
   // logical sectors, formatted ext4 with 4 KiB blocks.
   static ScratchMount LoopExt4(uint64_t bytes, uint32_t sector_size = 512);
+  // The same formatted ext2 (no extents, so no fallocate), mounted by the
+  // ext4 driver, which trims it.
+  static ScratchMount LoopExt2(uint64_t bytes);
 
   ScratchMount(ScratchMount&& other) noexcept;
   ScratchMount& operator=(ScratchMount&&) = delete;
@@ -37,6 +40,7 @@ class ScratchMount {
 
  private:
   ScratchMount() = default;
+  static ScratchMount Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs);
   bool MakeMountPoint();
   void Release();
 

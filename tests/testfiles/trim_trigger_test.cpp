@@ -252,6 +252,39 @@ TEST(TrimTriggerFaults, FileSystemsInMemoryAreRefusedBeforeAnythingIsMade) {
   }
 }
 
+// ext2 files have no extents: space can only be had by writing it.
+TEST(TrimTriggerFaults, WithoutFallocateItOffersFitrimAloneAndTrimsOnlyWhenAsked) {
+  ScratchMount disk = ScratchMount::LoopExt2(4ull << 30);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "FITRIM alone" : "no");
+    RunSettings settings;
+    settings.TestDrive = settings.TestRoot = disk.path();
+    // The first question is the trigger's own; the second offers FITRIM alone.
+    struct AnsweringHost : RecordingHost {
+      bool AskYesNo(std::string_view title, std::string_view question) override {
+        RecordingHost::AskYesNo(title, question);
+        questions.emplace_back(question);
+        return questions.size() == 1 || fitrim_alone;
+      }
+      bool fitrim_alone = false;
+      std::vector<std::string> questions;
+    } host;
+    host.fitrim_alone = yes;
+    EXPECT_EQ(TriggerTrim(settings, host), yes);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_NE(host.questions[1].find("no fallocate"), std::string::npos) << host.questions[1];
+    if (yes) {
+      ASSERT_EQ(host.Messages().size(), 1u);
+      EXPECT_EQ(host.Messages()[0].rfind("FITRIM on " + disk.path() + " trimmed ", 0), 0u) << host.Messages()[0];
+    } else {
+      EXPECT_TRUE(host.Messages().empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(BenchFolder(settings)) ||
+                std::filesystem::directory_iterator(BenchFolder(settings))->path().filename() == kFolderLockName);
+  }
+}
+
 TEST(TrimTriggerFaults, AFolderThatCantBeMadeIsReportedAndNothingIsCounted) {
   ScratchMount disk = ScratchMount::LoopExt4(4ull << 30);
   if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
