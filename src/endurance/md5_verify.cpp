@@ -14,6 +14,7 @@
 #include "platform/file_facts.h"
 #include "platform/file_io.h"
 #include "platform/owned_folder.h"
+#include "platform/read_ahead.h"
 #include "platform/trimmed.h"
 #include "store/endurance_statements.h"
 
@@ -95,32 +96,23 @@ std::string FileMD5Hex(const OwnedFolder& folder, std::string_view name, Host* p
 }
 
 std::string FileMD5Hex(TestFile file, int64_t alignment, Host* pump) {
-  const int64_t size = file.Size();
-  AlignedBuffer buffer(static_cast<size_t>(RoundUp(kDigestChunk, alignment)));
   std::unique_ptr<EVP_MD_CTX, DigestFree> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 is unavailable");
-  // A read that fails or falls short leaves no digest: digesting what came
-  // back would report the drive's error as a checksum mismatch at best.
-  const auto read_failed = [&file] {
-    const int error = file.LastError() != 0 ? file.LastError() : EIO;
-    throw FileOpenError(std::string("Cannot read file. ") + std::strerror(error), error);
-  };
-  int64_t offset = 0;
-  const int64_t chunk = static_cast<int64_t>(kDigestChunk);
-  for (; offset + chunk <= size; offset += chunk) {
-    if (file.ReadAt(buffer.data(), kDigestChunk, offset) != chunk) read_failed();
-    EVP_DigestUpdate(context.get(), buffer.data(), kDigestChunk);
+  ChunkReadAhead reads(file, static_cast<int64_t>(kDigestChunk), alignment);
+  for (;;) {
+    const ChunkReadAhead::Chunk chunk = reads.Next();
+    if (chunk.bytes == 0) break;
+    // A read that fails or falls short leaves no digest: digesting what came
+    // back would report the drive's error as a checksum mismatch at best.
+    if (chunk.error != 0) {
+      throw FileOpenError(std::string("Cannot read file. ") + std::strerror(chunk.error), chunk.error);
+    }
+    EVP_DigestUpdate(context.get(), chunk.data, static_cast<size_t>(chunk.bytes));
+    reads.Done();
     if (pump == nullptr) continue;
-    const int64_t done = offset + chunk;
+    const int64_t done = chunk.offset + chunk.bytes;
     if (done % kPumpBytes == 0) pump->ProcessMessages();
     if (done % kStopLookBytes == 0 && pump->StopRequested()) return "";
-  }
-  const int64_t rest = size - offset;
-  if (rest > 0) {
-    // Unbuffered reads come in whole alignment units: read the unit that
-    // holds the tail and digest only the file's bytes.
-    if (file.ReadAt(buffer.data(), static_cast<size_t>(RoundUp(rest, alignment)), offset) < rest) read_failed();
-    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<size_t>(rest));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
