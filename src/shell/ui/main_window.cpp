@@ -387,8 +387,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // The action polls the stop flag and a workbench run ends after its
     // requests in flight; the window closes once neither is going.
     close_pending_ = true;
-    host_.RequestStop();
-    for (WorkbenchWindow* window : controller_->Workbenches()) window->bench().RequestStop();
+    controller_->StopRuns();
     event->ignore();
     return;
   }
