@@ -214,6 +214,10 @@ TEST(BenchmarkRun, StopEndsARunItsProgressFollowedAndEveryScoreSaysIncomplete) {
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (seen.pressed || !page->progress_text->text().contains("3 of 10")) return;
     seen = {true, stop->isEnabled(), bar->isVisible(), page->progress_text->text(), bar->format(), bar->value()};
+    // A picture of the page mid-run when ZV_RUN_SCREENSHOT names a file.
+    if (const QByteArray path = qgetenv("ZV_RUN_SCREENSHOT"); !path.isEmpty()) {
+      EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
+    }
     stop->click();
   });
   probe.start(0);
