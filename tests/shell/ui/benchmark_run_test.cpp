@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/cells.h"
 #include "core/text_format.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
@@ -263,6 +264,21 @@ TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
   }
   EXPECT_TRUE(page->read_score->toolTip().contains("4.5 × 4K read MB/s")) << page->read_score->toolTip().toStdString();
   EXPECT_TRUE(page->write_score->toolTip().contains("3 × 4K QD16 write MB/s"));
+}
+
+// A test that leaves its file behind used space: the drive's label says so
+// once the run ends, and the status line keeps nothing of the run.
+TEST(BenchmarkRun, TheDrivesFreeSpaceIsShownAnewAfterARun) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  auto* drive = f.window->benchmarks()->SystemLabel(QString::fromUtf8(ControlName(Cell::DriveUnderTest)));
+  const QString before = drive->text();
+  ASSERT_TRUE(before.contains("free")) << before.toStdString();
+  f.window->benchmarks()->write_rows[0].button->click();  // Seq 4MB write: makes the 1 GiB write file
+  ASSERT_TRUE(fs::exists(f.app.settings.WriteTestFileName));
+  EXPECT_NE(drive->text(), before);
+  EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text(), "");
 }
 
 }  // namespace
