@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "bench/scores.h"
 #include "widgets/qt_strings.h"
 
 namespace zv::ui {

@@ -12,6 +12,7 @@
 
 #include "bench/catalog.h"
 #include "bench/run_progress.h"
+#include "bench/scores.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {

@@ -387,7 +387,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // The action polls the stop flag and a workbench run ends after its
     // requests in flight; the window closes once neither is going.
     close_pending_ = true;
-    controller_->StopRuns();
+    host_.RequestStop();
+    for (WorkbenchWindow* window : controller_->Workbenches()) window->bench().RequestStop();
     event->ignore();
     return;
   }

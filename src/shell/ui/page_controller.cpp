@@ -130,7 +130,6 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
 void PageController::StopRuns() {
   window_.RequestStop();
   for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();
-  window_.host().SetStatus("Stopping…");
 }
 
 void PageController::ShowProgress() { pages_.benchmarks->ShowProgress(window_.host().progress(), QtHost::NowMs()); }

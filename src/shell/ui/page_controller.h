@@ -58,8 +58,8 @@ class PageController : public QObject {
   // A workbench window's test files, made when missing or stale; false when
   // refused (another action holds the slot).
   bool EnsureWorkbenchFiles(WorkbenchWindow* window);
-  // The Benchmarks page's Stop and the window's close mid-run: the action
-  // and every workbench run are asked to stop, and the status line says so.
+  // The Benchmarks page's Stop, as closing the window mid-run: the action
+  // and every workbench run are asked to stop.
   void StopRuns();
 
  private:

@@ -103,6 +103,11 @@ void QtHost::Repaint(Cell cell) {
   ProcessMessages();
 }
 
+void QtHost::RequestStop() {
+  stop_requested_ = true;
+  SetStatus("Stopping…");
+}
+
 void QtHost::TestStarted(std::string_view id) {
   progress_.Started(id, NowMs());
   if (progress_changed_) progress_changed_();

@@ -36,7 +36,9 @@ class QtHost : public Host {
   bool StopRequested() override { return stop_requested_; }
   void Repaint(Cell cell) override;
 
-  void RequestStop() { stop_requested_ = true; }
+  // The action ends at its next check, which may be seconds away: the
+  // status line says at once that the stop was heard.
+  void RequestStop();
   void ClearStop() { stop_requested_ = false; }
 
   // The announced tests feed the progress of the sequence under way; each
