@@ -8,6 +8,7 @@
 #include "bench/read_tests.h"
 #include "bench/result_cells.h"
 #include "bench/write_tests.h"
+#include "core/text_format.h"
 #include "testfiles/test_files.h"
 
 namespace zv::bench {
@@ -26,48 +27,57 @@ bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
   return EnsureTestFileFor(context, Direction::Read) && test(context);
 }
 
+constexpr RequestPattern Random(int block_kib, int queue_depth) { return {block_kib, queue_depth, false, false}; }
+constexpr RequestPattern RandomWrite(int block_kib, int queue_depth) { return {block_kib, queue_depth, false, true}; }
+constexpr RequestPattern kSeq4MRead{4096, 1, true, false};
+constexpr RequestPattern kSeq4MWrite{4096, 1, true, true};
+constexpr RequestPattern kSeq64KWrite{64, 1, true, true};
+
 constexpr RowCells kRead4KRow{Read4KResponse, Read4KMB, Read4KIOPS, Read4KMBs};
 constexpr RowCells kRead4KQD4Row{Read4KQD4Response, Read4KQD4MB, Read4KQD4IOPS, Read4KQD4MBs};
 
 constexpr BenchTest kTests[] = {
     {"seq-read", "Full, 4MB Seq read", "Seq 4MB", "cxButton_SeqRead",
-     {SeqReadResponse, SeqReadMB, SeqReadIOPS, SeqReadMBs}, Section::Read, SeqReadLimit,
+     {SeqReadResponse, SeqReadMB, SeqReadIOPS, SeqReadMBs}, Section::Read, kSeq4MRead, SeqReadLimit,
      [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
-    {"4k", "Full, 4KB random", "4K", "cxButton_4KRead", kRead4KRow, Section::Read, QueueDepthReadLimit,
+    {"4k", "Full, 4KB random", "4K", "cxButton_4KRead", kRead4KRow, Section::Read, Random(4, 1), QueueDepthReadLimit,
      [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
-    {"4k-qd4", "Full, 4KB random QD4", "4K QD4", "cxButton_4KQD4Read", kRead4KQD4Row, Section::Read,
+    {"4k-qd4", "Full, 4KB random QD4", "4K QD4", "cxButton_4KQD4Read", kRead4KQD4Row, Section::Read, Random(4, 4),
      QueueDepthReadLimit, [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
     {"4k-qd16", "Full, 4KB random QD16", "4K QD16", "cxButton_4KQD16Read",
-     {Read4KQD16Response, Read4KQD16MB, Read4KQD16IOPS, Read4KQD16MBs}, Section::Read, QueueDepthReadLimit,
-     [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
+     {Read4KQD16Response, Read4KQD16MB, Read4KQD16IOPS, Read4KQD16MBs}, Section::Read,
+     Random(4, 16), QueueDepthReadLimit, [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
     {"32k", "Full, 32KB random read", "32K", "cxButton_32KRead",
-     {Read32KResponse, Read32KMB, Read32KIOPS, Read32KMBs}, Section::Read, RandomReadLimit,
+     {Read32KResponse, Read32KMB, Read32KIOPS, Read32KMBs}, Section::Read, Random(32, 1), RandomReadLimit,
      [](BenchContext& c) { return EnsureReadThen(c, Random32KBWin); }},
     {"128k", "Full, 128KB random read", "128K", "cxButton_128KRead",
-     {Read128KResponse, Read128KMB, Read128KIOPS, Read128KMBs}, Section::Read, RandomReadLimit,
+     {Read128KResponse, Read128KMB, Read128KIOPS, Read128KMBs}, Section::Read, Random(128, 1), RandomReadLimit,
      [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
 
-    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write, SeqWriteLimit,
-     SequentialWrite},
+    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write,
+     kSeq4MWrite, SeqWriteLimit, SequentialWrite},
     {"4k-write", "Full, 4KB random write", "4K", "cxButton10",
-     {Write4KResponse, Write4KMB, Write4KIOPS, Write4KMBs}, Section::Write, QueueDepthWriteLimit,
+     {Write4KResponse, Write4KMB, Write4KIOPS, Write4KMBs}, Section::Write, RandomWrite(4, 1), QueueDepthWriteLimit,
      [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
     {"4k-qd4-write", "Full, 4KB random write QD4", "4K QD4", "cxButton12",
-     {Write4KQD4Response, Write4KQD4MB, Write4KQD4IOPS, Write4KQD4MBs}, Section::Write, QueueDepthWriteLimit,
+     {Write4KQD4Response, Write4KQD4MB, Write4KQD4IOPS, Write4KQD4MBs}, Section::Write,
+     RandomWrite(4, 4), QueueDepthWriteLimit,
      [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
     {"4k-qd16-write", "Full, 4KB random write QD16", "4K QD16", "cxButton13",
-     {Write4KQD16Response, Write4KQD16MB, Write4KQD16IOPS, Write4KQD16MBs}, Section::Write, QueueDepthWriteLimit,
+     {Write4KQD16Response, Write4KQD16MB, Write4KQD16IOPS, Write4KQD16MBs}, Section::Write,
+     RandomWrite(4, 16), QueueDepthWriteLimit,
      [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
 
     {"8k", "8KB random read", "8K", "cxButton_8K", {Read8KResponse, Read8KMB, Read8KIOPS, Read8KMBs},
-     Section::Enterprise, RandomReadLimit, [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
-    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise, Seq64KLimit,
-     Seq64KWrite},
+     Section::Enterprise, Random(8, 1), RandomReadLimit,
+     [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
+    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise,
+     kSeq64KWrite, Seq64KLimit, Seq64KWrite},
 
     // The whole-disk reads show their figures in the read column's 4K rows.
-    {"4k-qd1-phy", "Full, 4KB random PHY", "4K", "", kRead4KRow, Section::PhysicalDisk, QueueDepthReadLimit,
-     Random4KBWinThreadQD1_PHY, true},
-    {"4k-qd4-phy", "Full, 4KB random QD4 PHY", "4K QD4", "", kRead4KQD4Row, Section::PhysicalDisk,
+    {"4k-qd1-phy", "Full, 4KB random PHY", "4K", "", kRead4KRow, Section::PhysicalDisk,
+     Random(4, 1), QueueDepthReadLimit, Random4KBWinThreadQD1_PHY, true},
+    {"4k-qd4-phy", "Full, 4KB random QD4 PHY", "4K QD4", "", kRead4KQD4Row, Section::PhysicalDisk, Random(4, 4),
      QueueDepthReadLimit, Random4KBWinThreadQD4_PHY, true},
 };
 
@@ -98,6 +108,21 @@ const BenchTest* TestOfDescription(std::string_view description) {
   for (const BenchTest& test : kTests)
     if (test.description == description) return &test;
   return nullptr;
+}
+
+std::string WhatTestMeasures(const BenchTest& test, const RunSettings& settings) {
+  const RequestPattern& pattern = test.pattern;
+  std::string text = pattern.sequential ? "Sequential " : "Random ";
+  text += pattern.write ? "writes of " : "reads of ";
+  text += pattern.block_kib >= 1024 ? std::to_string(pattern.block_kib / 1024) + " MB blocks"
+                                    : std::to_string(pattern.block_kib) + " KB blocks";
+  text += ", queue depth " + std::to_string(pattern.queue_depth);
+  if (test.whole_disk)
+    text += ", across the whole physical disk";
+  else
+    text += (pattern.write ? ", to the " : ", from the ") + std::to_string(settings.TestSizeGB) + " GB test file";
+  text += ", for at most " + FormatShortest(static_cast<long double>(test.limit_ms(settings)) / 1000) + " s";
+  return text;
 }
 
 }  // namespace zv::bench

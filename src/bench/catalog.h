@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/cells.h"
@@ -21,6 +22,15 @@ struct BenchContext;
 // column's 4K rows.
 enum class Section { Read, Write, Enterprise, PhysicalDisk };
 
+// What a test's requests are: how big, how many in flight, in what order,
+// reading or writing.
+struct RequestPattern {
+  int block_kib;
+  int queue_depth;
+  bool sequential;
+  bool write;
+};
+
 struct BenchTest {
   std::string_view id;           // "seq-read": the command line's name
   std::string_view description;  // the Description of its detail row
@@ -28,6 +38,7 @@ struct BenchTest {
   std::string_view button;       // the control name of its button; empty for none
   RowCells cells;
   Section section;
+  RequestPattern pattern;
   // The longest it runs for these settings, in ms.
   int64_t (*limit_ms)(const RunSettings& settings);
   // The test alone: the test file it needs made first when missing or stale.
@@ -49,6 +60,10 @@ const BenchTest* FindBenchTest(std::string_view id);
 const BenchTest& TestById(std::string_view id);
 // The test whose detail rows carry `description`; null for none.
 const BenchTest* TestOfDescription(std::string_view description);
+
+// What the test measures, for its row's tooltips: "Random reads of 4 KB
+// blocks, queue depth 4, from the 1 GB test file, for at most 12.5 s".
+std::string WhatTestMeasures(const BenchTest& test, const RunSettings& settings);
 
 // The test's row as its cells read before it has run.
 inline constexpr std::string_view kNoResponseTime = "-.-- ms";

@@ -8,7 +8,6 @@
 #include "bench/result_cells.h"
 #include "core/action_guard.h"
 #include "core/test_file_action.h"
-#include "core/text_format.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
@@ -61,25 +60,35 @@ void PumpMessages(Host& host, int times) {
   for (int i = 0; i < times; ++i) host.ProcessMessages();
 }
 
+// A partial score's figure goes to the tooltip only: the label says
+// "incomplete". A total without both scores keeps what it shows.
+void ShowScore(Host& host, const BenchScores& scores, Cell cell, ScorePart part) {
+  const ScoreCaption shown = ScoreCaptionOf(scores, part);
+  if (part == ScorePart::Total && shown.caption == kNoScore) return;
+  host.SetCaption(cell, shown.caption);
+  host.SetHint(cell, shown.partial_figure.empty() ? "" : "Built from part of the tests: " + shown.partial_figure);
+}
+
 void ShowTotalIfBothScores(BenchContext& context) {
-  if (TotalScoreShown(context.scores))
-    context.host.SetCaption(Cell::TotalScore,
-                            FormatFixed(context.scores.TotPointsRead + context.scores.TotPointsWrite, 2));
+  ShowScore(context.host, context.scores, Cell::TotalScore, ScorePart::Total);
 }
 
 enum class FirstStep { LikeTheRest, NeededByTheRest };
 
 // Runs the tests in order, a failed one included (unless it is a first
 // test the rest need), until a stop is requested; `between` runs after every
-// test but the last.
-void RunSteps(BenchContext& context, std::span<const BenchTest> tests, void (*between)(BenchContext&),
+// test but the last. True when every test measured what it defines.
+bool RunSteps(BenchContext& context, std::span<const BenchTest> tests, void (*between)(BenchContext&),
               FirstStep first = FirstStep::LikeTheRest) {
+  size_t measured = 0;
   for (size_t i = 0; i < tests.size(); ++i) {
-    if (context.host.StopRequested()) return;
+    if (context.host.StopRequested()) return false;
     const bool done = RunAnnounced(context, tests[i]);
-    if (i == 0 && !done && first == FirstStep::NeededByTheRest) return;
+    measured += done;
+    if (i == 0 && !done && first == FirstStep::NeededByTheRest) return false;
     if (i + 1 < tests.size()) between(context);
   }
+  return measured == tests.size();
 }
 
 // An error that ended a test or a sequence: shown once, counted as a failure.
@@ -120,7 +129,7 @@ void PerformReadSequence(BenchContext& context) {
     }
     host.SetStatus("Performing read tests");
     PumpMessages(host, 100);
-    RunSteps(context, SectionTests(Section::Read), [](BenchContext& c) {
+    context.scores.read_partial = !RunSteps(context, SectionTests(Section::Read), [](BenchContext& c) {
       c.host.ProcessMessages();
       SleepMs(c.pauses.between_read_tests);
       PumpMessages(c.host, 100);
@@ -144,7 +153,7 @@ void PerformWriteSequence(BenchContext& context) {
   };
   try {
     // The random writes need the file the sequential write makes.
-    RunSteps(
+    context.scores.write_partial = !RunSteps(
         context, SectionTests(Section::Write),
         [](BenchContext& c) {
           c.host.ProcessMessages();
@@ -247,8 +256,13 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
   }
   host.ProcessMessages();
   host.SetFill(Cell::TotalScore, kColorRed);
-  // Every score of the row comes from this run.
+  // Every score of the row comes from this run: until its part ends, a
+  // label shows no figure of an earlier run beside the new ones.
   context.scores = BenchScores{};
+  for (const Cell cell : {Cell::ReadScore, Cell::WriteScore, Cell::TotalScore}) {
+    host.SetCaption(cell, kNoScore);
+    host.SetHint(cell, "");
+  }
 
   try {
     const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
@@ -259,6 +273,9 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     return;
   }
 
+  // A part the run never reached is as partial as one it cut short.
+  bool began_read = false;
+  bool began_write = false;
   try {
     bool have_read_file = !TestFileMustBeCreated(settings, Direction::Read);
     if (!have_read_file) {
@@ -272,8 +289,12 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     if (!have_read_file) {
       if (!host.StopRequested()) host.ShowError("Test file was not created!");
     } else {
+      began_read = true;
       PerformReadSequence(context);
-      if (!host.StopRequested()) PerformWriteSequence(context);
+      if (!host.StopRequested()) {
+        began_write = true;
+        PerformWriteSequence(context);
+      }
     }
   } catch (const std::exception& error) {
     ReportError(context, error);
@@ -289,6 +310,12 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     ReportError(context, error);
   }
   context.Current_Bench_UID = -1;
+  // A part a stop or a failure cut short, or never began, says so.
+  if (!began_read) context.scores.read_partial = true;
+  if (!began_write) context.scores.write_partial = true;
+  ShowScore(host, context.scores, Cell::ReadScore, ScorePart::Read);
+  ShowScore(host, context.scores, Cell::WriteScore, ScorePart::Write);
+  ShowTotalIfBothScores(context);
   host.SetFill(Cell::TotalScore, kTotalScoreFill);
   if (settings.recreate_files_each_benchmark) {
     settings.ReadTestFileStale = true;
@@ -326,13 +353,13 @@ bool EnsureWorkbenchFiles(BenchContext& context, bool read_file, bool write_file
 
 void ShowReadScore(BenchContext& context) {
   context.scores.TotPointsRead = WeightedReadScore(context.scores);
-  context.host.SetCaption(Cell::ReadScore, FormatFixed(context.scores.TotPointsRead, 2));
+  ShowScore(context.host, context.scores, Cell::ReadScore, ScorePart::Read);
   ShowTotalIfBothScores(context);
 }
 
 void ShowWriteScore(BenchContext& context) {
   context.scores.TotPointsWrite = WeightedWriteScore(context.scores);
-  context.host.SetCaption(Cell::WriteScore, FormatFixed(context.scores.TotPointsWrite, 2));
+  ShowScore(context.host, context.scores, Cell::WriteScore, ScorePart::Write);
   ShowTotalIfBothScores(context);
 }
 

@@ -131,9 +131,18 @@ void PrintTestResult(const CliContext& context, const bench::BenchContext& bench
   marks.PrintTexts(std::cout);
 }
 
+namespace {
+
+// As the window's score label shows it; a partial figure follows in brackets.
+std::string ScoreLine(const bench::BenchScores& s, bench::ScorePart part) {
+  const bench::ScoreCaption shown = bench::ScoreCaptionOf(s, part);
+  return shown.partial_figure.empty() ? shown.caption : shown.caption + " (" + shown.partial_figure + ")";
+}
+
+}  // namespace
+
 void PrintResults(const CliContext& context, const bench::BenchContext& bench, const std::string& clipboard) {
   const bench::BenchScores& s = bench.scores;
-  const bool total_shown = bench::TotalScoreShown(s);
   if (context.options.json) {
     nlohmann::ordered_json out;
     out["complete"] = true;
@@ -150,9 +159,9 @@ void PrintResults(const CliContext& context, const bench::BenchContext& bench, c
   PrintPage(bench, marks);
   marks.PrintTexts(std::cout);
   std::cout << '\n'
-            << "Read score  " << FormatFixed(s.TotPointsRead, 2) << '\n'
-            << "Write score " << FormatFixed(s.TotPointsWrite, 2) << '\n'
-            << "Total score " << (total_shown ? FormatFixed(s.TotPointsRead + s.TotPointsWrite, 2) : "SCORE") << '\n';
+            << "Read score  " << ScoreLine(s, bench::ScorePart::Read) << '\n'
+            << "Write score " << ScoreLine(s, bench::ScorePart::Write) << '\n'
+            << "Total score " << ScoreLine(s, bench::ScorePart::Total) << '\n';
   for (const bench::TestResult& result : bench.results) PrintLatency(result);
   std::cout << '\n' << clipboard << '\n';
 }

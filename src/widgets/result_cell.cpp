@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -59,8 +60,16 @@ void ResultCell::setNote(const QString& note) {
   ShowToolTip();
 }
 
+void ResultCell::setDescription(const QString& description) {
+  description_ = description;
+  ShowToolTip();
+}
+
 void ResultCell::ShowToolTip() {
-  setToolTip(hint_.isEmpty() || note_.isEmpty() ? hint_ + note_ : hint_ + "\n" + note_);
+  QStringList lines;
+  for (const QString* line : {&description_, &hint_, &note_})
+    if (!line->isEmpty()) lines << *line;
+  setToolTip(lines.join('\n'));
 }
 
 void ResultCell::setShadowCaption(const QString& text) {

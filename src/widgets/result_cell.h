@@ -32,8 +32,10 @@ class ResultCell : public QWidget {
   QString caption() const { return caption_; }
   // A new caption is a new measurement: it drops the note.
   void setCaption(const QString& caption);
-  // The tooltip is the hint (the measurement's details), followed by the
-  // note (where the figure came from) when there is one.
+  // The tooltip is the description (what the cell measures), the hint (the
+  // measurement's details) and the note (where the figure came from), each
+  // on a line of its own when there is one.
+  void setDescription(const QString& description);
   void setHint(const QString& hint);
   void setNote(const QString& note);
   QString note() const { return note_; }
@@ -68,6 +70,7 @@ class ResultCell : public QWidget {
   void ShowToolTip();
 
   QString caption_;
+  QString description_;
   QString hint_;
   QString note_;
   QString shadow_caption_;

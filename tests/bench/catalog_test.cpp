@@ -59,5 +59,24 @@ TEST(Catalog, EachPageRowOwnsItsFourCells) {
   }
 }
 
+// The rows' tooltips: what each request is, over what, and for how long
+// these settings let it run.
+TEST(Catalog, WhatATestMeasuresFollowsTheSettings) {
+  RunSettings settings;
+  settings.TestSizeGB = 2;
+  settings.def_bench_RR_ms = 12500;
+  settings.def_bench_RW_ms = 8000;
+  settings.RandomReadRunMs = 15000;
+  const std::pair<const char*, const char*> cases[] = {
+      {"seq-read", "Sequential reads of 4 MB blocks, queue depth 1, from the 2 GB test file, for at most 16 s"},
+      {"4k-qd4", "Random reads of 4 KB blocks, queue depth 4, from the 2 GB test file, for at most 12.5 s"},
+      {"128k", "Random reads of 128 KB blocks, queue depth 1, from the 2 GB test file, for at most 15 s"},
+      {"4k-qd16-write", "Random writes of 4 KB blocks, queue depth 16, to the 2 GB test file, for at most 8 s"},
+      {"seq64k", "Sequential writes of 64 KB blocks, queue depth 1, to the 2 GB test file, for at most "},
+      {"4k-qd4-phy", "Random reads of 4 KB blocks, queue depth 4, across the whole physical disk, for at most 12.5 s"},
+  };
+  for (const auto& [id, text] : cases) EXPECT_TRUE(WhatTestMeasures(TestById(id), settings).starts_with(text)) << id;
+}
+
 }  // namespace
 }  // namespace zv::bench

@@ -119,6 +119,21 @@ TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   EXPECT_TRUE(settings.ReadTestFileStale && settings.WriteTestFileStale);
   EXPECT_EQ(host.Caption("AdvSmoothLabel69"), FormatFixed(scores.TotPointsRead + scores.TotPointsWrite, 2));
   EXPECT_EQ(host.Fill("AdvSmoothLabel69"), kTotalScoreFill);
+
+  // The labels drop an earlier run's figures as the run begins, and each
+  // shows this run's score once its part has ended: the total never sums
+  // the new read score with an old write score.
+  std::map<std::string, std::vector<std::string>> shown;
+  for (const testing::RecordingHost::Call& call : host.calls)
+    if (call.kind == "caption" && call.target.starts_with("AdvSmoothLabel")) shown[call.target].push_back(call.text);
+  const std::string read_score = FormatFixed(scores.TotPointsRead, 2);
+  const std::string write_score = FormatFixed(scores.TotPointsWrite, 2);
+  const std::string total_score = FormatFixed(scores.TotPointsRead + scores.TotPointsWrite, 2);
+  EXPECT_EQ(shown["AdvSmoothLabel32"], (std::vector<std::string>{"SCORE", read_score, read_score}));
+  EXPECT_EQ(shown["AdvSmoothLabel68"], (std::vector<std::string>{"SCORE", write_score, write_score}));
+  EXPECT_EQ(shown["AdvSmoothLabel69"], (std::vector<std::string>{"SCORE", total_score, total_score}));
+  for (const Cell cell : {Cell::ReadScore, Cell::WriteScore, Cell::TotalScore})
+    EXPECT_EQ(host.Hint(cell), "") << ControlName(cell);
 }
 
 TEST_F(RunSequenceTest, KeptFilesAreReusedForReadingButTheWriteFileIsAlwaysRecreated) {
@@ -282,6 +297,11 @@ TEST_F(RunSequenceTest, StopEndsTheRunBetweenTestsAndClosesTheRowIncomplete) {
   EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(FileExists(settings.ReadTestFileName));
+  // No label shows a figure of part of the tests as a score; the read
+  // side's partial figure is kept for its tooltip.
+  for (const Cell cell : {Cell::ReadScore, Cell::WriteScore, Cell::TotalScore})
+    EXPECT_EQ(host.Caption(cell), "incomplete") << ControlName(cell);
+  EXPECT_EQ(host.Hint(Cell::ReadScore), "Built from part of the tests: " + FormatFixed(scores.TotPointsRead, 2));
 }
 
 // A write sequence whose file step fails: the random writes never run on a
@@ -299,6 +319,10 @@ TEST_F(RunSequenceTest, AFailedWriteFileEndsTheWriteSideAndTheRunIsIncomplete) {
   EXPECT_EQ(Descriptions(runs[0]), read_side);
   EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(runs[0].WRITE_PTS, 0);
+  // The read side measured every test: its score stands.
+  EXPECT_EQ(host.Caption(Cell::ReadScore), FormatFixed(scores.TotPointsRead, 2));
+  EXPECT_EQ(host.Caption(Cell::WriteScore), "incomplete");
+  EXPECT_EQ(host.Caption(Cell::TotalScore), "incomplete");
   ASSERT_FALSE(context.results.empty());
   EXPECT_EQ(context.results.back().row.Description, "Full, 4MB Seq write");
   EXPECT_TRUE(context.results.back().failure.starts_with("Error writing testfile! ")) << context.results.back().failure;

@@ -124,7 +124,10 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   run_read->setObjectName("cxButton_All");
   run_write = new QPushButton("Run write", panel);
   run_write->setObjectName("cxButton_StartWriteAll");
-  for (QPushButton* button : {run_all, run_read, run_write}) {
+  stop = new QPushButton("Stop", panel);
+  stop->setObjectName("cxButton_Stop");
+  stop->setEnabled(false);
+  for (QPushButton* button : {run_all, run_read, run_write, stop}) {
     button->setMinimumHeight(28);
     buttons->addWidget(button);
   }
@@ -132,6 +135,16 @@ QWidget* BenchmarksPage::BuildSidePanel() {
   bold.setBold(true);
   run_all->setFont(bold);
   layout->addLayout(buttons);
+
+  progress_text = new QLabel(panel);
+  progress_text->setObjectName("RunProgressText");
+  progress_bar = new QProgressBar(panel);
+  progress_bar->setObjectName("ProgressBar_Run");
+  progress_bar->setRange(0, 1000);
+  for (QWidget* widget : {static_cast<QWidget*>(progress_text), static_cast<QWidget*>(progress_bar)}) {
+    widget->hide();
+    layout->addWidget(widget);
+  }
 
   auto* system = new QGroupBox("System", panel);
   system->setObjectName("SystemPanel");
@@ -169,6 +182,28 @@ QList<QPushButton*> BenchmarksPage::TestButtons() const {
   return buttons;
 }
 
+void BenchmarksPage::ShowTooltips(const RunSettings& settings) {
+  for (const QList<CellRow>* rows : {&read_rows, &write_rows}) {
+    for (const CellRow& row : *rows) {
+      const QString text = ToQString(bench::WhatTestMeasures(*row.test, settings));
+      row.button->setToolTip(text);
+      row.mbs->setDescription(text);
+    }
+  }
+  read_score->setDescription(ToQString(bench::ScoreWeights(bench::ScorePart::Read)));
+  write_score->setDescription(ToQString(bench::ScoreWeights(bench::ScorePart::Write)));
+  total_score->setDescription(ToQString(bench::ScoreWeights(bench::ScorePart::Total)));
+}
+
+void BenchmarksPage::ShowProgress(const bench::RunProgress& progress, int64_t now_ms) {
+  progress_text->setVisible(progress.Active());
+  progress_bar->setVisible(progress.Active());
+  if (!progress.Active()) return;
+  progress_text->setText(ToQString(progress.Text()));
+  progress_bar->setValue(progress.PerMille(now_ms));
+  progress_bar->setFormat(ToQString(bench::RemainingText(progress.RemainingMs(now_ms))));
+}
+
 QStringList BenchmarksPage::SeqWriteCaptions() const {
   const CellRow& row = write_rows.first();
   return {row.resp->caption(), row.mb->caption(), row.iops->caption(), row.mbs->caption()};
@@ -177,6 +212,11 @@ QStringList BenchmarksPage::SeqWriteCaptions() const {
 void BenchmarksPage::MarkSeqWriteFromWorkbench() {
   const CellRow& row = write_rows.first();
   for (ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs}) cell->setNote(kSeqWriteFromWorkbench);
+}
+
+void BenchmarksPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  emit shown();
 }
 
 QLabel* BenchmarksPage::SystemLabel(const QString& name) const { return findChild<QLabel*>(name); }

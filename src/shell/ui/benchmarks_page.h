@@ -6,10 +6,13 @@
 #include <QLabel>
 #include <QList>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 
 #include "bench/catalog.h"
+#include "bench/run_progress.h"
+#include "bench/scores.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {
@@ -41,6 +44,9 @@ class BenchmarksPage : public QWidget {
   QPushButton* run_all;     // cxButton_RunAll
   QPushButton* run_read;    // cxButton_All
   QPushButton* run_write;   // cxButton_StartWriteAll
+  QPushButton* stop;        // cxButton_Stop: enabled only while an action runs
+  QLabel* progress_text;    // the test under way and its place
+  QProgressBar* progress_bar;  // ProgressBar_Run: the planned time spent, and what is left
   QPlainTextEdit* notes;    // CurvyMemo1
 
   // Every button that starts a test or a sequence.
@@ -51,11 +57,23 @@ class BenchmarksPage : public QWidget {
   // drive description reads.
   QWidget* SystemPanel() const { return system_panel_; }
 
+  // Each row's button and MB/s cell say what its test measures for these
+  // settings, each score label what it weighs.
+  void ShowTooltips(const RunSettings& settings);
+  // The sequence under way at `now_ms`; hidden when none is.
+  void ShowProgress(const bench::RunProgress& progress, int64_t now_ms);
+
   // The captions of the write "Seq 4MB" row.
   QStringList SeqWriteCaptions() const;
   // Opening a workbench created a test file, which measured the write
   // "Seq 4MB" row: its tooltips say so until the row is measured again.
   void MarkSeqWriteFromWorkbench();
+
+ signals:
+  void shown();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* system_panel_ = nullptr;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "bench/enterprise_tests.h"
+#include "bench/run_progress.h"
 #include "bench/run_sequence.h"
 #include "bench/ui/enterprise_page.h"
 #include "bench/write_tests.h"
@@ -39,7 +40,7 @@ PageController::PageController(TMainForm& window, BoundPages pages, RunLock& loc
   BindEnterprise();
 }
 
-PageController::~PageController() = default;
+PageController::~PageController() { window_.host().OnProgress(nullptr); }
 
 QList<WorkbenchWindow*> PageController::Workbenches() const {
   return {TThreadForm_.get(), TThreadReadIOForm_.get(), TThreadReadWriteIOForm_.get()};
@@ -109,27 +110,66 @@ bench::BenchContext PageController::Context() {
   return {app.settings, window_.host(), app.scores, Database(), app.Current_Bench_UID, *read_bench_, *write_bench_};
 }
 
-void PageController::RunTest(const std::function<void(bench::BenchContext&)>& test) {
-  lock_.Run([&] {
+void PageController::RunTest(const std::function<void(bench::BenchContext&)>& test,
+                             std::vector<const bench::BenchTest*> sequence) {
+  QtHost& host = window_.host();
+  const bool ran = lock_.Run([&] {
+    host.progress().Begin(std::move(sequence), window_.app().settings);
+    ShowProgress();
     bench::BenchContext context = Context();
     test(context);
   });
+  host.progress().End();
+  ShowProgress();
+  if (!ran) return;
+  // What the run left behind: its last status text and the space it used.
+  host.SetStatus(host.StopRequested() ? "Stopped" : "");
+  window_.RefreshDriveLabels();
 }
 
+void PageController::StopRuns() {
+  window_.RequestStop();
+  for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();
+}
+
+void PageController::ShowProgress() { pages_.benchmarks->ShowProgress(window_.host().progress(), QtHost::NowMs()); }
+
 void PageController::BindBenchmarks() {
-  const auto bind = [this](QPushButton* button, std::function<void(bench::BenchContext&)> test) {
-    connect(button, &QPushButton::clicked, this, [this, test] { RunTest(test); });
+  const auto bind = [this](QPushButton* button, std::vector<const bench::BenchTest*> sequence,
+                           std::function<void(bench::BenchContext&)> test) {
+    connect(button, &QPushButton::clicked, this, [this, test, sequence] { RunTest(test, sequence); });
   };
+  using enum bench::Section;
   for (const QList<CellRow>* rows : {&pages_.benchmarks->read_rows, &pages_.benchmarks->write_rows})
     for (const CellRow& row : *rows)
-      bind(row.button, [test = row.test](bench::BenchContext& c) { bench::RunTest(c, *test); });
-  bind(pages_.benchmarks->run_read, [](bench::BenchContext& c) { bench::RunReadSequence(c); });
-  bind(pages_.benchmarks->run_write, [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
-  bind(pages_.benchmarks->run_all, [this](bench::BenchContext& c) {
+      bind(row.button, {row.test}, [test = row.test](bench::BenchContext& c) { bench::RunTest(c, *test); });
+  bind(pages_.benchmarks->run_read, bench::SequenceOf({Read}),
+       [](bench::BenchContext& c) { bench::RunReadSequence(c); });
+  bind(pages_.benchmarks->run_write, bench::SequenceOf({Write}),
+       [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
+  bind(pages_.benchmarks->run_all, bench::SequenceOf({Read, Write}), [this](bench::BenchContext& c) {
     const bench::RunDescription description{pages_.benchmarks->SystemLabel("AeroLabel1")->text().toStdString(),
                                             pages_.benchmarks->notes->toPlainText().toStdString()};
     bench::RunFullBenchmark(c, description);
   });
+  connect(pages_.benchmarks->stop, &QPushButton::clicked, this, &PageController::StopRuns);
+  // Stop is the one control a run leaves in reach, and only a run needs it.
+  connect(&lock_, &RunLock::busyChanged, pages_.benchmarks->stop, &QWidget::setEnabled);
+  connect(&lock_, &RunLock::busyChanged, this, [this](bool busy) {
+    if (busy)
+      progress_timer_.start();
+    else
+      progress_timer_.stop();
+  });
+  progress_timer_.setInterval(250);
+  connect(&progress_timer_, &QTimer::timeout, this, &PageController::ShowProgress);
+  window_.host().OnProgress([this] { ShowProgress(); });
+  const auto show_tooltips = [this] { pages_.benchmarks->ShowTooltips(window_.app().settings); };
+  show_tooltips();
+  // The test size and the settings page change the run lengths between runs.
+  connect(pages_.benchmarks, &BenchmarksPage::shown, this, show_tooltips);
+  if (auto* test_size = window_.findChild<QComboBox*>("cxComboBox_TestSize"))
+    connect(test_size, &QComboBox::currentIndexChanged, this, show_tooltips);
   connect(pages_.benchmarks->read_score, &ResultCell::clicked, this, [this] {
     bench::BenchContext context = Context();
     bench::ShowReadScore(context);

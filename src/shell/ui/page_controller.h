@@ -7,8 +7,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_context.h"
 #include "platform/wmi_providers.h"
@@ -56,6 +58,9 @@ class PageController : public QObject {
   // A workbench window's test files, made when missing or stale; false when
   // refused (another action holds the slot).
   bool EnsureWorkbenchFiles(WorkbenchWindow* window);
+  // The Benchmarks page's Stop, as closing the window mid-run: the action
+  // and every workbench run are asked to stop.
+  void StopRuns();
 
  private:
   void ShowSystemLabels();
@@ -69,8 +74,11 @@ class PageController : public QObject {
   bench::BenchContext Context();
   // The program's database; null when it is not usable.
   SQLite::Database* Database();
-  // Runs a test of the Benchmarks page with the controls locked.
-  void RunTest(const std::function<void(bench::BenchContext&)>& test);
+  // Runs a test of the Benchmarks page with the controls locked; `sequence`
+  // names the catalog's tests it runs, for its progress.
+  void RunTest(const std::function<void(bench::BenchContext&)>& test,
+               std::vector<const bench::BenchTest*> sequence = {});
+  void ShowProgress();
   // The menu items: the window's test files made when missing or stale, then
   // the window shown.
   void OpenWorkbench(WorkbenchWindow* window);
@@ -87,6 +95,7 @@ class PageController : public QObject {
   std::unique_ptr<WorkbenchWindow> TThreadReadIOForm_;
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   QList<QAction*> workbench_items_;
+  QTimer progress_timer_;
 };
 
 }  // namespace zv::ui

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <chrono>
 
 #include "widgets/result_cell.h"
 
@@ -105,6 +106,26 @@ void QtHost::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::All
 void QtHost::Repaint(Cell cell) {
   if (QWidget* widget = Find(cell)) widget->repaint();
   ProcessMessages();
+}
+
+void QtHost::RequestStop() {
+  stop_requested_ = true;
+  SetStatus("Stopping…");
+}
+
+void QtHost::TestStarted(std::string_view id) {
+  progress_.Started(id, NowMs());
+  if (progress_changed_) progress_changed_();
+}
+
+void QtHost::TestFinished(std::string_view id, bool /*measured*/) {
+  progress_.Finished(id);
+  if (progress_changed_) progress_changed_();
+}
+
+int64_t QtHost::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace zv::ui

@@ -6,10 +6,12 @@
 // button sets.
 
 #include <QHash>
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include "bench/run_progress.h"
 #include "core/host.h"
 #include "widgets/qt_strings.h"
 
@@ -36,13 +38,26 @@ class QtHost : public Host {
   bool StopRequested() override { return stop_requested_; }
   void Repaint(Cell cell) override;
 
-  void RequestStop() { stop_requested_ = true; }
+  // The action ends at its next check, which may be seconds away: the
+  // status line says at once that the stop was heard.
+  void RequestStop();
   void ClearStop() { stop_requested_ = false; }
+
+  // The announced tests feed the progress of the sequence under way; each
+  // start and end is told to `changed` (the page showing it).
+  void TestStarted(std::string_view id) override;
+  void TestFinished(std::string_view id, bool measured) override;
+  bench::RunProgress& progress() { return progress_; }
+  void OnProgress(std::function<void()> changed) { progress_changed_ = std::move(changed); }
+  // The monotonic clock the progress is kept in.
+  static int64_t NowMs();
 
  private:
   QWidget* main_window_;
   QHash<int, QPointer<QWidget>> found_;
   bool stop_requested_ = false;
+  bench::RunProgress progress_;
+  std::function<void()> progress_changed_;
 };
 
 }  // namespace zv::ui

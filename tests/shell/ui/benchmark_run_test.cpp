@@ -7,13 +7,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
 
+#include "core/cells.h"
 #include "core/text_format.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
@@ -183,11 +186,106 @@ TEST(BenchmarkRun, ClosingDuringARunStopsItAndDeletesTheTestFiles) {
   f.window->show();
   ShortenRuns(f.app.settings);
   const std::string read_file = f.app.settings.ReadTestFileName;
-  QTimer::singleShot(300, f.window.get(), [&] { f.window->close(); });
+  QString status_on_close;
+  QTimer::singleShot(300, f.window.get(), [&] {
+    f.window->close();
+    status_on_close = f.window->findChild<QLabel*>("AdvSmoothLabel78")->text();
+  });
   f.window->findChild<QPushButton*>("cxButton_RunAll")->click();
   ASSERT_TRUE(WaitUntil([&] { return !f.window->isVisible(); }, 30));
+  EXPECT_EQ(status_on_close, "Stopping…");
   EXPECT_FALSE(fs::exists(read_file));
   EXPECT_FALSE(fs::exists(f.app.settings.WriteTestFileName));
+}
+
+// Stop, pressed while the run pumps events at its third test: what the
+// page showed then, and what the score panel says of the run it cut short.
+TEST(BenchmarkRun, StopEndsARunItsProgressFollowedAndEveryScoreSaysIncomplete) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  ShortenRuns(f.app.settings);
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  auto* stop = page->findChild<QPushButton*>("cxButton_Stop");
+  auto* bar = page->findChild<QProgressBar*>("ProgressBar_Run");
+  ASSERT_TRUE(stop && bar);
+  EXPECT_FALSE(stop->isEnabled()) << "nothing to stop before a run";
+
+  struct Seen {
+    bool pressed = false;
+    bool stop_enabled = false;
+    bool bar_visible = false;
+    QString text, bar_format;
+    int bar_value = -1;
+  } seen;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (seen.pressed || !page->progress_text->text().contains("3 of 10")) return;
+    seen = {true, stop->isEnabled(), bar->isVisible(), page->progress_text->text(), bar->format(), bar->value()};
+    // A picture of the page mid-run when ZV_RUN_SCREENSHOT names a file.
+    if (const QByteArray path = qgetenv("ZV_RUN_SCREENSHOT"); !path.isEmpty()) {
+      EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
+    }
+    stop->click();
+  });
+  probe.start(0);
+  page->run_all->click();
+
+  ASSERT_TRUE(seen.pressed) << "the run never reached its third test";
+  EXPECT_TRUE(seen.stop_enabled);
+  EXPECT_EQ(seen.text, "4K QD4 — 3 of 10");
+  EXPECT_TRUE(seen.bar_visible);
+  EXPECT_TRUE(seen.bar_format.endsWith(" left")) << seen.bar_format.toStdString();
+  EXPECT_GT(seen.bar_value, 0);
+  EXPECT_LT(seen.bar_value, 1000);
+
+  for (ui::ResultCell* score : {page->read_score, page->write_score, page->total_score})
+    EXPECT_EQ(score->caption(), "incomplete") << score->objectName().toStdString();
+  EXPECT_TRUE(page->read_score->toolTip().contains("Built from part of the tests: ")) << page->read_score->toolTip().toStdString();
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text(), "Stopped");
+  EXPECT_FALSE(f.app.settings.ActionRunning);
+}
+
+// The rows' tooltips name the request of their test; the score labels'
+// the rows they weigh.
+TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  const struct {
+    const ui::CellRow& row;
+    const char* block;
+    const char* depth;
+  } cases[] = {
+      {page->read_rows[0], "Sequential reads of 4 MB blocks", "queue depth 1"},
+      {page->read_rows[3], "Random reads of 4 KB blocks", "queue depth 16"},
+      {page->write_rows[2], "Random writes of 4 KB blocks", "queue depth 4"},
+  };
+  for (const auto& c : cases) {
+    for (const QString& tip : {c.row.button->toolTip(), c.row.mbs->toolTip()}) {
+      EXPECT_TRUE(tip.startsWith(c.block)) << tip.toStdString();
+      EXPECT_TRUE(tip.contains(c.depth)) << tip.toStdString();
+    }
+  }
+  EXPECT_TRUE(page->read_score->toolTip().contains("4.5 × 4K read MB/s")) << page->read_score->toolTip().toStdString();
+  EXPECT_TRUE(page->write_score->toolTip().contains("3 × 4K QD16 write MB/s"));
+}
+
+// A test that leaves its file behind used space: the drive's label says so
+// once the run ends, and the status line keeps nothing of the run.
+TEST(BenchmarkRun, TheDrivesFreeSpaceIsShownAnewAfterARun) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  auto* drive = f.window->benchmarks()->SystemLabel(QString::fromUtf8(ControlName(Cell::DriveUnderTest)));
+  const QString before = drive->text();
+  ASSERT_TRUE(before.contains("free")) << before.toStdString();
+  f.window->benchmarks()->write_rows[0].button->click();  // Seq 4MB write: makes the 1 GiB write file
+  ASSERT_TRUE(fs::exists(f.app.settings.WriteTestFileName));
+  EXPECT_NE(drive->text(), before);
+  EXPECT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text(), "");
 }
 
 }  // namespace
