@@ -127,10 +127,7 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
   window_.RefreshDriveLabels();
 }
 
-void PageController::StopRuns() {
-  window_.RequestStop();
-  for (WorkbenchWindow* window : Workbenches()) window->bench().RequestStop();
-}
+void PageController::StopRuns() { window_.StopRunning(); }
 
 void PageController::ShowProgress() { pages_.benchmarks->ShowProgress(window_.host().progress(), QtHost::NowMs()); }
 
