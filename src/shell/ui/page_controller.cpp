@@ -127,8 +127,6 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
   window_.RefreshDriveLabels();
 }
 
-void PageController::StopRuns() { window_.StopRunning(); }
-
 void PageController::ShowProgress() { pages_.benchmarks->ShowProgress(window_.host().progress(), QtHost::NowMs()); }
 
 void PageController::BindBenchmarks() {
@@ -149,7 +147,7 @@ void PageController::BindBenchmarks() {
                                             pages_.benchmarks->notes->toPlainText().toStdString()};
     bench::RunFullBenchmark(c, description);
   });
-  connect(pages_.benchmarks->stop, &QPushButton::clicked, this, &PageController::StopRuns);
+  connect(pages_.benchmarks->stop, &QPushButton::clicked, this, [this] { window_.StopRunning(); });
   // Stop is the one control a run leaves in reach, and only a run needs it.
   connect(&lock_, &RunLock::busyChanged, pages_.benchmarks->stop, &QWidget::setEnabled);
   connect(&lock_, &RunLock::busyChanged, this, [this](bool busy) {

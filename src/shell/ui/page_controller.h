@@ -58,9 +58,6 @@ class PageController : public QObject {
   // A workbench window's test files, made when missing or stale; false when
   // refused (another action holds the slot).
   bool EnsureWorkbenchFiles(WorkbenchWindow* window);
-  // The Benchmarks page's Stop, as closing the window mid-run: the action
-  // and every workbench run are asked to stop.
-  void StopRuns();
 
  private:
   void ShowSystemLabels();
