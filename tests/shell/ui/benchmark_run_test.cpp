@@ -171,6 +171,8 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
   EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join("; ").toStdString();
 
   if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) {
+    // The layout as the user sees it: the end of the run hid the progress.
+    QApplication::processEvents();
     EXPECT_TRUE(f.window->SaveScreenShotTo(QString::fromLocal8Bit(path)));
   }
   if (const QByteArray path = qgetenv("ZV_SCREENSHOT_DARK"); !path.isEmpty()) {
