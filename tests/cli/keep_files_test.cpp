@@ -64,8 +64,10 @@ TEST_F(KeepFiles, SecondWorkbenchReusesTheKeptFileWithoutWritingIt) {
   ASSERT_EQ(reuse.exit_code, 0) << reuse.output;
   EXPECT_NE(reuse.output.find("Reusing the kept test file " + Bench("Bench_test.fileR.tst")), std::string::npos)
       << reuse.output;
-  // A few blocks for the stamp, its folder and the journal; no test file.
-  EXPECT_LT(second, 16 * kMiB) << reuse.output;
+  // Blocks for the stamp, its folder and the journal, plus what ext4's own
+  // background work (inode tables zeroed after mkfs) writes meanwhile: tens
+  // of MiB at most, never the 1 GiB of a test file.
+  EXPECT_LT(second, first / 10) << reuse.output;
 }
 
 TEST_F(KeepFiles, ChangedCompressionOrMissingOptionMakesTheFileAgain) {
