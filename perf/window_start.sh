@@ -31,7 +31,7 @@ data=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; rm -rf "$data"' EXIT
 launch() {
   (cd "$data" && HOME=$data XDG_DATA_HOME=$data DISPLAY=$display QT_QPA_PLATFORM=xcb \
-     ZAVODAZ_FIRST_PAINT_SINCE=$(python3 -c 'import time; print(time.monotonic_ns())') "$program") |
+     ZAVODAZ_FIRST_PAINT_SINCE=$(date +%s%N) "$program") |
     sed -n 's/^first paint \([0-9.]*\) ms$/\1/p'
 }
 launch >/dev/null

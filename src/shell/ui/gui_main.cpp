@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> ArgumentsOf(int argc, char** argv) { return {argv + std::min(argc, 1), argv + argc}; }
 
-// perf/window_start sets ZAVODAZ_FIRST_PAINT_SINCE to its CLOCK_MONOTONIC
+// perf/window_start sets ZAVODAZ_FIRST_PAINT_SINCE to its CLOCK_REALTIME
 // nanoseconds at launch: the program prints the time to its first painted
 // frame and quits, so start-up is measured from outside the code it times.
 class FirstPaintReport : public QObject {
@@ -36,7 +36,7 @@ class FirstPaintReport : public QObject {
       // After this paint has been drawn, not when it is asked for.
       QTimer::singleShot(0, this, [this] {
         timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(CLOCK_REALTIME, &now);
         const long long now_ns = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
         std::printf("first paint %.1f ms\n", static_cast<double>(now_ns - launched_ns_) / 1e6);
         std::fflush(stdout);
