@@ -30,12 +30,16 @@ FilesWriter::FilesWriter(SQLite::Database& db) : db_(db) {
   db.exec("PRAGMA synchronous = NORMAL");
   db.exec("PRAGMA cache_size = -65536");
   transaction_ = std::make_unique<SQLite::Transaction>(db);
-  db.exec("DELETE FROM FILES");
   insert_one_ = Prepare(1);
   insert_batch_ = Prepare(kBatchRows);
+  storer_ = std::thread([this] { StoreBatches(); });
 }
 
 FilesWriter::~FilesWriter() {
+  if (storer_.joinable()) {
+    abandoned_.store(true, std::memory_order_relaxed);
+    Close();
+  }
   sqlite3_finalize(insert_one_);
   sqlite3_finalize(insert_batch_);
   transaction_.reset();  // rolls back when not committed
@@ -58,7 +62,8 @@ void FilesWriter::Check(int result) {
 }
 
 void FilesWriter::Append(const FilesRowView& row) {
-  FilesRow& kept = pending_[pending_count_++];
+  Batch& batch = batches_[filled_ % kBatches];
+  FilesRow& kept = batch.rows[batch.count++];
   kept.Size = row.Size;
   kept.Attr = row.Attr;
   kept.Name.assign(row.Name);
@@ -68,18 +73,61 @@ void FilesWriter::Append(const FilesRowView& row) {
   kept.Drive.assign(row.Drive);
   kept.KB = row.KB;
   kept.Extension.assign(row.Extension);
-  if (pending_count_ == kBatchRows) Flush();
+  if (batch.count == kBatchRows) Publish();
+}
+
+// Hands the batch being filled to the storing thread, and waits for a free
+// one only when every batch is still waiting to be stored.
+void FilesWriter::Publish() {
+  ++filled_;
+  published_.store(filled_, std::memory_order_release);
+  published_.notify_one();
+  for (uint64_t stored = stored_.load(std::memory_order_acquire); filled_ - (stored & ~kClosed) >= kBatches;
+       stored = stored_.load(std::memory_order_acquire)) {
+    if (stored & kClosed) RethrowStoreFailure();
+    stored_.wait(stored, std::memory_order_acquire);
+  }
+  if (stored_.load(std::memory_order_acquire) & kClosed) RethrowStoreFailure();
+  batches_[filled_ % kBatches].count = 0;
+}
+
+void FilesWriter::Close() {
+  published_.store(filled_ | kClosed, std::memory_order_release);
+  published_.notify_one();
+  storer_.join();
+}
+
+void FilesWriter::StoreBatches() {
+  try {
+    db_.exec("DELETE FROM FILES");
+    for (uint64_t next = 0;;) {
+      const uint64_t published = published_.load(std::memory_order_acquire);
+      if (abandoned_.load(std::memory_order_relaxed)) return;
+      if (next < (published & ~kClosed)) {
+        Store(batches_[next % kBatches]);
+        stored_.store(++next, std::memory_order_release);
+        stored_.notify_one();
+      } else if (published & kClosed) {
+        return;
+      } else {
+        published_.wait(published, std::memory_order_acquire);
+      }
+    }
+  } catch (...) {
+    store_failure_ = std::current_exception();
+    stored_.store(stored_.load(std::memory_order_relaxed) | kClosed, std::memory_order_release);
+    stored_.notify_one();
+  }
 }
 
 // Many rows per statement: a scan of a million files spends its time here,
 // and most of a one-row insert is the statement's own overhead.
-void FilesWriter::Flush() {
-  if (pending_count_ == 0) return;
-  sqlite3_stmt* insert = pending_count_ == kBatchRows ? insert_batch_ : insert_one_;
-  const size_t rows_per_step = pending_count_ == kBatchRows ? kBatchRows : 1;
-  for (size_t first = 0; first < pending_count_; first += rows_per_step) {
+void FilesWriter::Store(const Batch& batch) {
+  sqlite3_stmt* insert = batch.count == kBatchRows ? insert_batch_ : insert_one_;
+  const size_t rows_per_step = batch.count == kBatchRows ? kBatchRows : 1;
+  for (size_t first = 0; first < batch.count; first += rows_per_step) {
     for (size_t r = 0; r < rows_per_step; ++r) {
-      const FilesRow& row = pending_[first + r];
+      const FilesRow& row = batch.rows[first + r];
       const int base = static_cast<int>(r) * kColumns;
       const auto text = [&](int column, const std::string& value) {
         Check(sqlite3_bind_text(insert, base + column, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
@@ -98,11 +146,17 @@ void FilesWriter::Flush() {
     sqlite3_reset(insert);
     Check(step);
   }
-  pending_count_ = 0;
+}
+
+void FilesWriter::RethrowStoreFailure() {
+  storer_.join();
+  std::rethrow_exception(store_failure_);
 }
 
 void FilesWriter::Commit() {
-  Flush();
+  if (batches_[filled_ % kBatches].count > 0) Publish();
+  Close();
+  if (store_failure_) std::rethrow_exception(store_failure_);
   transaction_->commit();
 }
 

@@ -4,10 +4,13 @@
 // of the previous scan as they were.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -44,9 +47,12 @@ struct FilesRow {
   std::string Extension;
 };
 
-// Opens the scan's transaction and empties FILES in it. Append keeps the row
-// and stores rows in batches; Commit stores the rest and makes them visible. Destroyed without
-// Commit, everything is rolled back. Engine errors propagate.
+// Opens the scan's transaction. Append keeps the row; a thread of the
+// writer's own empties FILES and stores the rows in batches while the scan
+// goes on finding files, so the walk waits neither for the old rows nor the
+// inserts. Commit stores the rest and makes them visible. Destroyed without
+// Commit, everything is rolled back. Engine errors propagate to the caller of
+// Append or Commit.
 class FilesWriter {
  public:
   explicit FilesWriter(SQLite::Database& db);
@@ -59,17 +65,35 @@ class FilesWriter {
 
  private:
   static constexpr size_t kBatchRows = 64;
+  // Batches in flight between the scan and the thread that stores them.
+  static constexpr size_t kBatches = 16;
+  // In `published_`: no batch will follow; in `stored_`: the store failed.
+  static constexpr uint64_t kClosed = uint64_t{1} << 63;
+
+  struct Batch {
+    std::array<FilesRow, kBatchRows> rows;
+    size_t count = 0;
+  };
 
   sqlite3_stmt* Prepare(size_t rows);
   void Check(int result);
-  void Flush();
+  void Publish();
+  void Close();
+  void StoreBatches();
+  void Store(const Batch& batch);
+  void RethrowStoreFailure();
 
   SQLite::Database& db_;
   std::unique_ptr<SQLite::Transaction> transaction_;
   sqlite3_stmt* insert_one_ = nullptr;
   sqlite3_stmt* insert_batch_ = nullptr;
-  std::array<FilesRow, kBatchRows> pending_;
-  size_t pending_count_ = 0;
+  std::array<Batch, kBatches> batches_;
+  uint64_t filled_ = 0;  // batches handed over, as the scan counts them
+  std::atomic<uint64_t> published_{0};
+  std::atomic<uint64_t> stored_{0};
+  std::atomic<bool> abandoned_{false};
+  std::exception_ptr store_failure_;
+  std::thread storer_;
   int64_t synchronous_ = 2;
   int64_t cache_size_ = 0;
 };
