@@ -198,12 +198,20 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options, Enduran
     v.MD5_perform_test = *options.md5_every > 0;
     v.MD5_every_n_loop = *options.md5_every;
   }
+  const int64_t mismatches_before = session.totals().endurance_MD5_failed;
   if (!Finished(context, session, endurance::RunEndurance(session.endurance()), "The endurance run failed")) return;
   const endurance::EnduranceTotals& t = session.totals();
   if (t.random_write_phases_skipped > 0) {
     return ReportIncomplete(context, "The random writes did not run in " + std::to_string(t.random_write_phases_skipped) +
                                          (t.random_write_phases_skipped == 1 ? " loop: " : " loops: ") +
                                          t.random_write_skip_reason);
+  }
+  // As `endurance md5`: a verification that found a copy changed is a
+  // finding, printed in full, and the run did not pass.
+  if (const int64_t mismatches = t.endurance_MD5_failed - mismatches_before; mismatches > 0) {
+    context.exit_code = kExitFailed;
+    std::cerr << "MD5 verification found " << mismatches << (mismatches == 1 ? " mismatch" : " mismatches")
+              << " in this run\n";
   }
   if (context.options.json) {
     nlohmann::ordered_json out;

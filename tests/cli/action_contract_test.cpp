@@ -201,5 +201,30 @@ TEST_F(ActionContract, EveryActionSaysWhetherItDidAllItDefines) {
   }
 }
 
+TEST_F(ActionContract, AnEnduranceRunWhoseVerificationFailsExitsOneWithItsFigures) {
+  {
+    std::ofstream source(data.File("source.bin"), std::ios::binary);
+    source << "the copy the drive must give back";
+  }
+  ASSERT_EQ(Cli({"settings", "set", "MD5_file_source=" + data.File("source.bin"),
+                 "MD5_file_CheckSum=00000000000000000000000000000000"})
+                .exit_code,
+            0);
+  std::string why;
+  const std::string drive = PathOf(Drive::Large, why);
+  if (drive.empty()) GTEST_SKIP() << why;
+  const testing::CommandOutcome run =
+      testing::RunCli("--quiet --data-dir " + data.path() + " --drive " + drive +
+                          " endurance run --loops 1 --max-files 20 --min-free 1 --md5-every 1 --json",
+                      testing::Stderr::Captured);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("MD5 verification found 1 mismatch in this run"), std::string::npos) << run.output;
+  const nlohmann::json json = nlohmann::json::parse(run.output.substr(run.output.find('{')), nullptr, false);
+  ASSERT_TRUE(json.is_object()) << run.output;
+  EXPECT_EQ(json.value("complete", false), true);
+  EXPECT_EQ(json.value("MD5_runs", 0), 1);
+  EXPECT_EQ(json.value("MD5_mismatches", 0), 1);
+}
+
 }  // namespace
 }  // namespace zv
