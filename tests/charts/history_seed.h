@@ -13,6 +13,7 @@
 
 #include "store/database.h"
 #include "store/history_statements.h"
+#include "store/note_statements.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -72,6 +73,11 @@ class HistorySeed {
     mark.bind(":UID", uid);
     mark.exec();
     return uid;
+  }
+
+  // A plausibility note stored with run `uid`, as a run stores it.
+  void AddNote(int64_t uid, const std::string& test, const std::string& code, const std::string& text) {
+    store::InsertBenchmarkNote(sql(), uid, {test, code, text});
   }
 
   std::string volume = "/mnt/bench";
