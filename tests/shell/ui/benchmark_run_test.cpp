@@ -306,8 +306,11 @@ TEST(BenchmarkRun, ANotedResultsRowShowsAWarningWithItsNotes) {
   for (const ui::CellRow* row : {&read_4k, &seq_write}) {
     EXPECT_FALSE(row->notes->isHidden()) << row->test->id;
     EXPECT_EQ(row->notes->toolTip(), kRamBacked) << row->test->id;
-    EXPECT_FALSE(row->notes->pixmap().isNull());
-    EXPECT_LE(row->notes->height(), row->mbs->height()) << "the mark fits its row";
+    // The whole icon, at the style's small icon size, within its row.
+    EXPECT_EQ(row->notes->pixmap().deviceIndependentSize().toSize(),
+              QSize(row->notes->height(), row->notes->height()));
+    EXPECT_GE(row->notes->height(), 12);
+    EXPECT_LE(row->notes->height(), row->mbs->height());
   }
   for (const auto* rows : {&page->read_rows, &page->write_rows})
     for (const ui::CellRow& row : *rows)
