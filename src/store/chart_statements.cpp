@@ -175,7 +175,7 @@ const std::vector<std::string>& HistoryGridColumns() {
 const std::vector<std::string>& HistoryDetailGridColumns() {
   static const std::vector<std::string> columns = {
       "UID", "FK_UID",  "Description", "Seq_Random", "ReadWriteMix",    "BlockSize",      "QD",
-      "RespTime", "MB_read", "IOPS",   "MBs",        "RespTime_Min_ms", "RespTime_Max_ms"};
+      "RespTime", "MB_read", "IOPS",   "MBs",        "RespTime_Min_ms", "RespTime_Max_ms", "Notes"};
   return columns;
 }
 
@@ -200,6 +200,12 @@ std::vector<GridCell> RowCells(SQLite::Statement& select) {
   return cells;
 }
 
+// The detail grid's last column, "Notes": the distinct texts of the notes
+// the run stored for the row's test, in the order first stored.
+constexpr const char* kTestNotes =
+    "(SELECT group_concat(T, '; ') FROM (SELECT N.\"text\" AS T FROM MyBenchmarksNotes N "
+    "WHERE N.FK_UID = D.FK_UID AND N.test = D.Description GROUP BY N.\"text\" ORDER BY MIN(N.UID)))";
+
 }  // namespace
 
 std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
@@ -211,8 +217,10 @@ std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
 
 std::vector<std::vector<GridCell>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid) {
   std::vector<std::vector<GridCell>> rows;
-  SQLite::Statement select(
-      db, "SELECT " + SelectList(HistoryDetailGridColumns()) + " FROM MyBenchmarksData WHERE FK_UID = :UID ORDER BY UID");
+  const std::vector<std::string>& columns = HistoryDetailGridColumns();
+  const std::vector<std::string> stored(columns.begin(), columns.end() - 1);
+  SQLite::Statement select(db, "SELECT " + SelectList(stored) + ", " + kTestNotes +
+                                   " FROM MyBenchmarksData D WHERE FK_UID = :UID ORDER BY UID");
   select.bind(":UID", uid);
   while (select.executeStep()) rows.push_back(RowCells(select));
   return rows;

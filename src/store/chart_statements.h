@@ -81,7 +81,8 @@ std::vector<std::string> ChartNoteTexts(SQLite::Database& db, const std::vector<
 // complete run of any drive.
 std::vector<ChartRadarRow> ChartLatestRadar(SQLite::Database& db, const std::string& read_write_mix);
 
-// The columns of the two history grids, by their stored names.
+// The columns of the two history grids, by their stored names; the tests'
+// grid ends with "Notes", the texts of the test's plausibility notes.
 const std::vector<std::string>& HistoryGridColumns();
 const std::vector<std::string>& HistoryDetailGridColumns();
 // Every MyBenchmarks row in UID order, and the MyBenchmarksData rows of one.

@@ -220,7 +220,25 @@ TEST_F(HistoryChartsTest, HistoryGridsShowFiguresWithFixedDecimals) {
   EXPECT_EQ(qd16[column(details, "MB_read")], "395.1");         // MB/s x 8
   EXPECT_EQ(qd16[column(details, "RespTime_Min_ms")], "");      // NULL stays empty
   EXPECT_EQ(qd16[column(details, "BlockSize")], "4096");
+  EXPECT_EQ(qd16[column(details, "Notes")], "");
   EXPECT_TRUE(HistoryTests(sql(), uid + 1).empty());
+}
+
+// The tests' grid shows each test's notes once, in the order stored, also on
+// both rows of a Description a run stores twice; another run's stay its own.
+TEST_F(HistoryChartsTest, TheTestsGridShowsEachTestsNotes) {
+  const int64_t uid = seed.AddRun("A", testing::Day(1), 100);
+  const int64_t other = seed.AddRun("A", testing::Day(2), 100);
+  seed.AddNote(uid, "Full, 4MB Seq write", "ram-backed", "figures are memory speed, not a drive's");
+  seed.AddNote(uid, "Full, 4MB Seq write", "above-link", "faster than the drive's link: cached or compressed");
+  seed.AddNote(uid, "Full, 4MB Seq write", "ram-backed", "figures are memory speed, not a drive's");
+  seed.AddNote(other, "Full, 4KB random", "host-cache", "the host may cache");
+  const std::vector<std::string>& columns = store::HistoryDetailGridColumns();
+  const size_t notes = size_t(std::find(columns.begin(), columns.end(), "Notes") - columns.begin());
+  const std::string both = "figures are memory speed, not a drive's; faster than the drive's link: cached or compressed";
+  std::vector<std::string> shown;
+  for (const std::vector<std::string>& test : HistoryTests(sql(), uid)) shown.push_back(test.at(notes));
+  EXPECT_EQ(shown, (std::vector<std::string>{both, "", "", "", "", "", "", both, ""}));
 }
 
 }  // namespace
