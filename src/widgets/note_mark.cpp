@@ -1,5 +1,6 @@
 #include "widgets/note_mark.h"
 
+#include <QIcon>
 #include <QStyle>
 
 #include "widgets/qt_strings.h"
@@ -15,7 +16,8 @@ NoteMark::NoteMark(Cell row_mbs, QWidget* parent) : QLabel(parent) {
   // The small icon size is the one a style draws beside a line of text, so
   // it fits the height of a result row.
   const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-  setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(QSize(size, size), devicePixelRatioF()));
+  const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this);
+  setPixmap(warning.pixmap(QSize(size, size), devicePixelRatioF()));
   setFixedSize(size + 4, size);
   hide();
 }

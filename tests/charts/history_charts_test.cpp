@@ -235,7 +235,8 @@ TEST_F(HistoryChartsTest, TheTestsGridShowsEachTestsNotes) {
   seed.AddNote(other, "Full, 4KB random", "host-cache", "the host may cache");
   const std::vector<std::string>& columns = store::HistoryDetailGridColumns();
   const size_t notes = size_t(std::find(columns.begin(), columns.end(), "Notes") - columns.begin());
-  const std::string both = "figures are memory speed, not a drive's; faster than the drive's link: cached or compressed";
+  const std::string both =
+      "figures are memory speed, not a drive's; faster than the drive's link: cached or compressed";
   std::vector<std::string> shown;
   for (const std::vector<std::string>& test : HistoryTests(sql(), uid)) shown.push_back(test.at(notes));
   EXPECT_EQ(shown, (std::vector<std::string>{both, "", "", "", "", "", "", both, ""}));

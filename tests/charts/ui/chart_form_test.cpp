@@ -276,7 +276,8 @@ QScatterSeries* NotedSeries(QChartView* view) {
 // Resting on a mark shows its date and the notes' texts.
 TEST_F(ChartFormTest, NotedRunsAreMarkedAtEveryPointWithTheirNotesOnHover) {
   const std::string link = "faster than the drive's link: cached or compressed";
-  seed.AddNote(seed.AddRun("A", Day(1), 100), "Full, 4KB random", "ram-backed", "figures are memory speed, not a drive's");
+  seed.AddNote(seed.AddRun("A", Day(1), 100), "Full, 4KB random", "ram-backed",
+               "figures are memory speed, not a drive's");
   seed.AddRun("A", Day(2), 200);
   seed.AddRun("A", Day(3, "09:00:00.000"), 300);
   const int64_t noted = seed.AddRun("A", Day(3, "18:00:00.000"), 400);

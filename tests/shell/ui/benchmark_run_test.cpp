@@ -321,7 +321,8 @@ TEST(BenchmarkRun, ANotedResultsRowShowsAWarningWithItsNotes) {
 
   bool hidden_while_running = false;
   QTimer probe;
-  QObject::connect(&probe, &QTimer::timeout, [&] { hidden_while_running |= f.window->Busy() && read_4k.notes->isHidden(); });
+  QObject::connect(&probe, &QTimer::timeout,
+                   [&] { hidden_while_running |= f.window->Busy() && read_4k.notes->isHidden(); });
   probe.start(0);
   read_4k.button->click();
   probe.stop();
