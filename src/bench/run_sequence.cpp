@@ -29,6 +29,11 @@ void BenchContext::Record(const TestResult& result) {
 const TestResult& BenchContext::Keep(TestResult result) {
   if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
   result.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
+  if (const BenchTest* test = TestOfDescription(result.row.Description); test && !result.notes.empty()) {
+    std::vector<std::string> texts;
+    for (const plausibility::Note& note : result.notes) texts.push_back(note.text);
+    host.TestNoted(test->id, texts);
+  }
   results.push_back(std::move(result));
   return results.back();
 }

@@ -74,6 +74,7 @@ LineChartData PointsOverTime(SQLite::Database& db, const std::string& drive) {
   chart.series = {{"READ", {}}, {"WRITE", {}}, {"TOTAL", {}}};
   for (const store::ChartPointsRow& row : store::ChartPoints(db, drive)) {
     chart.categories.push_back(RunTimeLabel(row.TS));
+    chart.notes.push_back(store::ChartNoteTexts(db, row.UIDS));
     chart.series[0].values.push_back(row.READ_PTS);
     chart.series[1].values.push_back(row.WRITE_PTS);
     chart.series[2].values.push_back(row.TOTAL_PTS);
@@ -86,6 +87,7 @@ LineChartData PerformanceOverTime(SQLite::Database& db, const std::string& drive
   chart.series = {{"READ", {}}, {"WRITE", {}}, {"RR 4K QD16", {}}, {"RR 4K QD4", {}}, {"RR 4K QD1", {}}};
   for (const store::ChartPerformanceRow& row : store::ChartPerformance(db, drive)) {
     chart.categories.push_back(RunTimeLabel(row.TS, row.LAST_TS));
+    chart.notes.push_back(store::ChartNoteTexts(db, row.UIDS));
     chart.series[0].values.push_back(row.SEQREADMBS);
     chart.series[1].values.push_back(row.SEQWRITEMBS);
     chart.series[2].values.push_back(row.RR4KQD16);

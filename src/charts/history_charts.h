@@ -26,6 +26,9 @@ struct LineSeries {
 struct LineChartData {
   std::vector<std::string> categories;  // the run times, "mm/dd/yy hh:nn"
   std::vector<LineSeries> series;
+  // One per category: the distinct texts of the plausibility notes of its
+  // runs, empty for runs without notes.
+  std::vector<std::vector<std::string>> notes;
 };
 
 struct RadarSeries {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cells.h"
 
@@ -48,6 +49,10 @@ class Host {
   // measured what it defines or not; its figures are the action's results.
   virtual void TestStarted(std::string_view /*id*/) {}
   virtual void TestFinished(std::string_view /*id*/, bool /*measured*/) {}
+  // The figures just kept for test `id` got plausibility notes (their
+  // texts, in rule order). Told between its start and end; a test that
+  // starts again starts without notes.
+  virtual void TestNoted(std::string_view /*id*/, const std::vector<std::string>& /*texts*/) {}
 };
 
 // A front end with no cells, status line or event loop to show anything in

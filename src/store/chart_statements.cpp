@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+
 #include "store/column_values.h"
 
 namespace zv::store {
@@ -14,7 +16,8 @@ namespace {
 // The newest ten runs, drawn oldest first, so a drive's latest runs always
 // appear; runs stored at one time keep the order they were made in.
 constexpr const char* kPointsStatement =
-    "SELECT TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, READ_PTS, WRITE_PTS, TOTAL_PTS FROM (\n"
+    "SELECT TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, READ_PTS, WRITE_PTS, TOTAL_PTS, UID AS UIDS "
+    "FROM (\n"
     "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE, MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, "
     "MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS\n"
     "FROM MyBenchmarks MB\n"
@@ -33,7 +36,7 @@ constexpr const char* kPerformanceStatement =
     "SUM(WRITE_PTS)/SUM(X) AS WRITE_PTS, SUM(TOTAL_PTS)/SUM(X) AS TOTAL_PTS,\n"
     "  SUM(SEQREADMBS)/SUM(X) AS SEQREADMBS, SUM(SEQWRITEMBS)/SUM(X) AS SEQWRITEMBS, "
     "SUM(RR4KQD1)/SUM(X) AS RR4KQD1, SUM(RR4KQD4)/SUM(X) AS RR4KQD4, SUM(RR4KQD16)/SUM(X) AS RR4KQD16, SUM(X), "
-    "MAX(TS) AS LAST_TS\n"
+    "MAX(TS) AS LAST_TS, group_concat(UID) AS UIDS\n"
     "FROM (\n"
     "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE,\n"
     "MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS,\n"
@@ -91,13 +94,32 @@ void ReadRunColumns(SQLite::Statement& select, ChartPointsRow& row) {
   row.TOTAL_PTS = OptionalReal(select.getColumn(8));
 }
 
+// The UIDS column: a run's UID, or the UIDs of the runs of one point as
+// SQLite's group_concat() joins them ("13,12"), in stored order.
+std::vector<int64_t> ReadUids(const SQLite::Column& column) {
+  std::vector<int64_t> uids;
+  const std::string text = column.getString();
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    uids.push_back(std::stoll(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  std::sort(uids.begin(), uids.end());
+  return uids;
+}
+
 }  // namespace
 
 std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string& drive) {
   std::vector<ChartPointsRow> rows;
   SQLite::Statement select(db, kPointsStatement);
   select.bind(":DRIVE", drive);
-  while (select.executeStep()) ReadRunColumns(select, rows.emplace_back());
+  while (select.executeStep()) {
+    ChartPointsRow& row = rows.emplace_back();
+    ReadRunColumns(select, row);
+    row.UIDS = ReadUids(select.getColumn(9));
+  }
   return rows;
 }
 
@@ -115,8 +137,23 @@ std::vector<ChartPerformanceRow> ChartPerformance(SQLite::Database& db, const st
     row.RR4KQD16 = OptionalReal(select.getColumn(13));
     row.X = select.getColumn(14).getInt64();
     row.LAST_TS = select.getColumn(15).getString();
+    row.UIDS = ReadUids(select.getColumn(16));
   }
   return rows;
+}
+
+std::vector<std::string> ChartNoteTexts(SQLite::Database& db, const std::vector<int64_t>& uids) {
+  std::vector<std::string> texts;
+  SQLite::Statement select(db, "SELECT \"text\" FROM MyBenchmarksNotes WHERE FK_UID = :UID ORDER BY UID");
+  for (const int64_t uid : uids) {
+    select.bind(":UID", uid);
+    while (select.executeStep()) {
+      std::string text = select.getColumn(0).getString();
+      if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+    }
+    select.reset();
+  }
+  return texts;
 }
 
 std::vector<ChartRadarRow> ChartLatestRadar(SQLite::Database& db, const std::string& read_write_mix) {
@@ -138,7 +175,7 @@ const std::vector<std::string>& HistoryGridColumns() {
 const std::vector<std::string>& HistoryDetailGridColumns() {
   static const std::vector<std::string> columns = {
       "UID", "FK_UID",  "Description", "Seq_Random", "ReadWriteMix",    "BlockSize",      "QD",
-      "RespTime", "MB_read", "IOPS",   "MBs",        "RespTime_Min_ms", "RespTime_Max_ms"};
+      "RespTime", "MB_read", "IOPS",   "MBs",        "RespTime_Min_ms", "RespTime_Max_ms", "Notes"};
   return columns;
 }
 
@@ -163,6 +200,12 @@ std::vector<GridCell> RowCells(SQLite::Statement& select) {
   return cells;
 }
 
+// The detail grid's last column, "Notes": the distinct texts of the notes
+// the run stored for the row's test, in the order first stored.
+constexpr const char* kTestNotes =
+    "(SELECT group_concat(T, '; ') FROM (SELECT N.\"text\" AS T FROM MyBenchmarksNotes N "
+    "WHERE N.FK_UID = D.FK_UID AND N.test = D.Description GROUP BY N.\"text\" ORDER BY MIN(N.UID)))";
+
 }  // namespace
 
 std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
@@ -174,8 +217,10 @@ std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
 
 std::vector<std::vector<GridCell>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid) {
   std::vector<std::vector<GridCell>> rows;
-  SQLite::Statement select(
-      db, "SELECT " + SelectList(HistoryDetailGridColumns()) + " FROM MyBenchmarksData WHERE FK_UID = :UID ORDER BY UID");
+  const std::vector<std::string>& columns = HistoryDetailGridColumns();
+  const std::vector<std::string> stored(columns.begin(), columns.end() - 1);
+  SQLite::Statement select(db, "SELECT " + SelectList(stored) + ", " + kTestNotes +
+                                   " FROM MyBenchmarksData D WHERE FK_UID = :UID ORDER BY UID");
   select.bind(":UID", uid);
   while (select.executeStep()) rows.push_back(RowCells(select));
   return rows;

@@ -27,6 +27,9 @@ struct ChartPointsRow {
   std::optional<double> READ_PTS;
   std::optional<double> WRITE_PTS;
   std::optional<double> TOTAL_PTS;
+  // The MyBenchmarks UIDs of the runs the row charts (several for a day
+  // averaged into one point).
+  std::vector<int64_t> UIDS;
 };
 
 // One day (with compressibility, test size, drive and type) of the MB/s
@@ -71,11 +74,15 @@ std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string&
 // compressibility, test size and type, oldest first. Sequential write is
 // the write test's own row, not the creation of the read file.
 std::vector<ChartPerformanceRow> ChartPerformance(SQLite::Database& db, const std::string& drive);
+// The distinct texts of the notes stored with the runs `uids`, in the order
+// they were first stored.
+std::vector<std::string> ChartNoteTexts(SQLite::Database& db, const std::vector<int64_t>& uids);
 // The rows of direction `read_write_mix` ("Read" or "Write") of the newest
 // complete run of any drive.
 std::vector<ChartRadarRow> ChartLatestRadar(SQLite::Database& db, const std::string& read_write_mix);
 
-// The columns of the two history grids, by their stored names.
+// The columns of the two history grids, by their stored names; the tests'
+// grid ends with "Notes", the texts of the test's plausibility notes.
 const std::vector<std::string>& HistoryGridColumns();
 const std::vector<std::string>& HistoryDetailGridColumns();
 // Every MyBenchmarks row in UID order, and the MyBenchmarksData rows of one.

@@ -75,6 +75,21 @@ TEST_F(RunSequenceTest, EveryTestIsAnnouncedAsItStartsAndEnds) {
   EXPECT_EQ(host.TestEvents(), expected);
 }
 
+// A window marks a test's row by its notes: they are told while the test
+// runs, after its start and before its end, the nested creation of the
+// test file with its own. A tmpfs gives every result the RAM-backed note.
+TEST_F(RunSequenceTest, ANotedTestIsToldItsNotesBeforeItEnds) {
+  BenchContext context = Context();
+  ASSERT_TRUE(RunTest(context, TestById("4k")));
+  std::vector<std::string> events;
+  for (const testing::RecordingHost::Call& call : host.calls)
+    if (call.kind == "started" || call.kind == "finished" || call.kind == "noted")
+      events.push_back(call.kind + " " + call.target + (call.kind == "noted" ? ": " + call.text : ""));
+  const std::string ram = "figures are memory speed, not a drive's";
+  EXPECT_EQ(events, (std::vector<std::string>{"started 4k", "started seq-write", "noted seq-write: " + ram,
+                                              "finished seq-write", "noted 4k: " + ram, "finished 4k"}));
+}
+
 TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   BenchContext context = Context();
   ASSERT_TRUE(RunFullBenchmark(context, description));

@@ -122,6 +122,31 @@ TEST_F(HistoryChartsTest, RunsOfOneDayAreOneAveragedMbsPointButTwoScorePointsWit
   EXPECT_EQ(Values(mbs.series[4]), (std::vector<double>{2, 10}));
 }
 
+// Each point carries its runs' notes, each text once, in the order stored;
+// a day averaged into one MB/s point carries those of all its runs, and a
+// run left out of the charts brings none.
+TEST_F(HistoryChartsTest, EveryPointCarriesTheNotesOfItsRuns) {
+  const std::string ram = "figures are memory speed, not a drive's";
+  const std::string link = "faster than the drive's link: cached or compressed";
+  const std::string cache = "the host may cache";
+  const int64_t morning = seed.AddRun("A", testing::Day(1, "09:00:00.000"), 100);
+  seed.AddNote(morning, "Full, 4MB Seq read", "ram-backed", ram);
+  seed.AddNote(morning, "Full, 4MB Seq read", "above-link", link);
+  seed.AddNote(morning, "Full, 4KB random", "ram-backed", ram);
+  const int64_t evening = seed.AddRun("A", testing::Day(1, "18:30:00.000"), 300);
+  seed.AddNote(evening, "Full, 4KB random", "host-cache", cache);
+  seed.AddRun("A", testing::Day(2), 1000);
+  seed.AddRun("A", testing::Day(3), 1000);
+  const int64_t stopped = seed.AddRun("A", testing::Day(3, "11:00:00.000"), 5, /*complete=*/false);
+  seed.AddNote(stopped, "Full, 4KB random", "ram-backed", ram);
+  seed.AddNote(seed.AddRun("B", testing::Day(2), 10), "Full, 4KB random", "host-cache", cache);
+
+  using Texts = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(PointsOverTime(sql(), "A").notes, (Texts{{ram, link}, {cache}, {}, {}}));
+  EXPECT_EQ(PerformanceOverTime(sql(), "A").notes, (Texts{{ram, link, cache}, {}, {}}));
+  EXPECT_EQ(PointsOverTime(sql(), "B").notes, (Texts{{cache}}));
+}
+
 TEST_F(HistoryChartsTest, IncompleteRunsAreLeftOutOfEveryChart) {
   seed.AddRun("A", testing::Day(1), 100);
   seed.AddRun("A", testing::Day(1, "11:00:00.000"), 5, /*complete=*/false);  // same day: would halve the average
@@ -195,7 +220,26 @@ TEST_F(HistoryChartsTest, HistoryGridsShowFiguresWithFixedDecimals) {
   EXPECT_EQ(qd16[column(details, "MB_read")], "395.1");         // MB/s x 8
   EXPECT_EQ(qd16[column(details, "RespTime_Min_ms")], "");      // NULL stays empty
   EXPECT_EQ(qd16[column(details, "BlockSize")], "4096");
+  EXPECT_EQ(qd16[column(details, "Notes")], "");
   EXPECT_TRUE(HistoryTests(sql(), uid + 1).empty());
+}
+
+// The tests' grid shows each test's notes once, in the order stored, also on
+// both rows of a Description a run stores twice; another run's stay its own.
+TEST_F(HistoryChartsTest, TheTestsGridShowsEachTestsNotes) {
+  const int64_t uid = seed.AddRun("A", testing::Day(1), 100);
+  const int64_t other = seed.AddRun("A", testing::Day(2), 100);
+  seed.AddNote(uid, "Full, 4MB Seq write", "ram-backed", "figures are memory speed, not a drive's");
+  seed.AddNote(uid, "Full, 4MB Seq write", "above-link", "faster than the drive's link: cached or compressed");
+  seed.AddNote(uid, "Full, 4MB Seq write", "ram-backed", "figures are memory speed, not a drive's");
+  seed.AddNote(other, "Full, 4KB random", "host-cache", "the host may cache");
+  const std::vector<std::string>& columns = store::HistoryDetailGridColumns();
+  const size_t notes = size_t(std::find(columns.begin(), columns.end(), "Notes") - columns.begin());
+  const std::string both =
+      "figures are memory speed, not a drive's; faster than the drive's link: cached or compressed";
+  std::vector<std::string> shown;
+  for (const std::vector<std::string>& test : HistoryTests(sql(), uid)) shown.push_back(test.at(notes));
+  EXPECT_EQ(shown, (std::vector<std::string>{both, "", "", "", "", "", "", both, ""}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "store/database.h"
 #include "store/history_statements.h"
+#include "store/note_statements.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +75,11 @@ class HistorySeed {
     return uid;
   }
 
+  // A plausibility note stored with run `uid`, as a run stores it.
+  void AddNote(int64_t uid, const std::string& test, const std::string& code, const std::string& text) {
+    store::InsertBenchmarkNote(sql(), uid, {test, code, text});
+  }
+
   std::string volume = "/mnt/bench";
   TempDir dir{"zv-charts"};
   RecordingHost host;
@@ -90,13 +96,18 @@ inline std::string Day(int day, const char* time = "10:00:00.000") {
 }
 
 // A drive's history as a user collects it: fifteen runs over five weeks
-// with a 9 % drop, two runs on its last day, a stopped run, and another
-// drive.
+// with a 9 % drop, one run made in a virtual machine (noted), two runs on
+// its last day, a stopped run, and another drive.
 // READ, WRITE and the random reads differ by up to a factor of 200.
 inline void SeedSeveralRuns(HistorySeed& seed) {
   seed.AddRun("Crucial MX500 1TB", Day(20), 512);
   const double rates[] = {531, 528, 540, 536, 487, 489, 533, 538, 529, 541, 544, 537, 546, 539};
-  for (int i = 0; i < 14; ++i) seed.AddRun("Samsung SSD 860 EVO 500GB", Day(1 + 2 * i + (i > 6 ? 4 : 0)), rates[i]);
+  for (int i = 0; i < 14; ++i) {
+    const int64_t uid = seed.AddRun("Samsung SSD 860 EVO 500GB", Day(1 + 2 * i + (i > 6 ? 4 : 0)), rates[i]);
+    if (i == 9)
+      for (const char* test : {"Full, 4MB Seq read", "Full, 4KB random"})
+        seed.AddNote(uid, test, "host-cache", "the host may cache");
+  }
   seed.AddRun("Samsung SSD 860 EVO 500GB", Day(31, "18:45:10.000"), 548);
   seed.AddRun("Samsung SSD 860 EVO 500GB", Day(34), 12, /*complete=*/false);
 }

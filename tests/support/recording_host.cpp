@@ -48,6 +48,12 @@ void RecordingHost::TestFinished(std::string_view id, bool measured) {
   calls.push_back({"finished", std::string(id), measured ? "measured" : "failed"});
 }
 
+void RecordingHost::TestNoted(std::string_view id, const std::vector<std::string>& texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += (joined.empty() ? "" : "\n") + text;
+  calls.push_back({"noted", std::string(id), joined});
+}
+
 std::vector<std::string> RecordingHost::TestEvents() const {
   std::vector<std::string> out;
   for (const Call& c : calls) {

@@ -12,7 +12,8 @@ namespace zv::testing {
 class RecordingHost : public Host {
  public:
   struct Call {
-    // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump", "started", "finished"
+    // "status", "caption", "hint", "fill", "color", "message", "error", "ask", "pump", "started", "finished",
+    // "noted" (its text the note texts, one a line)
     std::string kind;
     std::string target;  // a cell's control name, or the question's title
     std::string text;
@@ -32,6 +33,7 @@ class RecordingHost : public Host {
   void TestStarted(std::string_view id) override;
   // Recorded with the text "measured" or "failed".
   void TestFinished(std::string_view id, bool measured) override;
+  void TestNoted(std::string_view id, const std::vector<std::string>& texts) override;
 
   // Latest values per cell, by the cell or its control name.
   std::string Caption(const std::string& cell) const;

@@ -6,7 +6,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,9 +17,11 @@
 #include <QLineSeries>
 #include <QPolarChart>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -33,6 +37,12 @@
 
 namespace zv::ui {
 namespace {
+
+// Warning yellow in a dark outline: it reads on the chart's white and on
+// every line colour, none of which is yellow; slightly translucent, so the
+// run's own point shows inside.
+const QColor kNotedFill(255, 221, 0, 200);
+const QColor kNotedBorder(110, 80, 0);
 
 // An axis keeps one category per distinct text, but a date repeats on a
 // day with two runs: each repeat gets zero-width spaces to stay its own.
@@ -83,6 +93,41 @@ void FitCategoryLabels(QChart& chart, QBarCategoryAxis& dates) {
   if (dates.labelsAngle() != angle) dates.setLabelsAngle(angle);
 }
 
+// The runs whose figures got plausibility notes: a warning-coloured
+// triangle around each of their points (a series of its own, "Noted", only
+// when there are such runs), and the notes' texts while the pointer rests
+// on one.
+void MarkNotedRuns(QChart& chart, const charts::LineChartData& data, QBarCategoryAxis& dates, QValueAxis& values) {
+  auto* noted = new QScatterSeries;
+  QHash<int, QString> tips;
+  for (size_t i = 0; i < data.notes.size(); ++i) {
+    if (data.notes[i].empty()) continue;
+    QStringList lines{ToQString(data.categories[i])};
+    for (const std::string& text : data.notes[i]) lines.append(ToQString(text));
+    tips.insert(int(i), lines.join('\n'));
+    for (const charts::LineSeries& line : data.series)
+      if (i < line.values.size() && line.values[i]) noted->append(double(i), *line.values[i]);
+  }
+  if (noted->count() == 0) {
+    delete noted;
+    return;
+  }
+  noted->setName("Noted");
+  noted->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+  noted->setMarkerSize(14);
+  noted->setColor(kNotedFill);
+  noted->setBorderColor(kNotedBorder);
+  chart.addSeries(noted);
+  noted->attachAxis(&dates);
+  noted->attachAxis(&values);
+  QObject::connect(noted, &QXYSeries::hovered, noted, [tips](const QPointF& point, bool entered) {
+    if (entered)
+      QToolTip::showText(QCursor::pos(), tips.value(qRound(point.x())));
+    else
+      QToolTip::hideText();
+  });
+}
+
 void FillLineChart(QChart& chart, const charts::LineChartData& data, const QString& left_title) {
   chart.removeAllSeries();
   for (QAbstractAxis* axis : chart.axes()) {
@@ -110,6 +155,7 @@ void FillLineChart(QChart& chart, const charts::LineChartData& data, const QStri
     series->attachAxis(dates);
     series->attachAxis(values);
   }
+  MarkNotedRuns(chart, data, *dates, *values);
   RangeFromZero(*values, highest);
   FitCategoryLabels(chart, *dates);
 }

@@ -81,12 +81,14 @@ QWidget* BenchmarksPage::BuildColumn(const QString& title, const QString& mb_hea
                   new ResultCell(ObjectName(test.cells.response_time), ToQString(bench::kNoResponseTime), box),
                   new ResultCell(ObjectName(test.cells.mb), none, box),
                   new ResultCell(ObjectName(test.cells.iops), none, box),
-                  new ResultCell(ObjectName(test.cells.mbs), none, box)};
+                  new ResultCell(ObjectName(test.cells.mbs), none, box),
+                  new NoteMark(test.cells.mbs, box)};
     grid->addWidget(button, row + 1, 0);
     grid->addWidget(cells.resp, row + 1, 1);
     grid->addWidget(cells.mb, row + 1, 2);
     grid->addWidget(cells.iops, row + 1, 3);
     grid->addWidget(cells.mbs, row + 1, 4);
+    grid->addWidget(cells.notes, row + 1, 5);
     rows.append(cells);
     ++row;
   }

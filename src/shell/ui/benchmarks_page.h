@@ -13,12 +13,13 @@
 #include "bench/catalog.h"
 #include "bench/run_progress.h"
 #include "bench/scores.h"
+#include "widgets/note_mark.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {
 
-// One test's row: its button and its result cells (response time, MB,
-// IOPS, MB/s).
+// One test's row: its button, its result cells (response time, MB, IOPS,
+// MB/s) and the mark of its figures' notes.
 struct CellRow {
   const bench::BenchTest* test;
   QPushButton* button;
@@ -26,6 +27,7 @@ struct CellRow {
   ResultCell* mb;
   ResultCell* iops;
   ResultCell* mbs;
+  NoteMark* notes;
 };
 
 class BenchmarksPage : public QWidget {

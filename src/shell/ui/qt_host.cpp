@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <chrono>
 
+#include "bench/catalog.h"
+#include "widgets/note_mark.h"
 #include "widgets/result_cell.h"
 
 namespace zv::ui {
@@ -114,6 +116,7 @@ void QtHost::RequestStop() {
 }
 
 void QtHost::TestStarted(std::string_view id) {
+  MarkNotes(id, {});
   progress_.Started(id, NowMs());
   if (progress_changed_) progress_changed_();
 }
@@ -121,6 +124,23 @@ void QtHost::TestStarted(std::string_view id) {
 void QtHost::TestFinished(std::string_view id, bool /*measured*/) {
   progress_.Finished(id);
   if (progress_changed_) progress_changed_();
+}
+
+void QtHost::TestNoted(std::string_view id, const std::vector<std::string>& texts) {
+  QStringList shown;
+  for (const std::string& text : texts) shown.append(ToQString(text));
+  MarkNotes(id, shown);
+}
+
+// The mark sits beside the row's MB/s cell, which a window without the row
+// doesn't have.
+void QtHost::MarkNotes(std::string_view id, const QStringList& texts) {
+  const bench::BenchTest* test = bench::FindBenchTest(id);
+  QWidget* cell = test ? Find(test->cells.mbs) : nullptr;
+  if (cell == nullptr) return;
+  if (auto* mark = cell->parentWidget()->findChild<NoteMark*>(NoteMark::NameFor(test->cells.mbs),
+                                                              Qt::FindDirectChildrenOnly))
+    mark->setTexts(texts);
 }
 
 int64_t QtHost::NowMs() {

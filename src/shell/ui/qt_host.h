@@ -9,6 +9,7 @@
 #include <functional>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "bench/run_progress.h"
@@ -47,6 +48,8 @@ class QtHost : public Host {
   // start and end is told to `changed` (the page showing it).
   void TestStarted(std::string_view id) override;
   void TestFinished(std::string_view id, bool measured) override;
+  // The mark beside the test's row; a start takes it away.
+  void TestNoted(std::string_view id, const std::vector<std::string>& texts) override;
   bench::RunProgress& progress() { return progress_; }
   void OnProgress(std::function<void()> changed) { progress_changed_ = std::move(changed); }
   // The monotonic clock the progress is kept in.
@@ -58,6 +61,8 @@ class QtHost : public Host {
   bool stop_requested_ = false;
   bench::RunProgress progress_;
   std::function<void()> progress_changed_;
+
+  void MarkNotes(std::string_view id, const QStringList& texts);
 };
 
 }  // namespace zv::ui

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QColor>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -148,6 +149,34 @@ TEST(ChartExport, DrawsTheChartTheWindowShows) {
   EXPECT_EQ(first.size(), named.size());
   EXPECT_NE(first, named);  // Crucial, listed first, has one run; the Samsung fifteen
   EXPECT_TRUE(host.Errors().empty());
+}
+
+// Pixels of the noted runs' yellow marks (over white or over a line).
+int YellowPixels(const QImage& picture) {
+  int yellow = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      yellow += pixel.red() > 230 && pixel.green() > 200 && pixel.blue() < 110;
+    }
+  return yellow;
+}
+
+// The exported chart marks the noted runs as the window does.
+TEST(ChartExport, MarksTheNotedRuns) {
+  HistorySeed seed;
+  RecordingHost host;
+  for (int day = 1; day <= 4; ++day) seed.AddRun("A", Day(day), 100 * day);
+  const QString path = QString::fromStdString(seed.dir.File("points.png"));
+  for (const charts::HistoryChart chart : {charts::HistoryChart::Points, charts::HistoryChart::Mbs}) {
+    ASSERT_EQ(ui::ExportChartPicture(seed.sql(), host, chart, "A", path), "");
+    EXPECT_EQ(YellowPixels(QImage(path)), 0);
+  }
+  seed.AddNote(seed.AddRun("A", Day(5), 500), "Full, 4KB random", "host-cache", "the host may cache");
+  for (const charts::HistoryChart chart : {charts::HistoryChart::Points, charts::HistoryChart::Mbs}) {
+    ASSERT_EQ(ui::ExportChartPicture(seed.sql(), host, chart, "A", path), "");
+    EXPECT_GT(YellowPixels(QImage(path)), 100);
+  }
 }
 
 }  // namespace

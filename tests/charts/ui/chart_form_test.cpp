@@ -17,7 +17,9 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QTabWidget>
+#include <QScatterSeries>
 #include <QTableView>
+#include <QToolTip>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
@@ -232,7 +234,7 @@ TEST_F(ChartFormTest, EverySeriesIsDrawnInsideItsPlotOnAxesFromZero) {
     const bool radar = view == form.radarView();
     int points = 0;
     for (QAbstractSeries* abstract : chart->series()) {
-      auto* series = qobject_cast<QLineSeries*>(abstract);
+      auto* series = qobject_cast<QXYSeries*>(abstract);  // the lines, and the marks of noted runs
       if (!series->isVisible()) continue;  // the radar's switched-off writes are not drawn
       SCOPED_TRACE(series->name().toStdString());
       double lowest = values->max();
@@ -249,6 +251,66 @@ TEST_F(ChartFormTest, EverySeriesIsDrawnInsideItsPlotOnAxesFromZero) {
     }
     EXPECT_GE(points, radar ? 7 : 30);
   }
+}
+
+// The points of `view`'s line series at the categories `at`, in the order
+// of x.
+QList<QPointF> PointsAt(QChartView* view, const QList<int>& at) {
+  QList<QPointF> points;
+  for (QAbstractSeries* abstract : view->chart()->series())
+    if (auto* line = qobject_cast<QLineSeries*>(abstract))
+      for (const QPointF& point : line->points())
+        if (at.contains(qRound(point.x()))) points.append(point);
+  std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+  return points;
+}
+
+QScatterSeries* NotedSeries(QChartView* view) {
+  for (QAbstractSeries* series : view->chart()->series())
+    if (series->name() == "Noted") return qobject_cast<QScatterSeries*>(series);
+  return nullptr;
+}
+
+// A run with notes is marked at each of its points, and only such a run; a
+// day averaged into one MB/s point is marked for a noted run of that day.
+// Resting on a mark shows its date and the notes' texts.
+TEST_F(ChartFormTest, NotedRunsAreMarkedAtEveryPointWithTheirNotesOnHover) {
+  const std::string link = "faster than the drive's link: cached or compressed";
+  seed.AddNote(seed.AddRun("A", Day(1), 100), "Full, 4KB random", "ram-backed",
+               "figures are memory speed, not a drive's");
+  seed.AddRun("A", Day(2), 200);
+  seed.AddRun("A", Day(3, "09:00:00.000"), 300);
+  const int64_t noted = seed.AddRun("A", Day(3, "18:00:00.000"), 400);
+  seed.AddNote(noted, "Full, 4MB Seq read", "above-link", link);
+  seed.AddNote(noted, "Full, 4MB Seq write", "above-link", link);
+  seed.AddRun("B", Day(1), 100);
+  TChartForm_test1 form(seed.sql(), host);
+
+  const struct {
+    QChartView* view;
+    QList<int> noted;
+  } cases[] = {{form.pointsView(), {0, 3}}, {form.performanceView(), {0, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.view->objectName().toStdString());
+    QScatterSeries* marks = NotedSeries(c.view);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(Names(c.view).last(), "Noted");
+    QList<QPointF> marked = marks->points();
+    std::stable_sort(marked.begin(), marked.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    EXPECT_EQ(marked, PointsAt(c.view, c.noted));
+  }
+
+  form.show();
+  QScatterSeries* marks = NotedSeries(form.pointsView());
+  emit marks->hovered(marks->points().last(), true);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "01/03/26 18:00\n" + QString::fromStdString(link));
+  emit marks->hovered(marks->points().last(), false);
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+
+  form.driveSelector()->setCurrentText("B");
+  EXPECT_EQ(NotedSeries(form.pointsView()), nullptr);
+  EXPECT_EQ(Names(form.performanceView()), (QStringList{"READ", "WRITE", "RR 4K QD16", "RR 4K QD4", "RR 4K QD1"}));
 }
 
 // "mm/dd/yy hh:nn" under each of 30 runs doesn't fit side by side: the

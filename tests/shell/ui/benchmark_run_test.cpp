@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -140,6 +141,8 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
             "gui: Read 1,234.50 Write 100.25 Total :1,334.75 (Samsung SSD 850 EVO 250GB/EMT01B6Q)");
 }
 
+const QString kRamBacked = "figures are memory speed, not a drive's";
+
 // The README's screenshots come from this run when ZV_SCREENSHOT (and
 // ZV_SCREENSHOT_DARK, in a dark scheme) name files (run under Xvfb with
 // QT_QPA_PLATFORM=xcb).
@@ -162,6 +165,9 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
       for (ui::ResultCell* cell : {row.mb, row.iops, row.mbs})
         EXPECT_NE(cell->caption(), "--") << cell->objectName().toStdString();
       EXPECT_EQ(row.mbs->fill(), kColorCellDone);
+      // A tmpfs: every figure is memory speed, and its row says so.
+      EXPECT_FALSE(row.notes->isHidden()) << row.mbs->objectName().toStdString();
+      EXPECT_EQ(row.notes->toolTip(), kRamBacked) << row.mbs->objectName().toStdString();
     }
   }
   for (ui::ResultCell* score : {page->read_score, page->write_score, page->total_score})
@@ -273,6 +279,67 @@ TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
   }
   EXPECT_TRUE(page->read_score->toolTip().contains("4.5 × 4K read MB/s")) << page->read_score->toolTip().toStdString();
   EXPECT_TRUE(page->write_score->toolTip().contains("3 × 4K QD16 write MB/s"));
+}
+
+// The geometry of every result cell of the page.
+QList<QRect> CellGeometries(ui::BenchmarksPage& page) {
+  QList<QRect> geometries;
+  for (const auto* rows : {&page.read_rows, &page.write_rows})
+    for (const ui::CellRow& row : *rows)
+      for (QWidget* cell : {row.resp, row.mb, row.iops, row.mbs}) geometries.append(cell->geometry());
+  return geometries;
+}
+
+// A single test marks the rows it measured, its test file's creation among
+// them, and no other; the mark leaves its row when the test runs again and
+// comes back with the new figures' notes, and neither moves a cell.
+TEST(BenchmarkRun, ANotedResultsRowShowsAWarningWithItsNotes) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  ShortenRuns(f.app.settings);
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  const ui::CellRow& read_4k = page->read_rows[1];
+  const ui::CellRow& seq_write = page->write_rows[0];
+  read_4k.button->click();
+
+  for (const ui::CellRow* row : {&read_4k, &seq_write}) {
+    EXPECT_FALSE(row->notes->isHidden()) << row->test->id;
+    EXPECT_EQ(row->notes->toolTip(), kRamBacked) << row->test->id;
+    // The whole icon, at the style's small icon size, within its row.
+    EXPECT_EQ(row->notes->pixmap().deviceIndependentSize().toSize(),
+              QSize(row->notes->height(), row->notes->height()));
+    EXPECT_GE(row->notes->height(), 12);
+    EXPECT_LE(row->notes->height(), row->mbs->height());
+  }
+  for (const auto* rows : {&page->read_rows, &page->write_rows})
+    for (const ui::CellRow& row : *rows)
+      if (&row != &read_4k && &row != &seq_write) {
+        EXPECT_TRUE(row.notes->isHidden()) << row.test->id;
+        EXPECT_EQ(row.notes->toolTip(), "") << row.test->id;
+      }
+
+  bool hidden_while_running = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout,
+                   [&] { hidden_while_running |= f.window->Busy() && read_4k.notes->isHidden(); });
+  probe.start(0);
+  read_4k.button->click();
+  probe.stop();
+  EXPECT_TRUE(hidden_while_running);
+  EXPECT_FALSE(read_4k.notes->isHidden());
+
+  QApplication::processEvents();
+  const QList<QRect> marked = CellGeometries(*page);
+  f.window->host().TestStarted("4k");
+  f.window->host().TestStarted("seq-write");
+  QApplication::processEvents();
+  EXPECT_TRUE(read_4k.notes->isHidden());
+  EXPECT_EQ(CellGeometries(*page), marked);
+  f.window->host().TestNoted("seq-write", {"one", "two"});
+  QApplication::processEvents();
+  EXPECT_EQ(seq_write.notes->toolTip(), "one\ntwo");
+  EXPECT_EQ(CellGeometries(*page), marked);
 }
 
 // A test that leaves its file behind used space: the drive's label says so
