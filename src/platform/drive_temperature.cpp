@@ -70,4 +70,10 @@ std::optional<DriveTemperature> ReadDriveTemperature(const std::string& sensor) 
   return DriveTemperature{*celsius, Millidegrees(sensor + "/temp1_max")};
 }
 
+std::optional<DriveTemperature> Hotter(const std::optional<DriveTemperature>& a,
+                                       const std::optional<DriveTemperature>& b) {
+  if (!a) return b;
+  return b && b->celsius > a->celsius ? b : a;
+}
+
 }  // namespace zv

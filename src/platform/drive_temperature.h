@@ -23,4 +23,8 @@ std::string FindTemperatureSensor(const std::string& kernel_name, const std::str
 // is gone or holds no number. Cheap: two small reads, for use between tests.
 std::optional<DriveTemperature> ReadDriveTemperature(const std::string& sensor);
 
+// The hotter of two readings, either of which may be missing.
+std::optional<DriveTemperature> Hotter(const std::optional<DriveTemperature>& a,
+                                       const std::optional<DriveTemperature>& b);
+
 }  // namespace zv
