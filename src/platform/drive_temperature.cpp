@@ -18,12 +18,13 @@ bool HasReading(const std::string& folder) { return StatusOf(folder + "/temp1_in
 // The hwmon folders with a reading among the entries of `folder` named
 // hwmon<N>, or inside its "hwmon" class folder (how a device that is no
 // class device of its own, a SCSI disk's, holds them).
-std::string SensorIn(const std::string& folder) {
+std::string SensorIn(const std::string& folder, bool class_folder_too = true) {
   for (const std::string& name : FolderEntryNames(folder)) {
     if (!StartsWith(name, "hwmon")) continue;
     const std::string path = folder + "/" + name;
     if (name == "hwmon") {
-      if (std::string inner = SensorIn(path); !inner.empty()) return inner;
+      if (!class_folder_too) continue;
+      if (std::string inner = SensorIn(path, false); !inner.empty()) return inner;
     } else if (HasReading(path)) {
       return path;
     }
@@ -33,15 +34,18 @@ std::string SensorIn(const std::string& folder) {
 
 std::optional<double> Millidegrees(const std::string& path) {
   const std::optional<std::string> text = ReadSmallFile(path);
-  if (!text) return std::nullopt;
-  const std::string value = Trimmed(*text);
-  long long milli = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milli);
-  if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-  return static_cast<double>(milli) / 1000.0;
+  return text ? ParseMillidegrees(*text) : std::nullopt;
 }
 
 }  // namespace
+
+std::optional<double> ParseMillidegrees(std::string_view text) {
+  const std::string value = Trimmed(text);
+  long long milli = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milli);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return static_cast<double>(milli) / 1000.0;
+}
 
 std::string FindTemperatureSensor(const std::string& kernel_name, const std::string& root) {
   if (kernel_name.empty() || kernel_name.find('/') != std::string::npos) return {};
@@ -53,13 +57,6 @@ std::string FindTemperatureSensor(const std::string& kernel_name, const std::str
   for (const std::string& name : FolderEntryNames(device))
     if (StartsWith(name, "nvme"))
       if (std::string sensor = SensorIn(device + "/" + name); !sensor.empty()) return sensor;
-  // Else any sensor whose device is this disk's.
-  const std::string resolved = ResolvedPath(device);
-  const std::string hwmon = (sys / "class/hwmon").string();
-  for (const std::string& name : FolderEntryNames(hwmon)) {
-    const std::string path = hwmon + "/" + name;
-    if (ResolvedPath(path + "/device") == resolved && HasReading(path)) return path;
-  }
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zv {
 
@@ -14,6 +15,10 @@ struct DriveTemperature {
   // The drive's warning threshold (temp1_max); unset when it reports none.
   std::optional<double> warning_celsius;
 };
+
+// A hwmon temperature file's text ("41850\n", millidegrees Celsius) in
+// degrees; unset for anything but one whole number, blanks around it.
+std::optional<double> ParseMillidegrees(std::string_view text);
 
 // The hwmon folder of the disk `kernel_name` ("nvme0n1", "sda") with a
 // temperature reading, as a path including `root`; "" when it has none.

@@ -1,5 +1,6 @@
 #include "plausibility/rules.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -98,8 +99,16 @@ double PartRate(std::span<const double> rates) {
   return inverse > 0 ? static_cast<double>(rates.size()) / inverse : 0;
 }
 
+double Median(std::span<const double> values) {
+  std::vector<double> sorted(values.begin(), values.end());
+  std::sort(sorted.begin(), sorted.end());
+  const size_t half = sorted.size() / 2;
+  return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+}
+
 // The split of the write into an earlier and a later part where the later
 // fell furthest below the earlier, noted when it ran at under half its rate.
+// Its typical step must have fallen as far: one slow step is no drop.
 std::string UnstableWrite(std::string_view text, const DriveFacts&, const JudgedTest& test) {
   const std::span<const double> rates = test.course.write_mbs;
   if (rates.size() < 2 * kMinRateSteps || test.course.write_step_bytes <= 0) return {};
@@ -107,7 +116,7 @@ std::string UnstableWrite(std::string_view text, const DriveFacts&, const Judged
   size_t split = 0;
   for (size_t k = kMinRateSteps; k + kMinRateSteps <= rates.size(); ++k) {
     const double before = PartRate(rates.first(k)), after = PartRate(rates.subspan(k));
-    if (after > 0 && before / after > worst) {
+    if (after > 0 && before / after > worst && Median(rates.first(k)) > 2 * Median(rates.subspan(k))) {
       worst = before / after;
       split = k;
       from = before;
@@ -121,7 +130,7 @@ std::string UnstableWrite(std::string_view text, const DriveFacts&, const Judged
                        {'Z', FormatShortest(std::round(gib * 1000) / 1000)}});
 }
 
-std::string Degrees(double celsius) { return FormatShortest(std::round(celsius * 10) / 10); }
+std::string Degrees(double celsius) { return FormatFixed(celsius, 0); }
 
 std::string Throttling(std::string_view text, const DriveFacts&, const JudgedTest& test) {
   const std::optional<DriveTemperature>& reading = test.temperature;
@@ -155,7 +164,8 @@ constexpr std::array<Rule, 7> kRules{{
      UnstableIops},
     {"unstable-write", "rate fell from X to Y after Z GiB",
      "the MB/s of each 128 MiB of the sequential write that makes a test file, at least 4 of them; noted where "
-     "the rest of the write ran at under half the rate of what came before, each part 256 MiB or more",
+     "the rest of the write ran at under half the rate of what came before, and so did its median step, each "
+     "part 256 MiB or more",
      UnstableWrite},
     {"throttling", "the drive reached N °C, above its warning threshold of M °C: it may have throttled",
      "the temperature of the drive's hwmon sensor (temp1_input: NVMe controllers register one, SATA disks "
