@@ -149,8 +149,9 @@ constexpr std::array<Rule, 7> kRules{{
      "VMware, Msft Virtual); for a loop device, also the drive holding its backing file",
      Fixed<HostMayCache>},
     {"compressing-fs", "compressible data on a compressing file system",
-     "the mount options (btrfs compress= or compress-force=, f2fs compress_algorithm=) or the type zfs, "
-     "of the file system or, for a loop device, of the one holding its backing file, and a test-data "
+     "the mount options (btrfs compress= or compress-force=, f2fs compress_algorithm=), btrfs's compression "
+     "property of the test folder (the btrfs.compression attribute or the inode flag FS_COMPR_FL) or the type "
+     "zfs, of the file system or, for a loop device, of the one holding its backing file, and a test-data "
      "compression level under 100 %",
      Fixed<CompressibleOnCompressing>},
     {"above-link", "faster than the drive's link: cached or compressed",

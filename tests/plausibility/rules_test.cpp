@@ -30,6 +30,17 @@ std::vector<std::string> Codes(const std::vector<Note>& notes) {
   return codes;
 }
 
+// `notes` is the one note `code` with `text`, or none for a `text` of "".
+void ExpectOneNoteOrNone(const std::vector<Note>& notes, const char* code, const char* text, const char* what) {
+  if (*text == '\0') {
+    EXPECT_TRUE(notes.empty()) << what << ": " << (notes.empty() ? "" : notes[0].text);
+    return;
+  }
+  ASSERT_EQ(notes.size(), 1u) << what;
+  EXPECT_EQ(notes[0].code, code) << what;
+  EXPECT_EQ(notes[0].text, text) << what;
+}
+
 TEST(PlausibilityRules, RecordedDrivesGetTheNotesOfTheirFacts) {
   using Codes_ = std::vector<std::string>;
   struct Case {
@@ -115,14 +126,7 @@ TEST(PlausibilityRules, PerSecondIopsThatVaryByMoreThanAQuarterAreNoted) {
   for (const auto& c : cases) {
     JudgedTest test{"Full, 4KB random QD4", 200, 5};
     test.course.iops_per_second = c.iops;
-    const std::vector<Note> notes = Judge(DriveFacts{}, test);
-    if (*c.text == '\0') {
-      EXPECT_TRUE(notes.empty()) << c.what << ": " << (notes.empty() ? "" : notes[0].text);
-      continue;
-    }
-    ASSERT_EQ(notes.size(), 1u) << c.what;
-    EXPECT_EQ(notes[0].code, "unstable-iops");
-    EXPECT_EQ(notes[0].text, c.text) << c.what;
+    ExpectOneNoteOrNone(Judge(DriveFacts{}, test), "unstable-iops", c.text, c.what);
   }
 }
 
@@ -151,14 +155,7 @@ TEST(PlausibilityRules, ASequentialWriteThatFallsToUnderHalfItsRateIsNoted) {
     JudgedTest test{"Full, 4MB Seq write", 900, 5};
     test.course.write_mbs = c.mbs;
     test.course.write_step_bytes = kStep;
-    const std::vector<Note> notes = Judge(DriveFacts{}, test);
-    if (*c.text == '\0') {
-      EXPECT_TRUE(notes.empty()) << c.what << ": " << (notes.empty() ? "" : notes[0].text);
-      continue;
-    }
-    ASSERT_EQ(notes.size(), 1u) << c.what;
-    EXPECT_EQ(notes[0].code, "unstable-write");
-    EXPECT_EQ(notes[0].text, c.text) << c.what;
+    ExpectOneNoteOrNone(Judge(DriveFacts{}, test), "unstable-write", c.text, c.what);
   }
 }
 
