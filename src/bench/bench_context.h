@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "bench/scores.h"
 #include "core/host.h"
 #include "core/run_settings.h"
+#include "platform/drive_temperature.h"
 #include "plausibility/rules.h"
 #include "store/history_statements.h"
 #include "testfiles/test_files.h"
@@ -47,6 +49,8 @@ struct TestResult {
   std::string failure{};
   // What the plausibility rules say of the figures, judged when recorded.
   std::vector<plausibility::Note> notes{};
+  // The samples the test took along its run, for the rules that judge them.
+  plausibility::RunCourse course{};
 };
 
 struct BenchContext {
@@ -69,17 +73,29 @@ struct BenchContext {
   // Of the drive holding the benchmark folder, read when the first result
   // is judged.
   std::optional<plausibility::DriveFacts> drive_facts{};
+  // The hottest reading of that drive's sensor since the test going began.
+  std::optional<DriveTemperature> hottest{};
 
   store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
   TestFileContext TestFiles() {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
-            [this](const store::BenchmarkDetailRow& row) { Record({row, std::nullopt, {}}); }};
+            [this](const store::BenchmarkDetailRow& row, std::span<const double> step_mbs) {
+              TestResult result;
+              result.row = row;
+              result.course.write_mbs.assign(step_mbs.begin(), step_mbs.end());
+              result.course.write_step_bytes = kSeqWriteRateStep;
+              Record(result);
+            }};
   }
   // Stores the row and its notes when a history row is open, and keeps the
   // result as Keep does.
   void Record(const TestResult& result);
   // Judges the result against its drive and keeps it, stored or not.
   const TestResult& Keep(TestResult result);
+  // The facts of the drive holding the benchmark folder, read once.
+  const plausibility::DriveFacts& Facts();
+  // Reads the drive's temperature into `hottest`; a test's start begins anew.
+  void ReadTemperature(bool test_starts);
   // A test that measured nothing: a result with its reason, never stored,
   // counted as a failure.
   void Fail(std::string description, std::string reason);
@@ -87,6 +103,7 @@ struct BenchContext {
   // when it measured.
   template <typename Measure>
   bool Announced(const BenchTest& test, Measure&& measure) {
+    ReadTemperature(true);
     host.TestStarted(test.id);
     bool measured = false;
     try {

@@ -49,6 +49,7 @@ TestResult ShowQueueDepthResult(Host& host, const RowCells& cells, const workben
   row.RespTime_Min_ms = static_cast<double>(min_ms);
   row.RespTime_Max_ms = static_cast<double>(max_ms);
   result.latency = ReportedPercentiles(totals.Latency);
+  result.course.iops_per_second = totals.IopsPerSecond;
   return result;
 }
 

@@ -26,9 +26,20 @@ void BenchContext::Record(const TestResult& result) {
       store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
 }
 
-const TestResult& BenchContext::Keep(TestResult result) {
+const plausibility::DriveFacts& BenchContext::Facts() {
   if (!drive_facts) drive_facts = plausibility::ReadDriveFacts(BenchFolder(settings));
-  result.notes = plausibility::Judge(*drive_facts, {result.row.Description, result.row.MBs, settings.CompressionLevel});
+  return *drive_facts;
+}
+
+void BenchContext::ReadTemperature(bool test_starts) {
+  if (test_starts) hottest.reset();
+  hottest = Hotter(hottest, ReadDriveTemperature(Facts().temperature_sensor));
+}
+
+const TestResult& BenchContext::Keep(TestResult result) {
+  ReadTemperature(false);  // the test's end
+  result.notes = plausibility::Judge(Facts(), {result.row.Description, result.row.MBs, settings.CompressionLevel,
+                                                    result.course, hottest});
   if (const BenchTest* test = TestOfDescription(result.row.Description); test && !result.notes.empty()) {
     std::vector<std::string> texts;
     for (const plausibility::Note& note : result.notes) texts.push_back(note.text);

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/result_notes.h"
 #include "cli/session.h"
 #include "core/test_file_action.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
+#include "plausibility/rules.h"
+#include "platform/drive_temperature.h"
 #include "store/settings_table.h"
 #include "testfiles/test_files.h"
 #include "workbench/uring_engine.h"
@@ -81,7 +84,21 @@ void SetRunLength(WorkbenchKind kind, RunSettings& settings, int64_t ms) {
   }
 }
 
-nlohmann::json TotalsJson(const Workbench& bench) {
+// The run as the plausibility rules judge a test: one result whose notes
+// the JSON and the text show as the benchmark's do.
+std::vector<bench::TestResult> JudgedRun(const Workbench& bench, const RunSettings& settings,
+                                         const plausibility::DriveFacts& drive,
+                                         const std::optional<DriveTemperature>& hottest) {
+  const WorkbenchTotals& t = bench.Totals();
+  std::vector<bench::TestResult> judged(1);
+  judged[0].row.Description = bench.Caption();
+  judged[0].course.iops_per_second = t.IopsPerSecond;
+  judged[0].notes = plausibility::Judge(drive, {judged[0].row.Description, static_cast<double>(t.t_MBs),
+                                                settings.CompressionLevel, judged[0].course, hottest});
+  return judged;
+}
+
+nlohmann::json TotalsJson(const Workbench& bench, const std::vector<bench::TestResult>& judged) {
   static const std::map<WorkbenchKind, const char*> kMix{
       {WorkbenchKind::Write, "Write"}, {WorkbenchKind::Read, "Read"}, {WorkbenchKind::Mixed, "Mixed"}};
   const WorkbenchTotals& t = bench.Totals();
@@ -114,6 +131,8 @@ nlohmann::json TotalsJson(const Workbench& bench) {
     out["RespTime_Max_ms"] = nullptr;
   }
   out["Log"] = bench.Log();
+  out["IopsPerSecond"] = t.IopsPerSecond;
+  out["notes"] = NotesJson(judged);
   out["complete"] = true;
   return out;
 }
@@ -131,16 +150,18 @@ bool UsableQueueDepth(CliContext& context, const WorkbenchOptions& options, Work
   return true;
 }
 
-void PrintTotals(CliContext& context, const Workbench& bench) {
+void PrintTotals(CliContext& context, const Workbench& bench, const std::vector<bench::TestResult>& judged) {
   if (context.options.json) {
-    PrintJson(TotalsJson(bench));
+    PrintJson(TotalsJson(bench, judged));
     return;
   }
+  const NoteMarks marks(judged);
   for (const std::string& line : bench.Log()) std::cout << line << '\n';
   std::cout << bench.MBLabel() << '\n'
             << bench.Label2() << '\n'
             << bench.MBsLabel() << '\n'
-            << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << '\n';
+            << "IOPS " << FormatFixed(bench.Totals().t_IOPS, 2) << marks.Mark(&judged[0]) << '\n';
+  marks.PrintTexts(std::cout);
 }
 
 // The engine --engine names. io_uring where the system refuses it is a
@@ -196,18 +217,21 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   }
 
   context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
+  const plausibility::DriveFacts drive = plausibility::ReadDriveFacts(BenchFolder(settings));
+  std::optional<DriveTemperature> hottest = ReadDriveTemperature(drive.temperature_sensor);
   if (!bench.Start(std::move(hold), settings)) {
     // A refused start says why as the last line of its log.
     return ReportIncomplete(context, bench.Log().empty() ? "The workbench did not start." : bench.Log().back());
   }
   workbench::WaitForWorkers(bench, context.host);
   context.host.EndProgress();
+  hottest = Hotter(hottest, ReadDriveTemperature(drive.temperature_sensor));
 
   if (context.host.StopRequested()) return stopped();
   if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) return ReportIncomplete(context, fault);
   if (bench.Totals().TimedRequests == 0)
     return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "No request transferred data."));
-  PrintTotals(context, bench);
+  PrintTotals(context, bench, JudgedRun(bench, settings, drive, hottest));
 }
 
 void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {

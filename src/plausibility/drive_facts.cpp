@@ -1,5 +1,10 @@
 #include "plausibility/drive_facts.h"
 
+#include <filesystem>
+
+#include "platform/compression_property.h"
+#include "platform/drive_temperature.h"
+#include "platform/file_facts.h"
 #include "platform/volumes.h"
 
 namespace zv::plausibility {
@@ -7,6 +12,15 @@ namespace {
 
 bool InMemory(const MountEntry& mount, const std::string& root) {
   return mount.fstype == "tmpfs" || mount.fstype == "ramfs" || DriveTypeOf(mount, root) == DriveType::RamDisk;
+}
+
+// btrfs also compresses by a folder's or file's own property. Read only on
+// the running system: a recorded tree keeps no attributes.
+bool CompressingByProperty(const MountEntry& mount, const std::string& path, const std::string& root) {
+  if (mount.fstype != "btrfs" || root != "/") return false;
+  std::filesystem::path existing(path);
+  while (!StatusOf(existing.string(), true).ok() && existing.has_relative_path()) existing = existing.parent_path();
+  return CompressionPropertySet(existing.string());
 }
 
 // Loop devices stacked deeper than this are not followed: a recorded tree
@@ -19,7 +33,7 @@ DriveFacts ReadFacts(const std::string& path, const std::string& root, int depth
   if (!mount) return facts;
   facts.memory_filesystem = InMemory(*mount, root);
   // zfs compresses per dataset, a property no mount option shows.
-  facts.compressing = mount->fstype == "zfs";
+  facts.compressing = mount->fstype == "zfs" || CompressingByProperty(*mount, path, root);
 
   const StorageInventory storage = ScanStorage(root);
   for (const StorageVolume& volume : storage.volumes) {
@@ -31,8 +45,12 @@ DriveFacts ReadFacts(const std::string& path, const std::string& root, int depth
     facts.model = disk.model;
     facts.link = disk.link;
     facts.loop_direct_io = disk.loop_direct_io;
-    if (disk.loop_backing_file && depth < kMaxLoopDepth)
+    facts.temperature_sensor = FindTemperatureSensor(disk.kernel_name, root);
+    if (disk.loop_backing_file && depth < kMaxLoopDepth) {
       facts.below = std::make_shared<const DriveFacts>(ReadFacts(*disk.loop_backing_file, root, depth + 1));
+      // A loop device warms the disk holding its file.
+      if (facts.temperature_sensor.empty()) facts.temperature_sensor = facts.below->temperature_sensor;
+    }
     break;
   }
   return facts;

@@ -15,6 +15,9 @@ namespace zv::plausibility {
 struct DriveFacts {
   bool memory_filesystem = false;  // tmpfs, ramfs, or one on zram or a RAM disk
   bool compressing = false;        // btrfs or f2fs compression, zfs
+  // The hwmon folder with the temperature of the disk below (for a loop
+  // device, of the disk holding its file); empty when it reports none.
+  std::string temperature_sensor;
   // Of the disk below the file system; empty when there is none (tmpfs).
   std::string driver;  // of its controller: "nvme", "ahci", "virtio_blk", "loop"
   std::string model;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "core/kept_test_files.h"
 #include "core/text_format.h"
@@ -124,9 +125,18 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
   int64_t total = 0;
   int write_errno = -1;  // >= 0 once a write failed
   bool stopped = false;
+  std::vector<double> step_mbs;
+  step_mbs.reserve(static_cast<size_t>(size / kSeqWriteRateStep) + 1);
+  int64_t step_start = QpcNow(), step_end = kSeqWriteRateStep;
   for (;;) {
     const int64_t written = file.WriteAt(data, kBlock4M, total);
     total += written;
+    if (total >= step_end) {
+      const int64_t now = QpcNow();
+      step_mbs.push_back(static_cast<double>(tf::MBs(kSeqWriteRateStep, QpcElapsedMs(step_start, now))));
+      step_start = now;
+      step_end += kSeqWriteRateStep;
+    }
     host.ProcessMessages();
     if (total >= size) break;
     // A drive that refuses one write (a full disk) refuses the rest: waiting
@@ -161,7 +171,7 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
     return false;
   }
 
-  if (context.record) context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs));
+  if (context.record) context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs), step_mbs);
   SleepMs(250);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ inline constexpr std::string_view kSeq64KWriteDescription = "64KB Seq write";
 // How long a creation may write, per GiB of test size.
 inline constexpr int64_t kSeq4MWriteMsPerGiB = 90'000;
 inline constexpr int64_t kSeq64KWriteMsPerGiB = 50'000;
+// A 4 MiB creation times each of these steps of its file on its own, so a
+// rate that falls mid-write shows.
+inline constexpr int64_t kSeqWriteRateStep = 128LL << 20;
 
 // What test-file creation reads and writes besides the file itself.
 struct TestFileContext {
@@ -31,9 +35,9 @@ struct TestFileContext {
   long double& seq_write_points;    // _Seq_Write_Points
   long double& seq_write64_points;  // _Seq_Write64KB_Points
   // Receives the sequential-write figures of every 4 MiB creation that
-  // wrote the whole file; stores them as a detail row while a history row
-  // is open.
-  std::function<void(const store::BenchmarkDetailRow&)> record;
+  // wrote the whole file, and its MB/s in each kSeqWriteRateStep in order;
+  // stores them as a detail row while a history row is open.
+  std::function<void(const store::BenchmarkDetailRow&, std::span<const double> step_mbs)> record;
   // The figures of the last 64 KiB creation that wrote the whole file; that
   // creation stores no history row, so a front end shows them from here.
   std::optional<store::BenchmarkDetailRow> seq64k_row{};

@@ -114,6 +114,8 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
   if (running.empty()) return;
 
   const int64_t run_ticks = plans.front().run_ms * QpcFrequency() / 1000;
+  RunSampler& sampler = reports.Sampler();
+  sampler.Began(static_cast<int>(running.size()));
   const int64_t start = QpcNow();
   for (unsigned i : running) {
     slots[i].outcome.start = start;
@@ -146,6 +148,7 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
         o.request_errno = result < 0 ? -result : 0;
         o.end = now;
         --in_flight;
+        sampler.Ended(1);
         return;
       }
       const int64_t dt = now - s.t0;
@@ -154,14 +157,17 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
       o.bytes += io_size;
       ++o.timed;
       s.latency.Record(dt);  // counter ticks are nanoseconds
+      sampler.Count(tag, o.timed);
       if (go_on && static_cast<double>(o.bytes) < s.plan->cap_bytes) {
         Queue(static_cast<unsigned>(tag));
       } else {
         o.end = now;
         --in_flight;
+        sampler.Ended(1);
       }
     });
   }
+  sampler.Ended(static_cast<int>(in_flight));  // those the ring's failure ends
   if (ring_errno != 0) {
     // The ring itself failed: every slot still going ends on its request.
     const int64_t now = QpcNow();

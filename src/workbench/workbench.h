@@ -66,6 +66,9 @@ struct WorkbenchTotals {
   int32_t WorkersFailed = 0;
   // The first failure's text (a worker's open or request), or a refused start.
   std::string Error;
+  // The IOPS of the run's whole seconds while every worker was timing, in
+  // order; none for a run shorter than two seconds or one a worker left early.
+  std::vector<double> IopsPerSecond;
 };
 
 // What a window does with the workbench's changes; every call arrives on the

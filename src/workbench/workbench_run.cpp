@@ -37,6 +37,8 @@ struct Handover {
 }  // namespace
 
 struct Workbench::Run final : WorkerReports {
+  Run(int workers, int64_t run_ms) : sampler(workers, run_ms) {}
+
   std::mutex lock;
   std::condition_variable handed_over;
   // Guarded by `lock`.
@@ -57,9 +59,11 @@ struct Workbench::Run final : WorkerReports {
   // A user's start holds the test files until the run ends; a start from
   // code runs under its caller's hold.
   std::unique_ptr<TestFileAction> hold;
+  RunSampler sampler;
 
   // A worker that could not run: its reason also becomes the run's error.
   void HandOverFailure(std::string reason) override {
+    sampler.Ended(1);
     {
       std::lock_guard guard(lock);
       if (totals.Error.empty()) totals.Error = reason;
@@ -111,11 +115,13 @@ struct Workbench::Run final : WorkerReports {
   }
 
   bool StopRequested() const override { return stop_requested.load(std::memory_order_relaxed); }
+  RunSampler& Sampler() override { return sampler; }
 };
 
 class Workbench::Worker {
  public:
-  explicit Worker(WorkerPlan plan) : plan_(std::move(plan)), buffer_(kBlockBufferSize), latency_(new LatencyHistogram) {}
+  Worker(WorkerPlan plan, size_t index)
+      : plan_(std::move(plan)), index_(index), buffer_(kBlockBufferSize), latency_(new LatencyHistogram) {}
 
   // The thread body: one timed run, then the hand-over. Nothing may escape a
   // worker thread, so a failure to prepare counts as a failure to open.
@@ -155,7 +161,10 @@ class Workbench::Worker {
     // full disk, a file cut short): the worker ends on the first one and
     // says why, rather than spinning out its run on nothing.
     int64_t failed_offset = -1, failed_done = 0;
+    RunSampler& sampler = run.sampler;
+    const size_t index = index_;
 
+    sampler.Began(1);
     const int64_t start = QpcNow();
     int64_t now;
     do {
@@ -176,8 +185,10 @@ class Workbench::Worker {
       bytes += done;
       ++timed;
       latency.Record(dt);  // counter ticks are nanoseconds
+      sampler.Count(index, timed);
       if (static_cast<double>(bytes) >= cap_bytes) break;
     } while (now - start < run_ticks && !run.stop_requested.load(std::memory_order_relaxed));
+    sampler.Ended(1);
     const int request_errno = file.LastError();
 
     int64_t end = QpcNow();
@@ -190,6 +201,7 @@ class Workbench::Worker {
   }
 
   const WorkerPlan plan_;
+  const size_t index_;  // its counter in the run's sampler
   AlignedBuffer buffer_;
   std::unique_ptr<LatencyHistogram> latency_;
   BenchRandom random_;
@@ -262,13 +274,14 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
 
   std::vector<WorkerPlan> plans = PlanWorkers(kind_, n, t_IO_Size_, NumThreads_, MaxRandom_Limit_, settings);
 
-  run_ = std::make_unique<Run>();
+  run_ = std::make_unique<Run>(n, run_ms);
   run_->hold = std::move(hold);
   run_->totals.NumThreads = n;
   run_->totals.BlockSize = t_IO_Size_;
   ThreadsRunning_ = n;
+  run_->sampler.Start();
   if (ring) return LaunchRing(std::move(plans));
-  for (WorkerPlan& plan : plans) run_->workers.push_back(std::make_unique<Worker>(std::move(plan)));
+  for (WorkerPlan& plan : plans) run_->workers.push_back(std::make_unique<Worker>(std::move(plan), run_->workers.size()));
   run_->threads.reserve(run_->workers.size());
   for (auto& worker : run_->workers) {
     try {
@@ -321,7 +334,9 @@ int Workbench::ProcessCompletions(Host& host) {
 
 void Workbench::FinishRun() {
   for (std::thread& thread : run_->threads) thread.join();
+  run_->sampler.Stop();
   totals_ = run_->totals;
+  totals_.IopsPerSecond = run_->sampler.IopsPerSecond();
   run_.reset();  // and with it a user's hold on the test files
   if (view_) view_->ControlsEnabled(true);
   Update();

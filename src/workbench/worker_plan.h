@@ -16,6 +16,7 @@
 #include "core/run_settings.h"
 #include "testfiles/bench_random.h"
 #include "workbench/latency_histogram.h"
+#include "workbench/run_sampler.h"
 #include "workbench/workbench.h"
 
 namespace zv::workbench {
@@ -77,6 +78,8 @@ class WorkerReports {
   // A worker that could not run (its target did not open, no thread, no ring).
   virtual void HandOverFailure(std::string reason) = 0;
   virtual bool StopRequested() const = 0;
+  // Where the workers count their requests for the per-second samples.
+  virtual RunSampler& Sampler() = 0;
 };
 
 // The worker's target: its test file through the benchmark folder's handle,

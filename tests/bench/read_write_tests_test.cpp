@@ -164,6 +164,28 @@ TEST_F(WriteTestsTest, StaleWriteFileIsRecreatedOnceThenQueueDepthRunsUseIt) {
   EXPECT_EQ(host.Hint("AdvSmoothLabel61"), "");
 }
 
+// The rules judge a test by what it sampled along its run: the creation's
+// rate in each 128 MiB, a queue-depth run's IOPS in each whole second.
+TEST_F(WriteTestsTest, TheSamplesOfARunTravelWithItsResult) {
+  settings.WriteTestFileStale = true;
+  settings.def_bench_RW_ms = 2500;
+  settings.def_bench_RW_maxMB = 4096;  // memory writes the default 640 MiB in under a second
+  BenchContext context = Context();
+  ASSERT_TRUE(RandomWrite4KBWinThread(context, 4));
+  ASSERT_EQ(context.results.size(), 2u);
+  const plausibility::RunCourse& creation = context.results[0].course;
+  EXPECT_EQ(creation.write_step_bytes, 128 << 20);
+  EXPECT_EQ(creation.write_mbs.size(), 8u) << "1 GiB in steps of 128 MiB";
+  for (const double mbs : creation.write_mbs) EXPECT_GT(mbs, 0);
+  EXPECT_TRUE(creation.iops_per_second.empty());
+
+  const plausibility::RunCourse& random = context.results[1].course;
+  EXPECT_FALSE(random.iops_per_second.empty());
+  EXPECT_EQ(random.iops_per_second, write_workbench->Totals().IopsPerSecond);
+  for (const double iops : random.iops_per_second) EXPECT_GT(iops, 0);
+  EXPECT_TRUE(random.write_mbs.empty());
+}
+
 TEST_F(WriteTestsTest, AWriteFileThatCannotBeMadeStartsNoWorker) {
   // A folder in place of the write test file: the creation fails, and the
   // workers would only fail to open it.

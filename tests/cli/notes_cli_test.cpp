@@ -101,11 +101,14 @@ TEST(ExplainCommand, ListsEveryRuleWithItsTextAndFacts) {
     EXPECT_FALSE(rule["text"].get<std::string>().empty()) << rule;
     EXPECT_FALSE(rule["facts"].get<std::string>().empty()) << rule;
   }
-  EXPECT_EQ(codes, (std::set<std::string>{"ram-backed", "host-cache", "compressing-fs", "above-link"}));
+  EXPECT_EQ(codes, (std::set<std::string>{"ram-backed", "host-cache", "compressing-fs", "above-link", "unstable-iops",
+                                          "unstable-write", "throttling"}));
 
   const Outcome text = zv::testing::RunCli("explain");
   ASSERT_EQ(text.exit_code, 0) << text.output;
   EXPECT_NE(text.output.find(std::string("ram-backed: ") + kRamText + "\n    facts: "), std::string::npos)
+      << text.output;
+  EXPECT_NE(text.output.find("unstable-write: rate fell from X to Y after Z GiB\n    facts: "), std::string::npos)
       << text.output;
 }
 

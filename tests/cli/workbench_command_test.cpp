@@ -51,6 +51,31 @@ TEST_F(WorkbenchCommand, ReadRunPrintsTotalsAndPercentilesAsJson) {
   EXPECT_EQ(j["Log"][1], "8192 test");
 }
 
+// The run's IOPS of each whole second, and the notes the plausibility rules
+// give it: on /dev/shm, memory speed, in the JSON and below the text.
+TEST_F(WorkbenchCommand, ARunCarriesItsPerSecondIopsAndItsNotes) {
+  const Outcome json = Run("workbench read --qd 2 --ms 3000 --json");
+  ASSERT_EQ(json.exit_code, 0) << json.output;
+  const nlohmann::json j = nlohmann::json::parse(json.output);
+  ASSERT_TRUE(j["IopsPerSecond"].is_array()) << j;
+  EXPECT_FALSE(j["IopsPerSecond"].empty()) << "a run of three seconds has a whole second with both workers";
+  for (const auto& iops : j["IopsPerSecond"]) EXPECT_GT(iops.get<double>(), 0);
+  ASSERT_TRUE(j["notes"].is_array());
+  const nlohmann::json ram = {{"code", "ram-backed"},
+                              {"test", "IO - Threaded QD (Random Read)"},
+                              {"text", "figures are memory speed, not a drive's"}};
+  EXPECT_NE(std::find(j["notes"].begin(), j["notes"].end(), ram), j["notes"].end()) << j["notes"];
+
+  const Outcome text = Run("workbench read --qd 2 --ms 1000");
+  ASSERT_EQ(text.exit_code, 0) << text.output;
+  std::istringstream lines(text.output);
+  std::string iops_line;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("IOPS ")) iops_line = line;
+  EXPECT_TRUE(zv::testing::MatchesNumberPattern(iops_line, "IOPS {2}  [1]")) << text.output;
+  EXPECT_NE(text.output.find("\n[1] figures are memory speed, not a drive's\n"), std::string::npos) << text.output;
+}
+
 TEST_F(WorkbenchCommand, MixedRunPrintsTheWindowsLogAndLabels) {
   const Outcome run = Run("workbench mixed --qd 3 --ms 1000");
   ASSERT_EQ(run.exit_code, 0) << run.output;

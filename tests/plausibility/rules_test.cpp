@@ -5,11 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/compression_property.h"
 #include "support/scratch_mount.h"
+#include "support/temp_dir.h"
 
 namespace zv::plausibility {
 namespace {
@@ -20,6 +28,17 @@ std::vector<std::string> Codes(const std::vector<Note>& notes) {
   std::vector<std::string> codes;
   for (const Note& note : notes) codes.push_back(note.code);
   return codes;
+}
+
+// `notes` is the one note `code` with `text`, or none for a `text` of "".
+void ExpectOneNoteOrNone(const std::vector<Note>& notes, const char* code, const char* text, const char* what) {
+  if (*text == '\0') {
+    EXPECT_TRUE(notes.empty()) << what << ": " << (notes.empty() ? "" : notes[0].text);
+    return;
+  }
+  ASSERT_EQ(notes.size(), 1u) << what;
+  EXPECT_EQ(notes[0].code, code) << what;
+  EXPECT_EQ(notes[0].text, text) << what;
 }
 
 TEST(PlausibilityRules, RecordedDrivesGetTheNotesOfTheirFacts) {
@@ -89,6 +108,139 @@ TEST(PlausibilityRules, NotesTheTextsTheRuleTableGives) {
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(notes[0].text, "figures are memory speed, not a drive's");
   EXPECT_EQ(notes[1].text, "compressible data on a compressing file system");
+}
+
+TEST(PlausibilityRules, PerSecondIopsThatVaryByMoreThanAQuarterAreNoted) {
+  const struct {
+    const char* what;
+    std::vector<double> iops;
+    const char* text;  // "" for no note
+  } cases[] = {
+      {"steady", {50000, 51000, 49500, 50500, 50200}, ""},
+      {"40 % coefficient of variation", {30000, 70000, 30000, 70000}, "per-second IOPS varied by 40 % (coefficient of variation)"},
+      {"one stall in five seconds", {60000, 60000, 5000, 60000, 60000}, "per-second IOPS varied by 45 % (coefficient of variation)"},
+      {"just 25 %", {37500, 62500, 37500, 62500}, ""},
+      {"two seconds tell no spread", {10000, 90000}, ""},
+      {"nothing moved", {0, 0, 0}, ""},
+  };
+  for (const auto& c : cases) {
+    JudgedTest test{"Full, 4KB random QD4", 200, 5};
+    test.course.iops_per_second = c.iops;
+    ExpectOneNoteOrNone(Judge(DriveFacts{}, test), "unstable-iops", c.text, c.what);
+  }
+}
+
+TEST(PlausibilityRules, ASequentialWriteThatFallsToUnderHalfItsRateIsNoted) {
+  constexpr int64_t kStep = 128 << 20;
+  const auto steps = [](std::initializer_list<std::pair<int, double>> runs) {
+    std::vector<double> rates;
+    for (const auto& [count, mbs] : runs) rates.insert(rates.end(), static_cast<size_t>(count), mbs);
+    return rates;
+  };
+  const struct {
+    const char* what;
+    std::vector<double> mbs;
+    const char* text;
+  } cases[] = {
+      // A cache of 3 GiB filling up in a 8 GiB write.
+      {"2,000 to 600 MB/s", steps({{24, 2000}, {40, 600}}), "rate fell from 2,000 MB/s to 600 MB/s after 3 GiB"},
+      {"after 384 MiB", steps({{3, 2000}, {5, 600}}), "rate fell from 2,000 MB/s to 600 MB/s after 0.375 GiB"},
+      {"to just half", steps({{4, 2000}, {4, 1000}}), ""},
+      {"steady", steps({{8, 1800}}), ""},
+      {"one slow step at the end", steps({{7, 2000}, {1, 300}}), ""},
+      {"a slow start", steps({{2, 500}, {6, 2000}}), ""},
+      {"too short to tell", steps({{2, 2000}, {1, 300}}), ""},
+  };
+  for (const auto& c : cases) {
+    JudgedTest test{"Full, 4MB Seq write", 900, 5};
+    test.course.write_mbs = c.mbs;
+    test.course.write_step_bytes = kStep;
+    ExpectOneNoteOrNone(Judge(DriveFacts{}, test), "unstable-write", c.text, c.what);
+  }
+}
+
+// The NVMe drive of sys-nvme-lvm reports 81.85 °C against a warning
+// threshold of 76.85 °C; the SATA disk under /data, through drivetemp, a
+// cool 41 °C; the virtio disk none.
+TEST(PlausibilityRules, ADriveAboveItsWarningTemperatureMayHaveThrottled) {
+  const struct {
+    const char* fixture;
+    const char* path;
+    std::optional<double> celsius;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"sys-nvme-lvm", "/", 81.85, {"throttling"}},
+      {"sys-nvme-lvm", "/boot", 81.85, {"throttling"}},
+      {"sys-desktop", "/data", 41, {}},
+      {"sys-vm-nodmi", "/", std::nullopt, {"host-cache"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.path);
+    const DriveFacts facts = ReadDriveFacts(c.path, Fixture(c.fixture));
+    const std::optional<DriveTemperature> reading = ReadDriveTemperature(facts.temperature_sensor);
+    ASSERT_EQ(reading.has_value(), c.celsius.has_value()) << facts.temperature_sensor;
+    if (reading) {
+      EXPECT_DOUBLE_EQ(reading->celsius, *c.celsius);
+    }
+    JudgedTest test{"Full, 4KB random QD16", 100, 5};
+    test.temperature = reading;
+    const std::vector<Note> notes = Judge(facts, test);
+    EXPECT_EQ(Codes(notes), c.codes);
+    if (!c.codes.empty() && c.codes[0] == "throttling") {
+      EXPECT_EQ(notes[0].text, "the drive reached 82 °C, above its warning threshold of 77 °C: it may have throttled");
+    }
+  }
+  // A reading without a threshold, or at it, says nothing.
+  EXPECT_TRUE(Judge(DriveFacts{}, {"t", 1, 5, {}, DriveTemperature{95, std::nullopt}}).empty());
+  EXPECT_TRUE(Judge(DriveFacts{}, {"t", 1, 5, {}, DriveTemperature{70, 70}}).empty());
+}
+
+// An NVMe namespace under native multipath: its device is the subsystem,
+// whose controllers hold the sensor.
+TEST(PlausibilityRules, TheSensorOfAMultipathNamespaceIsItsControllers) {
+  testing::TempDir root{"zv-hwmon"};
+  namespace fs = std::filesystem;
+  const fs::path subsystem = fs::path(root.path()) / "sys/devices/virtual/nvme-subsystem/nvme-subsys0";
+  fs::create_directories(subsystem / "nvme0n1");
+  fs::create_directories(subsystem / "nvme0/hwmon2");
+  std::ofstream(subsystem / "nvme0/hwmon2/temp1_input") << "45850\n";
+  fs::create_directories(fs::path(root.path()) / "sys/block");
+  fs::create_directory_symlink("../devices/virtual/nvme-subsystem/nvme-subsys0/nvme0n1",
+                               fs::path(root.path()) / "sys/block/nvme0n1");
+  fs::create_directory_symlink("..", subsystem / "nvme0n1/device");
+  const std::string sensor = FindTemperatureSensor("nvme0n1", root.path());
+  EXPECT_EQ(fs::path(sensor).filename(), "hwmon2");
+  const std::optional<DriveTemperature> reading = ReadDriveTemperature(sensor);
+  ASSERT_TRUE(reading.has_value());
+  EXPECT_DOUBLE_EQ(reading->celsius, 45.85);
+  EXPECT_FALSE(reading->warning_celsius.has_value());
+  EXPECT_EQ(FindTemperatureSensor("nvme1n1", root.path()), "");
+}
+
+TEST(PlausibilityRules, HwmonTextsReadAsMillidegrees) {
+  const struct {
+    const char* text;
+    std::optional<double> celsius;
+  } cases[] = {{"41850\n", 41.85}, {"-5000", -5}, {" 0 ", 0.0}, {"", std::nullopt}, {"N/A\n", std::nullopt},
+               {"41.5", std::nullopt}, {"99999999999999999999", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseMillidegrees(c.text), c.celsius) << '"' << c.text << '"';
+}
+
+// btrfs compresses a folder whose compression property is set, whatever
+// the mount options say; so do the files made in it.
+TEST(PlausibilityRules, ABtrfsFolderWithTheCompressionPropertyCompresses) {
+  testing::ScratchMount btrfs = testing::ScratchMount::LoopBtrfs(256 << 20);
+  if (!btrfs.ok()) GTEST_SKIP() << btrfs.skip_reason();
+  const std::string plain = btrfs.path() + "/plain", packed = btrfs.path() + "/packed";
+  std::filesystem::create_directory(plain);
+  std::filesystem::create_directory(packed);
+  ASSERT_EQ(setxattr(packed.c_str(), "btrfs.compression", "zstd", 4, 0), 0) << std::strerror(errno);
+  EXPECT_FALSE(CompressionPropertySet(plain));
+  EXPECT_TRUE(CompressionPropertySet(packed));
+  EXPECT_FALSE(ReadDriveFacts(plain).compressing);
+  EXPECT_TRUE(ReadDriveFacts(packed).compressing);
+  EXPECT_TRUE(ReadDriveFacts(packed + "/_KVT_BENCH").compressing) << "the folder not made yet is judged by its parent";
+  EXPECT_EQ(Codes(Judge(ReadDriveFacts(packed), {"t", 100, 0})), std::vector<std::string>{"compressing-fs"});
 }
 
 TEST(PlausibilityRules, DrivesMountedHereAreJudgedByWhatTheKernelSays) {

@@ -71,13 +71,22 @@ ScratchMount ScratchMount::Ramfs() {
 }
 
 ScratchMount ScratchMount::LoopExt4(uint64_t bytes, uint32_t sector_size) {
-  return Loop(bytes, sector_size, "mkfs.ext4");
+  return Loop(bytes, sector_size, "mkfs.ext4", "-q -F -b 4096 -E nodiscard", "ext4");
 }
 
-ScratchMount ScratchMount::LoopExt2(uint64_t bytes) { return Loop(bytes, 512, "mkfs.ext2"); }
+ScratchMount ScratchMount::LoopExt2(uint64_t bytes) {
+  return Loop(bytes, 512, "mkfs.ext2", "-q -F -b 4096 -E nodiscard", "ext4");
+}
 
-ScratchMount ScratchMount::Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs) {
+ScratchMount ScratchMount::LoopBtrfs(uint64_t bytes) { return Loop(bytes, 512, "mkfs.btrfs", "-q -f", "btrfs"); }
+
+ScratchMount ScratchMount::Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs,
+                                const std::string& mkfs_options, const std::string& fstype) {
   ScratchMount scratch;
+  if (!Succeeds("command -v " + mkfs)) {
+    scratch.skip_reason_ = mkfs + " is not installed here";
+    return scratch;
+  }
   if (!scratch.MakeMountPoint()) return scratch;
   scratch.image_ = scratch.path_ + ".img";
   FILE* image = fopen(scratch.image_.c_str(), "w");
@@ -93,12 +102,12 @@ ScratchMount ScratchMount::Loop(uint64_t bytes, uint32_t sector_size, const std:
     scratch.skip_reason_ = "no loop device could be attached here (losetup failed)";
     return scratch;
   }
-  if (!Succeeds(mkfs + " -q -F -b 4096 -E nodiscard " + scratch.device_)) {
+  if (!Succeeds(mkfs + " " + mkfs_options + " " + scratch.device_)) {
     scratch.skip_reason_ = mkfs + " failed on " + scratch.device_;
     return scratch;
   }
-  if (mount(scratch.device_.c_str(), scratch.path_.c_str(), "ext4", 0, "") != 0) {
-    scratch.skip_reason_ = std::string("ext4 mount refused here: ") + std::strerror(errno);
+  if (mount(scratch.device_.c_str(), scratch.path_.c_str(), fstype.c_str(), 0, "") != 0) {
+    scratch.skip_reason_ = fstype + " mount refused here: " + std::strerror(errno);
     return scratch;
   }
   scratch.mounted_ = true;

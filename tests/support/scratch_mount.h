@@ -1,6 +1,6 @@
 #pragma once
 // A file system that a test mounts for itself: a size-limited tmpfs, a ramfs
-// (no O_DIRECT), or ext4 on a loop device with a chosen sector size. Tests
+// (no O_DIRECT), or ext4 (or btrfs) on a loop device with a chosen sector size. Tests
 // that need a drive use one of these, never a mount point they did not make.
 // Mounting needs root; where it can't be done, ok() is false and
 // skip_reason() says why, for GTEST_SKIP().
@@ -20,6 +20,8 @@ class ScratchMount {
   // The same formatted ext2 (no extents, so no fallocate), mounted by the
   // ext4 driver, which trims it.
   static ScratchMount LoopExt2(uint64_t bytes);
+  // An image on a loop device formatted btrfs, mounted without compression.
+  static ScratchMount LoopBtrfs(uint64_t bytes);
 
   ScratchMount(ScratchMount&& other) noexcept;
   ScratchMount& operator=(ScratchMount&&) = delete;
@@ -40,7 +42,8 @@ class ScratchMount {
 
  private:
   ScratchMount() = default;
-  static ScratchMount Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs);
+  static ScratchMount Loop(uint64_t bytes, uint32_t sector_size, const std::string& mkfs,
+                           const std::string& mkfs_options, const std::string& fstype);
   bool MakeMountPoint();
   void Release();
 

@@ -553,6 +553,35 @@ TEST_F(WorkbenchRun, AStopEndsTheIoUringRunBeforeItsRunLength) {
 
 // The benchmark's run from code keeps the defined engine whatever the
 // window's choice: the stored history was measured with threads.
+// Both engines count their requests for a sample each whole second while
+// every worker runs: a second of reads from memory is never without one.
+TEST_F(WorkbenchRun, EachWholeSecondOfARunGivesAnIopsSample) {
+  settings.def_bench_RR_ms = 3500;
+  for (const WorkbenchEngine engine : {WorkbenchEngine::Threads, WorkbenchEngine::IoUring}) {
+    SCOPED_TRACE(engine == WorkbenchEngine::IoUring ? "io_uring" : "threads");
+    Workbench read(WorkbenchKind::Read, settings);
+    read.SetEngine(engine);
+    read.SetQueueDepth(4);
+    ASSERT_TRUE(read.Start(settings)) << read.Refusal();
+    WaitForWorkers(read, host);
+    const WorkbenchTotals& t = read.Totals();
+    // The seconds begin once the last worker began and end before the first
+    // one ends: two or three of the run's three and a half.
+    EXPECT_GE(t.IopsPerSecond.size(), 1u);
+    EXPECT_LE(t.IopsPerSecond.size(), 3u);
+    double counted = 0;
+    for (const double iops : t.IopsPerSecond) {
+      EXPECT_GT(iops, 0);
+      counted += iops;
+    }
+    EXPECT_LE(counted, static_cast<double>(t.TimedRequests) * 1.1) << "samples count no request twice";
+  }
+  // A run shorter than a second has none.
+  settings.def_bench_RR_ms = 300;
+  Workbench read(WorkbenchKind::Read, settings);
+  EXPECT_TRUE(RunQueueDepth(read, settings, host, 2).IopsPerSecond.empty());
+}
+
 TEST_F(WorkbenchRun, TheBenchmarksRunKeepsTheThreadsEngine) {
   Workbench read(WorkbenchKind::Read, settings);
   read.SetEngine(WorkbenchEngine::IoUring);
