@@ -240,7 +240,12 @@ TEST(PlausibilityRules, ABtrfsFolderWithTheCompressionPropertyCompresses) {
   EXPECT_FALSE(ReadDriveFacts(plain).compressing);
   EXPECT_TRUE(ReadDriveFacts(packed).compressing);
   EXPECT_TRUE(ReadDriveFacts(packed + "/_KVT_BENCH").compressing) << "the folder not made yet is judged by its parent";
-  EXPECT_EQ(Codes(Judge(ReadDriveFacts(packed), {"t", 100, 0})), std::vector<std::string>{"compressing-fs"});
+  // The loop device below may add its own note (a buffered loop caches).
+  const auto has_compressing = [](const std::vector<std::string>& codes) {
+    return std::find(codes.begin(), codes.end(), "compressing-fs") != codes.end();
+  };
+  EXPECT_TRUE(has_compressing(Codes(Judge(ReadDriveFacts(packed), {"t", 100, 0}))));
+  EXPECT_FALSE(has_compressing(Codes(Judge(ReadDriveFacts(plain), {"t", 100, 0}))));
 }
 
 TEST(PlausibilityRules, DrivesMountedHereAreJudgedByWhatTheKernelSays) {
