@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "platform/user_store.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
 #include "widgets/result_cell.h"
@@ -123,6 +124,9 @@ TEST(LazyPages, SettingsOfPagesNeverOpenedSurviveARestartUnchanged) {
   ASSERT_EQ(f.window->findChild<QLabel*>("AdvSmoothLabel78")->text(), "Settings saved");
   f.window->close();
   f.window.reset();
+  // A folder kept only in the per-user store, which the page shows.
+  const std::string store_path = UserStore::DefaultPath();
+  ASSERT_TRUE(UserStore(store_path).Write("Database", "DirectoryEdit_Database", "/srv/zv-db"));
 
   StartupOptions options;
   options.data_dir = f.data.path();
@@ -140,6 +144,7 @@ TEST(LazyPages, SettingsOfPagesNeverOpenedSurviveARestartUnchanged) {
     EXPECT_EQ(window->findChild<QLabel*>("AeroLabel4")->text(), "Compression 25%");
     window->close();
   }
+  EXPECT_EQ(UserStore(store_path).Read("Database", "DirectoryEdit_Database").value_or(""), "/srv/zv-db");
 
   Application app;
   auto window = StartWindowIn(f.drive.path(), app, options);
@@ -147,6 +152,7 @@ TEST(LazyPages, SettingsOfPagesNeverOpenedSurviveARestartUnchanged) {
   window->ShowPage("cxTabSheet_Settings");
   EXPECT_EQ(EditOf(window.get(), "Edit_User")->text(), "lazy");
   EXPECT_EQ(EditOf(window.get(), "AdvSpinEdit11")->text(), "12250");
+  EXPECT_EQ(EditOf(window.get(), "DirectoryEdit_Database")->text(), "/srv/zv-db");
   EXPECT_TRUE(window->findChild<QGroupBox*>("RadioGroup_Compression")->findChildren<QRadioButton*>()[2]->isChecked());
   window->ShowPage("cxTabSheet_Endurance");
   EXPECT_EQ(EditOf(window.get(), "AdvSpinEdit6")->text(), "33");
