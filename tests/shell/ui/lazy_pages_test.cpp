@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -43,12 +42,6 @@ int TabOf(QTabWidget* pages, const QString& page) {
   for (int i = 0; i < pages->count(); ++i)
     if (pages->widget(i)->objectName() == page) return i;
   return -1;
-}
-
-QLineEdit* EditOf(QWidget* window, const char* name) {
-  QWidget* control = window->findChild<QWidget*>(name);
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->findChild<QLineEdit*>();
-  return qobject_cast<QLineEdit*>(control);
 }
 
 TEST(LazyPages, OnlyTheFirstPageIsBuiltAtStartAndEachOtherWhenItsTabIsChosen) {

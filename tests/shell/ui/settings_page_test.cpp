@@ -17,12 +17,6 @@
 namespace zv::testing {
 namespace {
 
-QLineEdit* EditOf(QWidget* window, const char* name) {
-  QWidget* control = window->findChild<QWidget*>(name);
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->findChild<QLineEdit*>();
-  return qobject_cast<QLineEdit*>(control);
-}
-
 void Leave(QWidget* window, const char* name) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(window->findChild<QWidget*>(name), &out);
