@@ -38,7 +38,7 @@ class PageEvents : public QObject {
   void Tell(News news);
 
  signals:
-  // The first show has loaded the settings into the controls.
+  // The first show has loaded the stored settings.
   void settingsLoaded();
   // The drive under test has been described (at the first show, and after
   // each change of drive): its disk, space and folders are known.

@@ -353,10 +353,10 @@ void TMainForm::BuildPages() {
   layout->addWidget(cxPageControl1_, 1);
   setCentralWidget(central);
 
-  // Only the Benchmarks page shows at start-up; every other page is built
-  // when it is first shown.
+  // The Benchmarks page is the one the window opens on, and is built now;
+  // every other page is built when it is first shown, or first needed.
   AddPage("cxTabSheet_SSDBenchmark", [this] { return benchmarks_ = new BenchmarksPage; });
-  qobject_cast<LazyPage*>(cxPageControl1_->widget(0))->content();
+  Page("cxTabSheet_SSDBenchmark");
   AddPage("cxTabSheet_FileDistribution", [this] {
     auto* page = new FileDistributionPage;
     page->Edit1->setText(QString::fromStdString(app_.settings.TestRoot));

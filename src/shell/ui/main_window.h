@@ -4,7 +4,9 @@
 // show, the Settings page, and the result export (clipboard line,
 // screenshot). The lock-out during actions is the RunLock's, the binding of
 // the benchmark pages the PageController's. Pages know the window as their
-// PageHost; the window implements the Host through QtHost.
+// PageHost; the window implements the Host through QtHost. Only the page the
+// window opens on is built with it; each other page when it is first shown
+// (see LazyPage), so start-up pays for one page.
 
 #include <QList>
 #include <QMainWindow>
