@@ -19,6 +19,8 @@ while [[ $# -gt 0 ]]; do
 done
 program="$build/bin/zavodaz"
 [[ -x $program ]] || { echo "no $program: build it first (scripts/build)" >&2; exit 2; }
+# Launched from a scratch folder: a relative --build must still name it.
+program=$(cd "$build/bin" && pwd)/zavodaz
 
 # A display of our own, so a desktop session's compositor does not time us.
 display=:$((90 + RANDOM % 500))

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/host.h"
 #include "core/run_settings.h"
@@ -18,16 +20,36 @@ class Database;
 
 namespace zv::ui {
 
-// The window's news for its pages.
+// The window's news for its pages. A page is built when it is first
+// shown, often after the news came: it follows them with Follow, which also
+// tells it what it missed once it is in its place (Placed).
 class PageEvents : public QObject {
   Q_OBJECT
 
+ public:
+  using News = void (PageEvents::*)();
+
+  // `handler` runs on each `news`; when the news came before, it also runs
+  // once when the window has placed `page`, where its cells can be found.
+  void Follow(QObject* page, News news, std::function<void()> handler);
+  // `page` is in its place in the window.
+  void Placed(QObject* page);
+  // The window's news, also kept for the pages still to be built.
+  void Tell(News news);
+
  signals:
-  // The first show has loaded the settings into the controls.
+  // The first show has loaded the stored settings.
   void settingsLoaded();
   // The drive under test has been described (at the first show, and after
   // each change of drive): its disk, space and folders are known.
   void driveDescribed();
+
+ private:
+  bool Came(News news) const;
+
+  bool settings_loaded_ = false;
+  bool drive_described_ = false;
+  std::vector<std::pair<QObject*, std::function<void()>>> missed_;
 };
 
 class PageHost {

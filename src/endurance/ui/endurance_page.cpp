@@ -125,8 +125,8 @@ EndurancePage::EndurancePage(PageHost& window) : window_(window) {
   connect(cxButton32, &QPushButton::clicked, this, &EndurancePage::Stop);
   connect(cxButton30, &QPushButton::clicked, this, &EndurancePage::RunMD5Test);
   connect(cxButton6, &QPushButton::clicked, this, &EndurancePage::BrowseEnduranceLog);
-  connect(&window_.events(), &PageEvents::settingsLoaded, this, &EndurancePage::SettingsLoaded);
-  connect(&window_.events(), &PageEvents::driveDescribed, this, &EndurancePage::ShowSpace);
+  window_.events().Follow(this, &PageEvents::settingsLoaded, [this] { SettingsLoaded(); });
+  window_.events().Follow(this, &PageEvents::driveDescribed, [this] { ShowSpace(); });
 }
 
 bool EndurancePage::MakeContext(std::optional<endurance::EnduranceContext>& context) {

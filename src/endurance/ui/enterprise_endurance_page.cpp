@@ -1,6 +1,5 @@
 #include "endurance/ui/enterprise_endurance_page.h"
 
-#include <QAction>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,11 +20,6 @@
 #include "widgets/spin_field.h"
 
 namespace zv::ui {
-namespace {
-
-
-
-}  // namespace
 
 EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage& endurance)
     : window_(window), endurance_(endurance) {
@@ -105,16 +99,8 @@ EnterpriseEndurancePage::EnterpriseEndurancePage(PageHost& window, EndurancePage
   connect(cxButton6_Enterprise, &QPushButton::clicked, &endurance_, &EndurancePage::BrowseEnduranceLog);
   connect(&endurance_, &EndurancePage::runningChanged, this,
           [this](bool running) { cxButton_StartEndurance_Enterprise->setEnabled(!running); });
-
-  menu_action_ = new QAction("Endurance \"Enterprise\" testing", this);
-  menu_action_->setObjectName("dxBarButtonEnterpriseTesting");
-  menu_action_->setVisible(false);
-  connect(menu_action_, &QAction::triggered, this, &EnterpriseEndurancePage::Open);
-  connect(&window_.events(), &PageEvents::settingsLoaded, this, &EnterpriseEndurancePage::SettingsLoaded);
-  connect(&window_.events(), &PageEvents::driveDescribed, this, &EnterpriseEndurancePage::DriveDescribed);
+  window_.events().Follow(this, &PageEvents::driveDescribed, [this] { DriveDescribed(); });
 }
-
-void EnterpriseEndurancePage::SettingsLoaded() { menu_action_->setVisible(window_.settings().EnterpriseMode); }
 
 void EnterpriseEndurancePage::DriveDescribed() {
   window_.host().SetCaption(Cell::EnterpriseTestDirectory, endurance::EnduranceSpaceLabels(window_.settings()).test_directory);

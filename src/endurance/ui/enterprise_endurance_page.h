@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-class QAction;
 class QLineEdit;
 class QPushButton;
 
@@ -21,9 +20,8 @@ class EnterpriseEndurancePage : public QWidget {
  public:
   EnterpriseEndurancePage(PageHost& window, EndurancePage& endurance);
 
-  // The menu item "Endurance "Enterprise" testing", shown in enterprise mode.
-  QAction* menuAction() const { return menu_action_; }
-  // The menu item's action: shows the page with its file and space figures.
+  // The window's menu item "Endurance "Enterprise" testing": shows the page
+  // with its file and space figures.
   void Open();
   // "4K QD1 PHY" (cxButton42) and "4K QD4 PHY" (cxButton43).
   QPushButton* physicalDriveTestButton(int queue_depth) const { return queue_depth == 1 ? cxButton42 : cxButton43; }
@@ -41,13 +39,11 @@ class EnterpriseEndurancePage : public QWidget {
   QLineEdit* physicalDrive = nullptr;
 
  private:
-  void SettingsLoaded();
   void DriveDescribed();
   void PresetPhysicalDrive();
 
   PageHost& window_;
   EndurancePage& endurance_;
-  QAction* menu_action_ = nullptr;
 };
 
 }  // namespace zv::ui

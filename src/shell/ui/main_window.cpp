@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -46,6 +45,7 @@
 #include "sysinfo/inventory.h"
 #include "testfiles/test_files.h"
 #include "testfiles/trim_trigger.h"
+#include "widgets/lazy_page.h"
 #include "widgets/mnemonics.h"
 #include "widgets/screenshot.h"
 #include "widgets/theme.h"
@@ -126,25 +126,19 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
   PlaceOnScreen();
   FillDriveSelector();
   RefreshDriveLabels();
-  controller_ = std::make_unique<PageController>(
-      *this, BoundPages{benchmarks_, filesystem_, wmi_, file_distribution_, enterprise_, enterprise_endurance_}, *lock_);
+  // Kept for the Settings page, and saved at exit whether or not it is shown.
+  store::LoadUserStoreTexts(user_store_, settings_values_);
+  controller_ = std::make_unique<PageController>(*this, *benchmarks_, *lock_);
+  // The Benchmarks page, and any page a caption has needed since.
+  for (int i = 0; i < cxPageControl1_->count(); ++i)
+    if (auto* sheet = qobject_cast<LazyPage*>(cxPageControl1_->widget(i)); sheet->isBuilt())
+      controller_->Bind(sheet->content());
   QAction* before = menu_benchmarks_->actions().value(1);  // after "SSD Benchmark"
   menu_benchmarks_->insertActions(before, controller_->WorkbenchMenuItems());
-  BindSettingsPage();
   for (QPushButton* button : benchmarks_->TestButtons()) LockDuringActions(button);
   // Their clicks recompute the scores the action under way is filling.
   for (ResultCell* score : {benchmarks_->read_score, benchmarks_->write_score, benchmarks_->total_score})
     LockDuringActions(score);
-  // The other pages' buttons query, time, write or open dialogs: none of it
-  // may run inside another action's pumping. Only their Stop stays usable.
-  for (int i = 0; i < cxPageControl1_->count(); ++i) {
-    QWidget* page = cxPageControl1_->widget(i);
-    if (page->isAncestorOf(settings_page_) || page == settings_page_) continue;
-    for (QPushButton* button : page->findChildren<QPushButton*>())
-      if (WithoutMnemonic(button->text()) != "Stop") LockDuringActions(button);
-  }
-  // The settings feed the run under way: they change only between runs.
-  LockDuringActions(settings_page_);
   LockDuringActions(action_screenshot_);
   BindKeyboard();
   ApplyColourScheme();
@@ -243,9 +237,10 @@ void TMainForm::ShowAbout() {
 // The per-user texts are written when the fields go, at the end of the process.
 TMainForm::~TMainForm() { store::SaveUserStoreTexts(user_store_, settings_values_); }
 
-void TMainForm::BindSettingsPage() {
-  store::LoadUserStoreTexts(user_store_, settings_values_);
-  settings_page_->ShowValues();
+QWidget* TMainForm::BuildSettingsPage() {
+  // The values are the program's, loaded at start-up: the page only shows
+  // and changes them.
+  settings_page_ = new SettingsPage(app_.settings, settings_values_);
   connect(settings_page_, &SettingsPage::compressionChanged, this, &TMainForm::ShowCompressionCaption);
   connect(settings_page_->cxButton14, &QPushButton::clicked, this, [this] {
     try {
@@ -257,6 +252,7 @@ void TMainForm::BindSettingsPage() {
       host_.ShowError(error.what());
     }
   });
+  return settings_page_;
 }
 
 void TMainForm::ShowCompressionCaption() {
@@ -357,58 +353,79 @@ void TMainForm::BuildPages() {
   layout->addWidget(cxPageControl1_, 1);
   setCentralWidget(central);
 
-  benchmarks_ = new BenchmarksPage;
-  benchmarks_->setObjectName("cxTabSheet_SSDBenchmark");
-  AddPage(benchmarks_);
-  file_distribution_ = new FileDistributionPage;
-  file_distribution_->setObjectName("cxTabSheet_FileDistribution");
-  AddPage(file_distribution_);
-  filesystem_ = new FileSystemPage;
-  filesystem_->setObjectName("cxTabSheet_FileSystem");
-  AddPage(filesystem_);
-  wmi_ = new WmiPage;
-  wmi_->setObjectName("cxTabSheet_WMI");
-  AddPage(wmi_);
-  settings_page_ = new SettingsPage(app_.settings, settings_values_);
-  settings_page_->setObjectName("cxTabSheet_Settings");
-  AddPage(settings_page_);
-  AddPage(new IometerImportPage(*this));
-  AddPage(new IometerResultsPage(*this));
-  auto* endurance = new EndurancePage(*this);
-  AddPage(endurance);
-  // The Benchmarks tab goes for good once an endurance run has started.
-  connect(endurance, &EndurancePage::runningChanged, this, [this](bool running) {
-    if (!running) return;
-    SetTabVisible("cxTabSheet_SSDBenchmark", false);
-    benchmarks_withdrawn_ = true;
+  // The Benchmarks page is the one the window opens on, and is built now;
+  // every other page is built when it is first shown, or first needed.
+  AddPage("cxTabSheet_SSDBenchmark", [this] { return benchmarks_ = new BenchmarksPage; });
+  Page("cxTabSheet_SSDBenchmark");
+  AddPage("cxTabSheet_FileDistribution", [this] {
+    auto* page = new FileDistributionPage;
+    page->Edit1->setText(QString::fromStdString(app_.settings.TestRoot));
+    return page;
   });
-  enterprise_endurance_ = new EnterpriseEndurancePage(*this, *endurance);
-  AddPage(enterprise_endurance_);
+  AddPage("cxTabSheet_FileSystem", [] { return new FileSystemPage; });
+  AddPage("cxTabSheet_WMI", [] { return new WmiPage; });
+  AddPage("cxTabSheet_Settings", [this] { return BuildSettingsPage(); });
+  AddPage("cxTabSheet_IOmeter_Import", [this] { return new IometerImportPage(*this); });
+  AddPage("cxTabSheet_IOmeterResults", [this] { return new IometerResultsPage(*this); });
+  AddPage("cxTabSheet_Endurance", [this] {
+    auto* endurance = new EndurancePage(*this);
+    // The Benchmarks tab goes for good once an endurance run has started.
+    connect(endurance, &EndurancePage::runningChanged, this, [this](bool running) {
+      if (!running) return;
+      SetTabVisible("cxTabSheet_SSDBenchmark", false);
+      benchmarks_withdrawn_ = true;
+    });
+    return endurance;
+  });
+  // Its run is the Endurance page's.
+  AddPage("cxTabSheet_Enterprise_Endurance", [this] {
+    return new EnterpriseEndurancePage(*this, *qobject_cast<EndurancePage*>(Page("cxTabSheet_Endurance")));
+  });
+  AddPage("cxTabSheet_Enterprise", [] { return new EnterprisePage; });
   menu_benchmarks_->addAction("Endurance testing", this, [this] { ShowPage("cxTabSheet_Endurance"); });
-  menu_benchmarks_->addAction(enterprise_endurance_->menuAction());
-  enterprise_ = new EnterprisePage;
-  AddPage(enterprise_);
+  action_enterprise_endurance_ = menu_benchmarks_->addAction("Endurance \"Enterprise\" testing", this, [this] {
+    qobject_cast<EnterpriseEndurancePage*>(Page("cxTabSheet_Enterprise_Endurance"))->Open();
+  });
+  action_enterprise_endurance_->setObjectName("dxBarButtonEnterpriseTesting");
+  action_enterprise_endurance_->setVisible(false);  // in enterprise mode
   connect(cxPageControl1_, &QTabWidget::currentChanged, this, &TMainForm::PageChanged);
 }
 
-void TMainForm::AddPage(QWidget* page) {
-  const PageEntry* entry = FindPage(page->objectName());
-  const int order = TabOrder(page->objectName());
+void TMainForm::AddPage(const QString& object_name, std::function<QWidget*()> build) {
+  const PageEntry* entry = FindPage(object_name);
+  const int order = TabOrder(object_name);
   int index = 0;
   while (index < cxPageControl1_->count() && TabOrder(cxPageControl1_->widget(index)->objectName()) < order) ++index;
-  // Each page scrolls on its own, so the tallest page does not set the
-  // window's minimum height.
-  auto* sheet = new QScrollArea;
-  sheet->setObjectName(page->objectName());
-  page->setObjectName(page->objectName() + "_Content");
-  sheet->setWidget(page);
-  sheet->setWidgetResizable(true);
-  sheet->setFrameShape(QFrame::NoFrame);
+  auto* sheet = new LazyPage(object_name, std::move(build));
+  connect(sheet, &LazyPage::built, this, &TMainForm::PageBuilt);
   const QSignalBlocker block(cxPageControl1_);
   const QWidget* current = cxPageControl1_->currentWidget();
-  cxPageControl1_->insertTab(index, sheet, entry ? entry->tab : sheet->objectName());
+  cxPageControl1_->insertTab(index, sheet, entry ? entry->tab : object_name);
   if (current) cxPageControl1_->setCurrentWidget(const_cast<QWidget*>(current));
   if (shown_once_) cxPageControl1_->setTabVisible(index, app_.settings.DeveloperMode);
+}
+
+QWidget* TMainForm::Page(const QString& object_name) {
+  for (int i = 0; i < cxPageControl1_->count(); ++i)
+    if (cxPageControl1_->widget(i)->objectName() == object_name)
+      return qobject_cast<LazyPage*>(cxPageControl1_->widget(i))->content();
+  return nullptr;
+}
+
+void TMainForm::PageBuilt(QWidget* page) {
+  if (page == settings_page_) {
+    // The settings feed the run under way: they change only between runs.
+    LockDuringActions(page);
+  } else {
+    // The pages' buttons query, time, write or open dialogs: none of it may
+    // run inside another action's pumping. Only their Stop stays usable.
+    for (QPushButton* button : page->findChildren<QPushButton*>())
+      if (WithoutMnemonic(button->text()) != "Stop") LockDuringActions(button);
+  }
+  // The start-up binds the pages built before it.
+  if (controller_) controller_->Bind(page);
+  events_.Placed(page);
+  if (shown_once_) AssignMnemonics(this);
 }
 
 void TMainForm::ShowPage(const QString& object_name) {
@@ -427,8 +444,11 @@ void TMainForm::SetTabVisible(const QString& object_name, bool visible) {
 }
 
 void TMainForm::PageChanged(int index) {
-  if (QWidget* page = cxPageControl1_->widget(index))
-    if (const PageEntry* entry = FindPage(page->objectName())) AdvSmoothLabel70_->setText(entry->title);
+  auto* sheet = qobject_cast<LazyPage*>(cxPageControl1_->widget(index));
+  if (!sheet) return;
+  // Also in a window not shown yet, whose page shows no event.
+  sheet->content();
+  if (const PageEntry* entry = FindPage(sheet->objectName())) AdvSmoothLabel70_->setText(entry->title);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -446,7 +466,14 @@ void TMainForm::FormShow() {
 
   ApplyFirstArgument(app_.settings, app_.Arguments());
   const bool developer = app_.settings.DeveloperMode;
-  for (int i = 0; i < cxPageControl1_->count(); ++i) cxPageControl1_->setTabVisible(i, developer);
+  // The current tab goes last: hiding it makes the next visible tab current,
+  // which would build that page, and with none left it stays current. Its
+  // page is hidden with it all the same, and shows again.
+  const int current = cxPageControl1_->currentIndex();
+  for (int i = 0; i < cxPageControl1_->count(); ++i)
+    if (i != current) cxPageControl1_->setTabVisible(i, developer);
+  cxPageControl1_->setTabVisible(current, developer);
+  cxPageControl1_->widget(current)->show();
   if (!developer) {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
@@ -467,15 +494,15 @@ void TMainForm::FormShow() {
     } catch (const std::exception& error) {
       host_.ShowError(error.what());
     }
-    settings_page_->ShowValues();
+    if (settings_page_) settings_page_->ShowValues();
     ShowCompressionCaption();
-    emit events_.settingsLoaded();
+    action_enterprise_endurance_->setVisible(app_.settings.EnterpriseMode);
+    events_.Tell(&PageEvents::settingsLoaded);
     CollectWMIInfo(*db, app_.settings, host_);
     const RunSettings& s = app_.settings;
     host_.SetCaption(Cell::Board, JoinPresent({JoinPresent({s.BoardProduct, s.BiosVersion}, "/"), s.CpuSocket}, ", "));
   }
   DescribeDrive();
-  file_distribution_->Edit1->setText(QString::fromStdString(app_.settings.TestRoot));
   // The drive must be choosable before the first test, or every first run
   // would measure the program's own drive.
   for (QWidget* widget : {static_cast<QWidget*>(drive_caption_), static_cast<QWidget*>(DriveComboBox1_)})
@@ -486,7 +513,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::DescribeDrive() {
   if (SQLite::Database* db = Sql()) SjekkDisk(*db, app_.settings.TestDrive, app_.settings, host_);
-  emit events_.driveDescribed();
+  events_.Tell(&PageEvents::driveDescribed);
 }
 
 SQLite::Database* TMainForm::Sql() { return app_.database() ? &app_.database()->Sql() : nullptr; }
@@ -573,9 +600,10 @@ void TMainForm::RefreshDriveLabels() {
 void TMainForm::CopyResultsToClipboard() {
   const std::string line = ClipboardLine(settings_values_.Nickname, app_.scores.TotPointsRead, app_.scores.TotPointsWrite, app_.settings);
   // Staged through the hidden edit field, as its readers expect.
-  filesystem_->Edit4->setText(QString::fromStdString(line));
-  filesystem_->Edit4->selectAll();
-  filesystem_->Edit4->copy();
+  QLineEdit* staging = qobject_cast<FileSystemPage*>(Page("cxTabSheet_FileSystem"))->Edit4;
+  staging->setText(QString::fromStdString(line));
+  staging->selectAll();
+  staging->copy();
 }
 
 void TMainForm::DriveChanged(int index) {

@@ -4,7 +4,9 @@
 // show, the Settings page, and the result export (clipboard line,
 // screenshot). The lock-out during actions is the RunLock's, the binding of
 // the benchmark pages the PageController's. Pages know the window as their
-// PageHost; the window implements the Host through QtHost.
+// PageHost; the window implements the Host through QtHost. Only the page the
+// window opens on is built with it; each other page when it is first shown
+// (see LazyPage), so start-up pays for one page.
 
 #include <QList>
 #include <QMainWindow>
@@ -32,14 +34,9 @@ class Database;
 namespace zv::ui {
 
 class BenchmarksPage;
-class EnterpriseEndurancePage;
-class EnterprisePage;
-class FileDistributionPage;
-class FileSystemPage;
 class PageController;
 class RunLock;
 class SettingsPage;
-class WmiPage;
 class WorkbenchWindow;
 
 class TMainForm : public QMainWindow, public PageHost {
@@ -65,9 +62,13 @@ class TMainForm : public QMainWindow, public PageHost {
   void ClearStop() override { host_.ClearStop(); }
   PageEvents& events() override { return events_; }
 
-  // Inserts a page at its place in the tab order (pages are known by their
-  // control names); its tab follows the developer-mode rule.
-  void AddPage(QWidget* page);
+  // Inserts the tab of a page at its place in the tab order (pages are known
+  // by their control names); its tab follows the developer-mode rule. The
+  // page is built by `build` when it is first shown or needed.
+  void AddPage(const QString& object_name, std::function<QWidget*()> build);
+  // The content of the page of that control name, built now when it has not
+  // been shown yet; null when the window has no such page.
+  QWidget* Page(const QString& object_name);
   // Makes the page current, also when its tab is hidden.
   void ShowPage(const QString& object_name) override;
 
@@ -123,8 +124,11 @@ class TMainForm : public QMainWindow, public PageHost {
   // The window's size and place between starts; "" without a data folder.
   QString GeometryFile() const;
   void BuildPages();
+  QWidget* BuildSettingsPage();
+  // What every page gets once it is built: its locks, its bindings, the news
+  // it missed, its mnemonics.
+  void PageBuilt(QWidget* page);
   void DescribeDrive();
-  void BindSettingsPage();
   void ShowCompressionCaption();
   // The menus and selectors out of reach (true) or back (false).
   void LockMenus(bool locked);
@@ -156,12 +160,7 @@ class TMainForm : public QMainWindow, public PageHost {
   QLabel* AdvSmoothLabel70_ = nullptr;  // page title
   QLabel* AdvSmoothLabel78_ = nullptr;  // status line
   BenchmarksPage* benchmarks_ = nullptr;
-  FileSystemPage* filesystem_ = nullptr;
-  WmiPage* wmi_ = nullptr;
-  SettingsPage* settings_page_ = nullptr;
-  FileDistributionPage* file_distribution_ = nullptr;
-  EnterprisePage* enterprise_ = nullptr;
-  EnterpriseEndurancePage* enterprise_endurance_ = nullptr;
+  SettingsPage* settings_page_ = nullptr;  // null until shown
 
   QMenu* menu_file_ = nullptr;
   QMenu* menu_benchmarks_ = nullptr;
@@ -176,6 +175,7 @@ class TMainForm : public QMainWindow, public PageHost {
   QAction* action_file_distribution_ = nullptr;
   QAction* action_enterprise_ = nullptr;   // "SSD Enterprise Benchmark", developer mode
   QAction* action_trim_files_ = nullptr;   // "Create "TRIM" file 32GB", developer mode
+  QAction* action_enterprise_endurance_ = nullptr;  // enterprise mode
   QLabel* test_size_caption_ = nullptr;
   QLabel* drive_caption_ = nullptr;
   QComboBox* cxComboBox_TestSize_ = nullptr;

@@ -30,14 +30,25 @@
 
 namespace zv::ui {
 
-PageController::PageController(TMainForm& window, BoundPages pages, RunLock& lock)
-    : window_(window), pages_(pages), lock_(lock) {
+PageController::PageController(TMainForm& window, BenchmarksPage& benchmarks, RunLock& lock)
+    : window_(window), benchmarks_(benchmarks), lock_(lock) {
   ShowSystemLabels();
   CreateWorkbenches();
-  BindBenchmarks();
-  BindFileSystemPage();
-  BindWmiPage();
-  BindEnterprise();
+}
+
+void PageController::Bind(QWidget* page) {
+  if (page == &benchmarks_)
+    BindBenchmarks();
+  else if (auto* filesystem = qobject_cast<FileSystemPage*>(page))
+    BindFileSystemPage(*filesystem);
+  else if (auto* wmi = qobject_cast<WmiPage*>(page))
+    BindWmiPage(*wmi);
+  else if (auto* file_distribution = qobject_cast<FileDistributionPage*>(page))
+    BindFileDistribution(*file_distribution);
+  else if (auto* enterprise = qobject_cast<EnterprisePage*>(page))
+    BindEnterprise(*enterprise);
+  else if (auto* enterprise_endurance = qobject_cast<EnterpriseEndurancePage*>(page))
+    BindPhysicalDriveTests(*enterprise_endurance);
 }
 
 PageController::~PageController() { window_.host().OnProgress(nullptr); }
@@ -65,7 +76,7 @@ void PageController::CreateWorkbenches() {
   for (WorkbenchWindow* window : Workbenches()) {
     lock_.Watch(window);
     window->SetDriveLabelSource([this] {
-      const auto text = [this](const char* name) { return pages_.benchmarks->SystemLabel(name)->text(); };
+      const auto text = [this](const char* name) { return benchmarks_.SystemLabel(name)->text(); };
       return WorkbenchDriveLabels{text("AeroLabel5"), text("Label28"), text("Label27"), text("AeroLabel4")};
     });
   }
@@ -93,7 +104,7 @@ void PageController::OpenWorkbench(WorkbenchWindow* window) {
 bool PageController::EnsureWorkbenchFiles(WorkbenchWindow* window) {
   using workbench::WorkbenchKind;
   const WorkbenchKind kind = window->bench().kind();
-  const QStringList before = pages_.benchmarks->SeqWriteCaptions();
+  const QStringList before = benchmarks_.SeqWriteCaptions();
   bool made = false;
   // Made under the same hold as a test: the action slot and the folder lock.
   const bool ran = lock_.Run([&] {
@@ -101,7 +112,7 @@ bool PageController::EnsureWorkbenchFiles(WorkbenchWindow* window) {
     made = bench::EnsureWorkbenchFiles(context, kind != WorkbenchKind::Write, kind != WorkbenchKind::Read);
   });
   // Creating a file measured the write row; say where its figure came from.
-  if (made && pages_.benchmarks->SeqWriteCaptions() != before) pages_.benchmarks->MarkSeqWriteFromWorkbench();
+  if (made && benchmarks_.SeqWriteCaptions() != before) benchmarks_.MarkSeqWriteFromWorkbench();
   return ran;
 }
 
@@ -127,7 +138,7 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
   window_.RefreshDriveLabels();
 }
 
-void PageController::ShowProgress() { pages_.benchmarks->ShowProgress(window_.host().progress(), QtHost::NowMs()); }
+void PageController::ShowProgress() { benchmarks_.ShowProgress(window_.host().progress(), QtHost::NowMs()); }
 
 void PageController::BindBenchmarks() {
   const auto bind = [this](QPushButton* button, std::vector<const bench::BenchTest*> sequence,
@@ -135,21 +146,21 @@ void PageController::BindBenchmarks() {
     connect(button, &QPushButton::clicked, this, [this, test, sequence] { RunTest(test, sequence); });
   };
   using enum bench::Section;
-  for (const QList<CellRow>* rows : {&pages_.benchmarks->read_rows, &pages_.benchmarks->write_rows})
+  for (const QList<CellRow>* rows : {&benchmarks_.read_rows, &benchmarks_.write_rows})
     for (const CellRow& row : *rows)
       bind(row.button, {row.test}, [test = row.test](bench::BenchContext& c) { bench::RunTest(c, *test); });
-  bind(pages_.benchmarks->run_read, bench::SequenceOf({Read}),
+  bind(benchmarks_.run_read, bench::SequenceOf({Read}),
        [](bench::BenchContext& c) { bench::RunReadSequence(c); });
-  bind(pages_.benchmarks->run_write, bench::SequenceOf({Write}),
+  bind(benchmarks_.run_write, bench::SequenceOf({Write}),
        [](bench::BenchContext& c) { bench::RunWriteSequence(c); });
-  bind(pages_.benchmarks->run_all, bench::SequenceOf({Read, Write}), [this](bench::BenchContext& c) {
-    const bench::RunDescription description{pages_.benchmarks->SystemLabel("AeroLabel1")->text().toStdString(),
-                                            pages_.benchmarks->notes->toPlainText().toStdString()};
+  bind(benchmarks_.run_all, bench::SequenceOf({Read, Write}), [this](bench::BenchContext& c) {
+    const bench::RunDescription description{benchmarks_.SystemLabel("AeroLabel1")->text().toStdString(),
+                                            benchmarks_.notes->toPlainText().toStdString()};
     bench::RunFullBenchmark(c, description);
   });
-  connect(pages_.benchmarks->stop, &QPushButton::clicked, this, [this] { window_.StopRunning(); });
+  connect(benchmarks_.stop, &QPushButton::clicked, this, [this] { window_.StopRunning(); });
   // Stop is the one control a run leaves in reach, and only a run needs it.
-  connect(&lock_, &RunLock::busyChanged, pages_.benchmarks->stop, &QWidget::setEnabled);
+  connect(&lock_, &RunLock::busyChanged, benchmarks_.stop, &QWidget::setEnabled);
   connect(&lock_, &RunLock::busyChanged, this, [this](bool busy) {
     if (busy)
       progress_timer_.start();
@@ -159,46 +170,53 @@ void PageController::BindBenchmarks() {
   progress_timer_.setInterval(250);
   connect(&progress_timer_, &QTimer::timeout, this, &PageController::ShowProgress);
   window_.host().OnProgress([this] { ShowProgress(); });
-  const auto show_tooltips = [this] { pages_.benchmarks->ShowTooltips(window_.app().settings); };
+  const auto show_tooltips = [this] { benchmarks_.ShowTooltips(window_.app().settings); };
   show_tooltips();
   // The test size and the settings page change the run lengths between runs.
-  connect(pages_.benchmarks, &BenchmarksPage::shown, this, show_tooltips);
+  connect(&benchmarks_, &BenchmarksPage::shown, this, show_tooltips);
   if (auto* test_size = window_.findChild<QComboBox*>("cxComboBox_TestSize"))
     connect(test_size, &QComboBox::currentIndexChanged, this, show_tooltips);
-  connect(pages_.benchmarks->read_score, &ResultCell::clicked, this, [this] {
+  connect(benchmarks_.read_score, &ResultCell::clicked, this, [this] {
     bench::BenchContext context = Context();
     bench::ShowReadScore(context);
   });
-  connect(pages_.benchmarks->write_score, &ResultCell::clicked, this, [this] {
+  connect(benchmarks_.write_score, &ResultCell::clicked, this, [this] {
     bench::BenchContext context = Context();
     bench::ShowWriteScore(context);
   });
-  connect(pages_.benchmarks->total_score, &ResultCell::doubleClicked, this, [this] {
+  connect(benchmarks_.total_score, &ResultCell::doubleClicked, this, [this] {
     if (SQLite::Database* db = Database()) ShowChartsWindow(*db, window_.host(), &window_);
   });
-  connect(pages_.file_distribution->scan, &QPushButton::clicked, this, [this] {
-    if (SQLite::Database* db = Database()) lock_.Run([this, db] { pages_.file_distribution->Scan(*db, window_.host()); });
-  });
-  lock_.Lock(pages_.file_distribution->scan);
-  connect(pages_.file_distribution->stop, &QPushButton::clicked, this, [this] { window_.RequestStop(); });
 }
 
-void PageController::BindWmiPage() {
-  for (int i = 0; i < pages_.wmi->query_buttons.size(); ++i) {
-    connect(pages_.wmi->query_buttons[i], &QPushButton::clicked, this, [this, i] {
-      const WmiAnswer answer = WmiQuery(wmi_providers_, "", WmiTestingStatement(i, pages_.wmi->SpinEdit1->value()));
+void PageController::BindFileDistribution(FileDistributionPage& page) {
+  connect(page.scan, &QPushButton::clicked, this, [this, &page] {
+    if (SQLite::Database* db = Database()) lock_.Run([this, db, &page] { page.Scan(*db, window_.host()); });
+  });
+  lock_.Lock(page.scan);
+  connect(page.stop, &QPushButton::clicked, this, [this] { window_.RequestStop(); });
+}
+
+void PageController::BindWmiPage(WmiPage& page) {
+  for (int i = 0; i < page.query_buttons.size(); ++i) {
+    connect(page.query_buttons[i], &QPushButton::clicked, this, [this, &page, i] {
+      const WmiAnswer answer = WmiQuery(wmi_providers_, "", WmiTestingStatement(i, page.SpinEdit1->value()));
       const WmiGrid grid = LayWmiGrid(answer);
       if (!grid.error_message.empty()) window_.host().ShowMessage(grid.error_message);
-      pages_.wmi->ShowSideways(grid);
+      page.ShowSideways(grid);
     });
   }
-  connect(pages_.wmi->CheckDrives, &QPushButton::clicked, this, [this] {
+  connect(page.CheckDrives, &QPushButton::clicked, this, [this] {
     for (const std::string& message : CheckDrivesMessages(wmi_providers_)) window_.host().ShowMessage(message);
   });
-  connect(pages_.wmi->TestPartitions, &QPushButton::clicked, this, [this] {
+  // The report goes to the Filesystem page, built for it when not yet shown.
+  connect(page.TestPartitions, &QPushButton::clicked, this, [this] {
+    auto* filesystem = qobject_cast<FileSystemPage*>(window_.Page("cxTabSheet_FileSystem"));
     for (const std::string& line : TestPartitionsReport(wmi_providers_))
-      pages_.filesystem->Memo3->appendPlainText(QString::fromStdString(line));
+      filesystem->Memo3->appendPlainText(QString::fromStdString(line));
   });
+  // "320 test" does what "test SMART" of the Filesystem page does.
+  connect(page.Test320, &QPushButton::clicked, this, &PageController::TestSmart);
 }
 
 void PageController::ShowSystemLabels() {
@@ -209,41 +227,44 @@ void PageController::ShowSystemLabels() {
   window_.host().SetCaption(Cell::Processor, QString::fromStdString(TCProcessorInformation().ProcName()).trimmed().toStdString());
 }
 
-void PageController::BindFileSystemPage() {
-  connect(pages_.filesystem->CheckDrives, &QPushButton::clicked, this, [this] {
+void PageController::BindFileSystemPage(FileSystemPage& page) {
+  connect(page.CheckDrives, &QPushButton::clicked, this, [this, &page] {
     const CheckDrivesReport report = CheckDrives(ListDrives(), window_.app().settings.TestDrive);
-    for (const std::string& line : report.drive_lines) pages_.filesystem->Memo2->appendPlainText(QString::fromStdString(line));
-    for (const std::string& root : report.drive_roots) pages_.filesystem->ComboBox1->addItem(QString::fromStdString(root));
-    for (const std::string& text : report.details) pages_.filesystem->Memo4->appendPlainText(QString::fromStdString(text));
+    for (const std::string& line : report.drive_lines) page.Memo2->appendPlainText(QString::fromStdString(line));
+    for (const std::string& root : report.drive_roots) page.ComboBox1->addItem(QString::fromStdString(root));
+    for (const std::string& text : report.details) page.Memo4->appendPlainText(QString::fromStdString(text));
   });
-  connect(pages_.filesystem->SystemInfo, &QPushButton::clicked, this, [this] {
+  connect(page.SystemInfo, &QPushButton::clicked, this, [this, &page] {
     const QSize screen = window_.screen() ? window_.screen()->size() : QSize();
     const std::string report =
         SystemInfoText(system_texts_, CurrentSystemInfoInputs(screen.width(), screen.height()));
-    pages_.filesystem->Memo3->appendPlainText(QString::fromStdString(report));
-    pages_.filesystem->Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
-    pages_.filesystem->Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
-    pages_.filesystem->Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
+    page.Memo3->appendPlainText(QString::fromStdString(report));
+    page.Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
+    page.Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
+    page.Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
   });
-  connect(pages_.filesystem->cxButton9, &QPushButton::clicked, this, [this] { RunTimerCheck(window_.host()); });
-  connect(pages_.filesystem->Button5, &QPushButton::clicked, this,
+  connect(page.cxButton9, &QPushButton::clicked, this, [this] { RunTimerCheck(window_.host()); });
+  connect(page.Button5, &QPushButton::clicked, this,
           [this] { RunTest([](bench::BenchContext& c) { bench::Random4KB_Write(c); }); });
+  connect(page.TestSmart, &QPushButton::clicked, this, &PageController::TestSmart);
 }
 
-void PageController::BindEnterprise() {
-  connect(pages_.enterprise->cxButton_8K, &QPushButton::clicked, this,
+void PageController::BindEnterprise(EnterprisePage& page) {
+  connect(page.cxButton_8K, &QPushButton::clicked, this,
           [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("8k")); }); });
-  connect(pages_.enterprise->cxButton11, &QPushButton::clicked, this,
+  connect(page.cxButton11, &QPushButton::clicked, this,
           [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("seq64k")); }); });
+}
+
+void PageController::BindPhysicalDriveTests(EnterpriseEndurancePage& page) {
   for (const auto& [queue_depth, test] : {std::pair{1, "4k-qd1-phy"}, std::pair{4, "4k-qd4-phy"}}) {
-    connect(pages_.enterprise_endurance->physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
+    connect(page.physicalDriveTestButton(queue_depth), &QPushButton::clicked, this,
             [this, test = test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, bench::TestById(test)); }); });
   }
-  const auto test_smart = [this] {
-    WmiTesting2(wmi_providers_, window_.host(), window_.app().settings.DriveIndex, std::filesystem::current_path().string());
-  };
-  connect(pages_.filesystem->TestSmart, &QPushButton::clicked, this, test_smart);
-  connect(pages_.wmi->Test320, &QPushButton::clicked, pages_.filesystem->TestSmart, &QPushButton::click);
+}
+
+void PageController::TestSmart() {
+  WmiTesting2(wmi_providers_, window_.host(), window_.app().settings.DriveIndex, std::filesystem::current_path().string());
 }
 
 }  // namespace zv::ui

@@ -3,7 +3,8 @@
 // Benchmarks page's tests and scores, the Filesystem and WMI pages'
 // queries, the Enterprise page's tests and the SMART check, the File
 // Distribution scan; and the three threaded workbenches with their windows
-// and menu items.
+// and menu items. The window builds a page when it is first shown and gives
+// it to Bind then.
 
 #include <QList>
 #include <QObject>
@@ -32,22 +33,17 @@ class TMainForm;
 class WmiPage;
 class WorkbenchWindow;
 
-// The pages the controller binds; the window owns them.
-struct BoundPages {
-  BenchmarksPage* benchmarks;
-  FileSystemPage* filesystem;
-  WmiPage* wmi;
-  FileDistributionPage* file_distribution;
-  EnterprisePage* enterprise;
-  EnterpriseEndurancePage* enterprise_endurance;
-};
-
 class PageController : public QObject {
   Q_OBJECT
 
  public:
-  PageController(TMainForm& window, BoundPages pages, RunLock& lock);
+  // The window owns the pages; the Benchmarks page is there from the start.
+  PageController(TMainForm& window, BenchmarksPage& benchmarks, RunLock& lock);
   ~PageController() override;
+
+  // Binds a page of the window that has just been built (pages the
+  // controller has no part in are left alone).
+  void Bind(QWidget* page);
 
   // The Benchmarks menu's items that open the workbench windows.
   QList<QAction*> WorkbenchMenuItems() const { return workbench_items_; }
@@ -63,10 +59,13 @@ class PageController : public QObject {
   void ShowSystemLabels();
   void CreateWorkbenches();
   void BindBenchmarks();
-  void BindFileSystemPage();
-  void BindWmiPage();
-  // The enterprise page, the physical-drive tests and the SMART check.
-  void BindEnterprise();
+  void BindFileSystemPage(FileSystemPage& page);
+  void BindWmiPage(WmiPage& page);
+  void BindFileDistribution(FileDistributionPage& page);
+  void BindEnterprise(EnterprisePage& page);
+  void BindPhysicalDriveTests(EnterpriseEndurancePage& page);
+  // "test SMART": the 320 Series host writes.
+  void TestSmart();
   // What the benchmark's tests work on, for one action.
   bench::BenchContext Context();
   // The program's database; null when it is not usable.
@@ -81,7 +80,7 @@ class PageController : public QObject {
   void OpenWorkbench(WorkbenchWindow* window);
 
   TMainForm& window_;
-  BoundPages pages_;
+  BenchmarksPage& benchmarks_;
   RunLock& lock_;
   SystemTexts system_texts_;
   WmiProviders wmi_providers_ = LinuxWmiProviders();

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "bench/catalog.h"
+#include "widgets/lazy_page.h"
 #include "widgets/note_mark.h"
 #include "widgets/result_cell.h"
 
@@ -28,11 +29,14 @@ QWidget* FindInWindow(QWidget* main_window, QWidget* parent, std::string_view na
 QWidget* QtHost::Find(Cell cell) {
   const int key = static_cast<int>(cell);
   if (QWidget* cached = found_.value(key)) return cached;
-  // The cell's own page; a window without that page (a page shown on its
-  // own) is searched whole.
+  // The cell's own page, built now when it has not been shown yet, so that
+  // what the core writes there is on it when it is; a window without that
+  // page (a page shown on its own) is searched whole.
   QWidget* scope = main_window_;
-  if (const std::string_view page = PageOf(cell); !page.empty())
+  if (const std::string_view page = PageOf(cell); !page.empty()) {
     if (QWidget* found = FindInWindow(main_window_, main_window_, page)) scope = found;
+    if (auto* lazy = qobject_cast<LazyPage*>(scope)) lazy->content();
+  }
   QWidget* widget = FindInWindow(main_window_, scope, ControlName(cell));
   if (widget != nullptr) found_[key] = widget;
   return widget;

@@ -48,6 +48,7 @@ TEST(EnterprisePage, StartEightKOnAFreshDriveMakesItsFileAndFillsTheRow) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_Enterprise");
   f.window->findChild<QPushButton*>("cxButton_8K")->click();
   EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join(", ").toStdString();
   EXPECT_NE(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel28")->caption(), "--");
@@ -57,10 +58,12 @@ TEST(EnterprisePage, StartEightKOnAFreshDriveMakesItsFileAndFillsTheRow) {
 TEST(EnterprisePage, The320TestButtonPressesTestSmart) {
   GuiFixture f({"A"});
   f.window->show();
+  f.window->ShowPage("cxTabSheet_FileSystem");
   f.window->findChild<QPushButton*>("cxButton_TestSmart")->click();
   const QStringList direct = f.boxes.texts;
   ASSERT_FALSE(direct.isEmpty());
   f.boxes.texts.clear();
+  f.window->ShowPage("cxTabSheet_WMI");
   f.window->findChild<QPushButton*>("WmiButton_320Test")->click();
   EXPECT_EQ(f.boxes.texts, direct);
 }

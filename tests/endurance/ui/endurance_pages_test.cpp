@@ -61,8 +61,9 @@ class EndurancePagesTest : public ::testing::Test {
     s.WriteTestFileStale = false;
     testing::UseTestDrive(s, scratch->path());
     std::ofstream(s.WriteTestFileName) << std::string(1 << 20, 'w');
-    page = window->findChild<ui::EndurancePage*>("cxTabSheet_Endurance_Content");
-    enterprise = window->findChild<ui::EnterpriseEndurancePage*>("cxTabSheet_Enterprise_Endurance_Content");
+    // Built when first shown, as a user opens them.
+    page = qobject_cast<ui::EndurancePage*>(window->Page("cxTabSheet_Endurance"));
+    enterprise = qobject_cast<ui::EnterpriseEndurancePage*>(window->Page("cxTabSheet_Enterprise_Endurance"));
     ASSERT_NE(page, nullptr);
     ASSERT_NE(enterprise, nullptr);
   }
@@ -140,7 +141,7 @@ TEST_F(EndurancePagesTest, AnActionRefusedWhileAnotherRunsSaysSoOnce) {
 }
 
 TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFile) {
-  EXPECT_FALSE(enterprise->menuAction()->isVisible());  // not started with /ENT
+  EXPECT_FALSE(window->findChild<QAction*>("dxBarButtonEnterpriseTesting")->isVisible());  // not started with /ENT
   EXPECT_EQ(enterprise->physicalDriveTestButton(1)->objectName(), "cxButton42");
   EXPECT_EQ(ui::WithoutMnemonic(enterprise->physicalDriveTestButton(1)->text()), "4K QD1 PHY");
   EXPECT_EQ(enterprise->physicalDriveTestButton(4)->objectName(), "cxButton43");
@@ -155,7 +156,7 @@ TEST_F(EndurancePagesTest, TheEnterprisePageHoldsItsButtonsAndReportsAMissingFil
 // Benchmarks page's Seq 64K row, whose names those cells once shared, keeps
 // what it showed.
 TEST_F(EndurancePagesTest, FillDriveShowsItsFiguresOnItsOwnPageOnly) {
-  auto* benchmarks = window->findChild<QWidget*>("cxTabSheet_Enterprise_Content");
+  QWidget* benchmarks = window->Page("cxTabSheet_Enterprise");
   ASSERT_NE(benchmarks, nullptr);
   const auto cell_of = [](QWidget* page, Cell cell) {
     return page->findChild<ui::ResultCell*>(QString::fromUtf8(ControlName(cell).data(), ControlName(cell).size()));

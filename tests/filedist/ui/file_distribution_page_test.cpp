@@ -60,6 +60,7 @@ struct DialogProbe {
 TEST(FileDistributionPage, ScanFromThePageFillsTheLabelMemoAndList) {
   GuiFixture f({"A"});
   f.window->show();
+  f.window->ShowPage("cxTabSheet_FileDistribution");
   auto* page = f.window->findChild<ui::FileDistributionPage*>();
   ASSERT_NE(page, nullptr);
   QAction* item = MenuItem(*f.window, "System Info", "File Distribution");
@@ -102,9 +103,9 @@ TEST(FileDistributionPage, ScanFromThePageFillsTheLabelMemoAndList) {
 TEST(FileDistributionPage, StopEndsTheScanAndStoresNothing) {
   GuiFixture f({"A"});
   f.window->show();
+  f.window->ShowPage("cxTabSheet_FileDistribution");
   auto* page = f.window->findChild<ui::FileDistributionPage*>();
   ASSERT_NE(page, nullptr);
-  f.window->ShowPage("cxTabSheet_FileDistribution");
   TempDir before("zv-gui-filedist-before");
   WriteFile(before.File("one.txt"), 1);
   page->Edit1->setText(QString::fromStdString(before.path()));
@@ -141,6 +142,7 @@ TEST(FileDistributionPage, StopEndsTheScanAndStoresNothing) {
 
 TEST(FileDistributionPage, DoubleClickShowsTheFileUnlessItIsGone) {
   GuiFixture f({"A"});
+  f.window->ShowPage("cxTabSheet_FileDistribution");
   auto* page = f.window->findChild<ui::FileDistributionPage*>();
   ASSERT_NE(page, nullptr);
   TempDir tree("zv-gui-fileinfo");

@@ -49,8 +49,8 @@ QString Shown(ui::IometerGrid* grid, int row, const QString& caption) {
 struct IometerFixture {
   IometerFixture() {
     f.window->show();
-    import_page = f.window->findChild<ui::IometerImportPage*>();
-    results_page = f.window->findChild<ui::IometerResultsPage*>();
+    import_page = qobject_cast<ui::IometerImportPage*>(f.window->Page("cxTabSheet_IOmeter_Import"));
+    results_page = qobject_cast<ui::IometerResultsPage*>(f.window->Page("cxTabSheet_IOmeterResults"));
   }
   void Import(const QString& path) {
     import_page->choose_file = [path] { return path; };

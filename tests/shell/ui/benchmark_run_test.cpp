@@ -35,6 +35,9 @@ namespace fs = std::filesystem;
 // Stop, the menus but "Help", "Settings", "Screenshot", the settings page,
 // and each workbench's Start and ScreenShot.
 QList<QObject*> ActionControls(ui::TMainForm& window) {
+  // Every page, also those not shown yet, whose controls come with them.
+  auto* pages = window.findChild<QTabWidget*>("cxPageControl1");
+  for (int i = 0; i < pages->count(); ++i) window.Page(pages->widget(i)->objectName());
   QList<QObject*> controls{window.findChild<QComboBox*>("cxComboBox_TestSize"),
                            window.findChild<QComboBox*>("DriveComboBox1"),
                            window.findChild<QWidget*>("cxTabSheet_Settings_Content")};
@@ -134,6 +137,7 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
   f.app.settings.DriveModel = " Samsung SSD 850 EVO ";
   f.app.settings.DriveSizeText = "250GB";
   f.app.settings.DriveFirmware = "EMT01B6Q ";
+  f.window->ShowPage("cxTabSheet_Settings");
   f.window->findChild<QLineEdit*>("Edit_User")->setText("gui");
   for (QAction* action : f.window->findChildren<QAction*>())
     if (ui::WithoutMnemonic(action->text()) == "Copy results to Clipboard") action->trigger();

@@ -83,8 +83,10 @@ TEST_P(Contrast, EveryPageReads) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
-  const Scheme scheme(SchemePalette());
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
+  // Every page built in the light scheme first.
+  for (int i = 0; i < pages->count(); ++i) pages->setCurrentIndex(i);
+  const Scheme scheme(SchemePalette());
   for (int i = 0; i < pages->count(); ++i) {
     pages->setCurrentIndex(i);
     const QStringList failures = UnreadableTexts(*f.window);

@@ -22,6 +22,7 @@ TEST(DeveloperPages, WmiAnswerIsLaidIntoTheGridOnItsSide) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_WMI");
   ButtonNamed(f.window.get(), "OS")->click();
   auto* grid = f.window->findChild<QTableWidget*>("StringGrid1");
   ASSERT_GE(grid->columnCount(), 3);  // row numbers, header, one instance
@@ -40,6 +41,7 @@ TEST(DeveloperPages, TimerCheckAndSystemInfoReport) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_FileSystem");
   f.window->findChild<QPushButton*>("cxButton9")->click();
   ASSERT_EQ(f.boxes.texts.size(), 3);
   EXPECT_TRUE(f.boxes.texts[0].startsWith("stop - current 0.")) << f.boxes.texts[0].toStdString();

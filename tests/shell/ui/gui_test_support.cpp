@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
 
@@ -52,6 +54,12 @@ std::unique_ptr<ui::TMainForm> StartWindowIn(const std::string& folder, Applicat
 
 GuiFixture::~GuiFixture() {
   if (window) window->close();
+}
+
+QLineEdit* EditOf(QWidget* window, const char* name) {
+  QWidget* control = window->findChild<QWidget*>(name);
+  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->findChild<QLineEdit*>();
+  return qobject_cast<QLineEdit*>(control);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int seconds) {

@@ -23,6 +23,8 @@
 // Readable QString values in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
+class QLineEdit;
+
 namespace zv::ui {
 class TMainForm;
 }
@@ -94,6 +96,9 @@ struct Scheme {
   ~Scheme();
   QPalette saved;
 };
+
+// The text field of a control: a line edit, or a spin box's own.
+QLineEdit* EditOf(QWidget* window, const char* name);
 
 // Processes events until `done` holds or `seconds` pass; true when it held.
 bool WaitUntil(const std::function<bool()>& done, int seconds);

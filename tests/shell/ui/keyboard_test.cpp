@@ -77,6 +77,7 @@ TEST(Keyboard, EveryMenuAndButtonHasALetterOfItsOwn) {
   }
   auto* pages = f.window->findChild<QTabWidget*>("cxPageControl1");
   for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);  // builds the page
     QSet<QChar> letters = bar_letters;
     for (QAbstractButton* button : pages->widget(i)->findChildren<QAbstractButton*>()) {
       // Arrows ("<", ">|") have no letter to give.

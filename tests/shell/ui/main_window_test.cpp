@@ -155,6 +155,7 @@ TEST(MainWindow, StartsOnTheDriveOfTheFolderItWasStartedFrom) {
   EXPECT_EQ(s.TestRoot, f.drive.path());
   auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
   EXPECT_EQ(drives->currentData().toString().toStdString(), f.drive.path());
+  f.window->ShowPage("cxTabSheet_Endurance");
   EXPECT_EQ(f.window->findChild<QLabel*>("Label_TestDirectory")->text().toStdString(),
             "Test Directory " + f.drive.path() + "/TEST");
   // 3 GiB of tmpfs, not the root file system's space.

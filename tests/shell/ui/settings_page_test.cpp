@@ -17,12 +17,6 @@
 namespace zv::testing {
 namespace {
 
-QLineEdit* EditOf(QWidget* window, const char* name) {
-  QWidget* control = window->findChild<QWidget*>(name);
-  if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) return spin->findChild<QLineEdit*>();
-  return qobject_cast<QLineEdit*>(control);
-}
-
 void Leave(QWidget* window, const char* name) {
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(window->findChild<QWidget*>(name), &out);
@@ -32,6 +26,7 @@ TEST(SettingsPage, FreshDatabaseShowsTheColumnDefaults) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_Settings");
   QWidget* w = f.window.get();
   EXPECT_EQ(EditOf(w, "Edit_User")->text(), "enter nickname");
   EXPECT_EQ(EditOf(w, "Edit_User")->placeholderText(), "<enter nickname>");
@@ -54,6 +49,7 @@ TEST(SettingsPage, SpinTextsApplyAtOnceAndComeIntoRangeOnLeaving) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_Settings");
   QWidget* w = f.window.get();
   EditOf(w, "AdvSpinEdit11")->setText("700000");
   EXPECT_EQ(f.app.settings.endurance_pause_ms, 700000);
@@ -77,6 +73,7 @@ TEST(SettingsPage, ChoicesTakeEffectWithoutSaving) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  f.window->ShowPage("cxTabSheet_Settings");
   QWidget* w = f.window.get();
   f.app.settings.ReadTestFileStale = f.app.settings.WriteTestFileStale = false;
   w->findChild<QGroupBox*>("RadioGroup_Compression")->findChildren<QRadioButton*>()[2]->click();
@@ -95,6 +92,7 @@ TEST(SettingsPage, NicknameIsKeptInThePerUserStoreAtExit) {
     GuiFixture f;
     if (!f.ok()) GTEST_SKIP() << f.skip_reason();
     f.window->show();
+    f.window->ShowPage("cxTabSheet_Settings");
     // The field takes no more than the 30 characters the column stores.
     const std::string nickname = "gui" + std::string(27, 'x');
     EditOf(f.window.get(), "Edit_User")->setText(QString::fromStdString(nickname + "cut"));
