@@ -48,7 +48,7 @@ void RunSysinfoCommand(CliContext& context, const Application& application) {
     out["CpuSocket"] = settings.CpuSocket;
     out["CpuCores"] = settings.CpuCores;
     out["SystemInfo"] = {{"Text", system_info},
-                         {"WinVersion", texts.WindowsVersionText},
+                         {"WinVersion", texts.OsVersionText},
                          {"ComputerUser", ComputerUserLabel(texts)},
                          {"RAM", RamLabel(texts)}};
     out["CheckDrives"] = {{"Drives", drives.drive_lines}, {"Details", drives.details}};
@@ -60,7 +60,7 @@ void RunSysinfoCommand(CliContext& context, const Application& application) {
               << "Processor: " << processor << "\n\n"
               << "System Info\n"
               << WithoutCarriageReturns(system_info) << '\n'
-              << "WinVersion: " << texts.WindowsVersionText << '\n'
+              << "WinVersion: " << texts.OsVersionText << '\n'
               << "Computer/User info: " << ComputerUserLabel(texts) << '\n'
               << "RAM: " << RamLabel(texts) << "\n\n"
               << "Check drives\n";

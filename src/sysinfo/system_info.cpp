@@ -133,7 +133,7 @@ void TCProcessorInformation::Refresh() {
   if (info_.Speed == 0) info_.Speed = RatedClockMhz(root_).value_or(0);
 }
 
-std::string WindowsProductName(const std::string& root) { return ReadOsRelease(root).ProductName(); }
+std::string OsProductName(const std::string& root) { return ReadOsRelease(root).ProductName(); }
 
 int64_t TotalPhysicalMemory(const std::string& root) { return MemInfoKiB("MemTotal", root).value_or(0) * 1024; }
 
@@ -144,12 +144,12 @@ std::string MemoryTextAtStart(int64_t total_bytes) {
 std::string MemoryTextInKB(int64_t total_bytes) { return FormatThousands(total_bytes / 1000) + " KB"; }
 
 void ReadVersionAndMemory(SystemTexts& texts, const std::string& root) {
-  texts.WindowsVersionText = KernelText("osrelease", root);
+  texts.OsVersionText = KernelText("osrelease", root);
   texts.MemoryText = MemoryTextAtStart(TotalPhysicalMemory(root));
 }
 
 std::string WindowsVersionLabel(const SystemTexts& texts, const std::string& root) {
-  return WindowsProductName(root) + " (" + texts.WindowsVersionText + ")";
+  return OsProductName(root) + " (" + texts.OsVersionText + ")";
 }
 
 std::vector<DriveEntry> ListDrives(const std::string& root) {
@@ -277,7 +277,7 @@ SystemInfoInputs CurrentSystemInfoInputs(int screen_width, int screen_height) {
 std::string SystemInfoText(SystemTexts& texts, const SystemInfoInputs& in) {
   const std::string os_type = OsType(in.root);
   std::string text = "OS type:\n " + os_type;
-  texts.WindowsVersionText =
+  texts.OsVersionText =
       os_type + " " + KernelText("osrelease", in.root) + " (" + KernelText("version", in.root) + ")";
   text += "\n\rScreen resolution:  " + std::to_string(in.screen_width) + "x" + std::to_string(in.screen_height);
   text += "\nCurrent time:  " + std::to_string(in.local_time.tm_hour) + ":" + std::to_string(in.local_time.tm_min);

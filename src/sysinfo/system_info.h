@@ -53,7 +53,7 @@ class TCProcessorInformation {
 // The texts "System Info" and the window's creation set. The caller owns
 // them (the main window keeps one set for the process).
 struct SystemTexts {
-  std::string WindowsVersionText;  // "6.1.0-18-amd64"; after "System Info": "Linux 6.1.0-18-amd64 (#1 SMP ...)"
+  std::string OsVersionText;  // "6.1.0-18-amd64"; after "System Info": "Linux 6.1.0-18-amd64 (#1 SMP ...)"
   std::string MemoryText;          // "Memory : 8,192 MB"; after "System Info": "8,589,934 KB"
   std::string ComputerName;
   std::string UserName;
@@ -61,14 +61,14 @@ struct SystemTexts {
 
 // PRETTY_NAME of <root>/etc/os-release (usr/lib/os-release as fallback),
 // else NAME, else "Linux"; empty when neither file can be read.
-std::string WindowsProductName(const std::string& root = "/");
+std::string OsProductName(const std::string& root = "/");
 // MemTotal of <root>/proc/meminfo in bytes; 0 when unknown.
 int64_t TotalPhysicalMemory(const std::string& root = "/");
 // "Memory : " + MiB with separators + " MB".
 std::string MemoryTextAtStart(int64_t total_bytes);
 // Bytes / 1000 with separators + " KB".
 std::string MemoryTextInKB(int64_t total_bytes);
-// The creation forms of WindowsVersionText and MemoryText.
+// The creation forms of OsVersionText and MemoryText.
 void ReadVersionAndMemory(SystemTexts& texts, const std::string& root = "/");
 // The system panel's "Windows version" label: product + " (" + version + ")".
 std::string WindowsVersionLabel(const SystemTexts& texts, const std::string& root = "/");
@@ -129,7 +129,7 @@ struct SystemInfoInputs {
 // The same for the running machine: now, the current user, ListDrives().
 SystemInfoInputs CurrentSystemInfoInputs(int screen_width, int screen_height);
 
-// The "System Info" report. Sets WindowsVersionText and MemoryText in their
+// The "System Info" report. Sets OsVersionText and MemoryText in their
 // "System Info" forms, ComputerName and UserName.
 std::string SystemInfoText(SystemTexts& texts, const SystemInfoInputs& inputs);
 // The page's labels after "System Info".

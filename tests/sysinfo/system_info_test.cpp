@@ -84,10 +84,10 @@ TEST_F(SystemInfo, AgreesWithTheWmiClassesOnEveryRecordedTree) {
 
     SystemTexts texts;
     ReadVersionAndMemory(texts, root);
-    if (const std::string product = WindowsProductName(root); !product.empty()) {
+    if (const std::string product = OsProductName(root); !product.empty()) {
       EXPECT_EQ(product, WmiValue(os.table, "Caption", 1));
     }
-    EXPECT_EQ(texts.WindowsVersionText.empty() ? "NULL" : texts.WindowsVersionText, WmiValue(os.table, "Version", 1));
+    EXPECT_EQ(texts.OsVersionText.empty() ? "NULL" : texts.OsVersionText, WmiValue(os.table, "Version", 1));
     if (const int64_t bytes = TotalPhysicalMemory(root); bytes > 0) {
       EXPECT_EQ(std::to_string(bytes / 1024), WmiValue(os.table, "TotalVisibleMemorySize", 1));
     }
@@ -106,11 +106,11 @@ TEST_F(SystemInfo, AgreesWithTheWmiClassesOnEveryRecordedTree) {
 TEST_F(SystemInfo, VersionAndMemoryTexts) {
   SystemTexts texts;
   ReadVersionAndMemory(texts, kDesktop);
-  EXPECT_EQ(texts.WindowsVersionText, "6.1.0-18-amd64");
+  EXPECT_EQ(texts.OsVersionText, "6.1.0-18-amd64");
   EXPECT_EQ(texts.MemoryText, "Memory : 8,192 MB");
   EXPECT_EQ(WindowsVersionLabel(texts, kDesktop), "Debian GNU/Linux 12 (bookworm) (6.1.0-18-amd64)");
   EXPECT_EQ(MemoryTextInKB(8589934592), "8,589,934 KB");
-  EXPECT_EQ(WindowsProductName(kArm), "") << "no os-release";
+  EXPECT_EQ(OsProductName(kArm), "") << "no os-release";
   EXPECT_EQ(TotalPhysicalMemory(kArm), 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(SystemInfo, SystemInfoReport) {
             "   /media/cd: CD-ROM\n"
             "   /dev/shm: RAM  (Size: 8 Mb; Free: 7 Mb)\n"
             "\r");
-  EXPECT_EQ(texts.WindowsVersionText, "Linux 6.1.0-18-amd64 (#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 (2024-02-01))");
+  EXPECT_EQ(texts.OsVersionText, "Linux 6.1.0-18-amd64 (#1 SMP PREEMPT_DYNAMIC Debian 6.1.76-1 (2024-02-01))");
   EXPECT_EQ(RamLabel(texts), "8,589,934 KB RAM");
   EXPECT_EQ(ComputerUserLabel(texts), "workstation\\anna");
 }

@@ -239,7 +239,7 @@ void PageController::BindFileSystemPage(FileSystemPage& page) {
     const std::string report =
         SystemInfoText(system_texts_, CurrentSystemInfoInputs(screen.width(), screen.height()));
     page.Memo3->appendPlainText(QString::fromStdString(report));
-    page.Label8->setText(QString::fromStdString(system_texts_.WindowsVersionText));
+    page.Label8->setText(QString::fromStdString(system_texts_.OsVersionText));
     page.Label9->setText(QString::fromStdString(ComputerUserLabel(system_texts_)));
     page.Label10->setText(QString::fromStdString(RamLabel(system_texts_)));
   });
