@@ -81,7 +81,9 @@ void FilesWriter::Append(const FilesRowView& row) {
 void FilesWriter::Publish() {
   ++filled_;
   published_.store(filled_, std::memory_order_release);
-  published_.notify_one();
+  // Waking the storing thread for every batch would cost more than storing
+  // it; the ring holds twice this many, so the scan never waits for a wake.
+  if (filled_ % kBatchesPerWake == 0) published_.notify_one();
   for (uint64_t stored = stored_.load(std::memory_order_acquire); filled_ - (stored & ~kClosed) >= kBatches;
        stored = stored_.load(std::memory_order_acquire)) {
     if (stored & kClosed) RethrowStoreFailure();

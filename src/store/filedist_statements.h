@@ -67,6 +67,7 @@ class FilesWriter {
   static constexpr size_t kBatchRows = 64;
   // Batches in flight between the scan and the thread that stores them.
   static constexpr size_t kBatches = 16;
+  static constexpr size_t kBatchesPerWake = kBatches / 2;
   // In `published_`: no batch will follow; in `stored_`: the store failed.
   static constexpr uint64_t kClosed = uint64_t{1} << 63;
 
