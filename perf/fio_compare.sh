@@ -106,8 +106,9 @@ compare() {  # location label ours-command... -- fio-command...
 
 run_location() {  # label folder
   local location=$1 folder=$2/zv-fio-compare
-  mkdir -p "$folder"
-  local file=$folder/Bench_test.fileR.tst seq_file=$folder/Bench_test.fileW.tst
+  # Where the program keeps its test files: the benchmark folder of a drive.
+  mkdir -p "$folder/_KVT_BENCH"
+  local file=$folder/_KVT_BENCH/Bench_test.fileR.tst seq_file=$folder/_KVT_BENCH/Bench_test.fileW.tst
   fio --name=layout --filename="$file" --rw=write --bs=4m --size="$file_size" --direct=1 --output=/dev/null
 
   local secs=${ms}ms

@@ -1,7 +1,9 @@
 // The measurements fio_compare.sh holds against fio: one workbench run, the
 // sequential 4 MiB read or the sequential 4 MiB write (test-file creation),
 // on a file the script names, and the physical-drive test on a whole device
-// (phy_vs_fio.sh). Prints "IOPS MB/s" on one line.
+// (phy_vs_fio.sh). Prints "IOPS MB/s" on one line. A FILE lies in the
+// benchmark folder ("_KVT_BENCH") of the drive under test, as the
+// program's own test files do, and is measured under the same hold.
 //
 //   workbench_vs_fio phy-read     DEVICE QD MS
 //   workbench_vs_fio random-read  FILE QD BLOCK MS [threads|io_uring]
@@ -19,6 +21,7 @@
 #include "bench/read_tests.h"
 #include "core/throughput.h"
 #include "core/host.h"
+#include "core/test_file_action.h"
 #include "platform/file_facts.h"
 #include "testfiles/test_files.h"
 #include "workbench/workbench.h"
@@ -43,6 +46,23 @@ int main(int argc, char** argv) {
   settings.ReadTestFileName = argv[2];
   settings.WriteTestFileName = argv[2];
   QuietHost host;
+  const std::filesystem::path folder = std::filesystem::path(argv[2]).parent_path();
+  const bool device = mode == "phy-read";
+  if (!device && folder.filename() != zv::kBenchFolderName) {
+    std::fprintf(stderr, "%s: the file must lie in a %s folder\n", argv[2], zv::kBenchFolderName);
+    return 2;
+  }
+  if (!device) settings.TestRoot = folder.parent_path().string();
+  const bool own_start = argc == 7 && std::string(argv[6]) == "io_uring";
+  // A user's start takes its own hold; the others run under this one.
+  std::unique_ptr<zv::TestFileAction> hold;
+  if (!device && !own_start) {
+    hold = std::make_unique<zv::TestFileAction>(settings);
+    if (!hold->held()) {
+      std::fprintf(stderr, "%s\n", hold->refusal().c_str());
+      return 1;
+    }
+  }
 
   if (mode == "random-read" || mode == "random-write") {
     if (argc != 6 && argc != 7) return Usage();
@@ -61,8 +81,6 @@ int main(int argc, char** argv) {
       // A user's start: the benchmark's own start from code keeps threads.
       const auto item = workbench::Workbench::BlockSizeItemOf(std::to_string(block / 1024) + "K");
       if (!item) return Usage();
-      // The start holds the benchmark folder beside the file.
-      settings.TestRoot = std::filesystem::path(settings.ReadTestFileName).parent_path().string();
       bench.SetEngine(workbench::WorkbenchEngine::IoUring);
       bench.SetQueueDepth(qd);
       bench.SelectBlockSize(*item);
@@ -73,7 +91,10 @@ int main(int argc, char** argv) {
       workbench::WaitForWorkers(bench, host);
       t = bench.Totals();
     }
-    if (t.TimedRequests == 0 || t.WorkersFailed > 0) return 1;
+    if (t.TimedRequests == 0 || t.WorkersFailed > 0) {
+      std::fprintf(stderr, "%s\n", t.Error.c_str());
+      return 1;
+    }
     std::printf("%.2Lf %.2Lf\n", t.t_IOPS, t.t_MBs);
     return 0;
   }
