@@ -44,7 +44,7 @@ const bench::TestResult* MeasuredBy(const bench::BenchContext& bench, const benc
   return it == bench.results.rend() ? nullptr : &*it;
 }
 
-void PrintSection(const bench::BenchContext& bench, const NoteMarks& marks, Section section,
+void PrintSection(const bench::BenchContext& bench, NoteMarks& marks, Section section,
                   std::span<const bench::BenchTest> tests) {
   const SectionHeading heading = HeadingOf(section);
   std::cout << Column(heading.title, 8) << Column("Resp. time", 14) << Column(heading.mb, 14) << Column("IOPS", 14)
@@ -64,7 +64,7 @@ void PrintSection(const bench::BenchContext& bench, const NoteMarks& marks, Sect
   }
 }
 
-void PrintPage(const bench::BenchContext& bench, const NoteMarks& marks) {
+void PrintPage(const bench::BenchContext& bench, NoteMarks& marks) {
   PrintSection(bench, marks, Section::Read, bench::SectionTests(Section::Read));
   PrintSection(bench, marks, Section::Write, bench::SectionTests(Section::Write));
   const std::span<const bench::BenchTest> enterprise = bench::SectionTests(Section::Enterprise);
@@ -125,7 +125,7 @@ void PrintTestResult(const CliContext& context, const bench::BenchContext& bench
     PrintJson(out);
     return;
   }
-  const NoteMarks marks(bench.results);
+  NoteMarks marks;
   PrintSection(bench, marks, test.section, std::span<const bench::BenchTest>(&test, 1));
   if (const bench::TestResult* result = MeasuredBy(bench, test)) PrintLatency(*result);
   marks.PrintTexts(std::cout);
@@ -155,7 +155,7 @@ void PrintResults(const CliContext& context, const bench::BenchContext& bench, c
     PrintJson(out);
     return;
   }
-  const NoteMarks marks(bench.results);
+  NoteMarks marks;
   PrintPage(bench, marks);
   marks.PrintTexts(std::cout);
   std::cout << '\n'

@@ -155,7 +155,7 @@ void PrintTotals(CliContext& context, const Workbench& bench, const std::vector<
     PrintJson(TotalsJson(bench, judged));
     return;
   }
-  const NoteMarks marks(judged);
+  NoteMarks marks;
   for (const std::string& line : bench.Log()) std::cout << line << '\n';
   std::cout << bench.MBLabel() << '\n'
             << bench.Label2() << '\n'

@@ -28,18 +28,13 @@ nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid) {
   return notes;
 }
 
-NoteMarks::NoteMarks(const std::vector<bench::TestResult>& results) : results_(results) {
-  for (const bench::TestResult& result : results)
-    for (const plausibility::Note& note : result.notes)
-      if (std::find(texts_.begin(), texts_.end(), note.text) == texts_.end()) texts_.push_back(note.text);
-}
-
-std::string NoteMarks::Mark(const bench::TestResult* result) const {
+std::string NoteMarks::Mark(const bench::TestResult* result) {
   if (result == nullptr || result->notes.empty()) return {};
   std::string mark;
   for (const plausibility::Note& note : result->notes) {
-    const auto number = std::find(texts_.begin(), texts_.end(), note.text) - texts_.begin() + 1;
-    mark += (mark.empty() ? "  [" : ",") + std::to_string(number);
+    auto it = std::find(texts_.begin(), texts_.end(), note.text);
+    if (it == texts_.end()) it = texts_.insert(texts_.end(), note.text);
+    mark += (mark.empty() ? "  [" : ",") + std::to_string(it - texts_.begin() + 1);
   }
   return mark + "]";
 }

@@ -24,17 +24,18 @@ nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results);
 // The same over the notes stored with the run `uid`.
 nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid);
 
+// Numbers the texts as the rows shown use them, so every text printed has a
+// mark that points to it: a result with no row of its own (the test file's
+// creation before `test NAME`) adds none.
 class NoteMarks {
  public:
-  explicit NoteMarks(const std::vector<bench::TestResult>& results);
   // "  [1,2]" after the row that shows `result` when it has notes; else ""
   // (also for null: a row with no figures).
-  std::string Mark(const bench::TestResult* result) const;
+  std::string Mark(const bench::TestResult* result);
   // "[1] text" a line, for every text a mark numbers; nothing without notes.
   void PrintTexts(std::ostream& out) const;
 
  private:
-  const std::vector<bench::TestResult>& results_;
   std::vector<std::string> texts_;  // numbered from 1 in the order of first use
 };
 

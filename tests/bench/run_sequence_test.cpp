@@ -84,7 +84,9 @@ TEST_F(RunSequenceTest, ANotedTestIsToldItsNotesBeforeItEnds) {
   std::vector<std::string> events;
   for (const testing::RecordingHost::Call& call : host.calls)
     if (call.kind == "started" || call.kind == "finished" || call.kind == "noted")
-      events.push_back(call.kind + " " + call.target + (call.kind == "noted" ? ": " + call.text : ""));
+      // The first note only: a loaded machine may add a falling rate.
+      events.push_back(call.kind + " " + call.target +
+                       (call.kind == "noted" ? ": " + call.text.substr(0, call.text.find('\n')) : ""));
   const std::string ram = "figures are memory speed, not a drive's";
   EXPECT_EQ(events, (std::vector<std::string>{"started 4k", "started seq-write", "noted seq-write: " + ram,
                                               "finished seq-write", "noted 4k: " + ram, "finished 4k"}));

@@ -423,10 +423,22 @@ TEST_F(RunCliTest, EveryTestByNameRunsOnAFreshDrive) {
       std::vector<std::string> lines;
       std::istringstream text(run.out);
       for (std::string line; std::getline(text, line);) lines.push_back(line);
-      // The note on a tmpfs result closes the output (its mark ends the row).
-      ASSERT_FALSE(lines.empty());
-      EXPECT_EQ(lines.back(), "[1] figures are memory speed, not a drive's") << run.out;
-      lines.pop_back();
+      // The notes close the output, the tmpfs one first, and the row's mark
+      // points to every one of them: a loaded machine may add a falling
+      // rate, and a note of the test file's creation (no row) is not listed.
+      size_t notes = 0;
+      while (!lines.empty() && lines.back().rfind("[", 0) == 0) {
+        lines.pop_back();
+        ++notes;
+      }
+      ASSERT_GE(notes, 1u) << run.out;
+      EXPECT_NE(run.out.find("\n[1] figures are memory speed, not a drive's\n"), std::string::npos) << run.out;
+      std::string mark = "  [1";
+      for (size_t n = 2; n <= notes; ++n) mark += "," + std::to_string(n);
+      mark += "]";
+      ASSERT_GE(lines.size(), 2u) << run.out;
+      EXPECT_TRUE(lines[1].size() >= mark.size() && lines[1].compare(lines[1].size() - mark.size(), mark.size(), mark) == 0)
+          << mark << "\n" << run.out;
       // The heading, the row, and the latency percentiles of a queue-depth test.
       ASSERT_GE(lines.size(), 2u) << run.out;
       EXPECT_LE(lines.size(), 3u) << run.out;

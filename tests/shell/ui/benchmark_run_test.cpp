@@ -145,6 +145,7 @@ TEST(BenchmarkRun, ClipboardLineCarriesTheScoresAndTheDrive) {
             "gui: Read 1,234.50 Write 100.25 Total :1,334.75 (Samsung SSD 850 EVO 250GB/EMT01B6Q)");
 }
 
+// First among a tmpfs row's notes; a loaded machine may add a falling rate.
 const QString kRamBacked = "figures are memory speed, not a drive's";
 
 // The README's screenshots come from this run when ZV_SCREENSHOT (and
@@ -171,7 +172,7 @@ TEST(BenchmarkRun, FullRunFillsEveryRowAndTheThreeScores) {
       EXPECT_EQ(row.mbs->fill(), kColorCellDone);
       // A tmpfs: every figure is memory speed, and its row says so.
       EXPECT_FALSE(row.notes->isHidden()) << row.mbs->objectName().toStdString();
-      EXPECT_EQ(row.notes->toolTip(), kRamBacked) << row.mbs->objectName().toStdString();
+      EXPECT_TRUE(row.notes->toolTip().startsWith(kRamBacked)) << row.notes->toolTip().toStdString();
     }
   }
   for (ui::ResultCell* score : {page->read_score, page->write_score, page->total_score})
@@ -309,7 +310,7 @@ TEST(BenchmarkRun, ANotedResultsRowShowsAWarningWithItsNotes) {
 
   for (const ui::CellRow* row : {&read_4k, &seq_write}) {
     EXPECT_FALSE(row->notes->isHidden()) << row->test->id;
-    EXPECT_EQ(row->notes->toolTip(), kRamBacked) << row->test->id;
+    EXPECT_TRUE(row->notes->toolTip().startsWith(kRamBacked)) << row->notes->toolTip().toStdString();
     // The whole icon, at the style's small icon size, within its row.
     EXPECT_EQ(row->notes->pixmap().deviceIndependentSize().toSize(),
               QSize(row->notes->height(), row->notes->height()));
