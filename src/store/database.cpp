@@ -226,6 +226,10 @@ bool RunInOrder(SQLite::Database& db, const DataFolderHandle& folder, Host& host
   }
 }
 
+// Up to the open's own 5 s timeout in all.
+constexpr int kWalSwitchAttempts = 100;
+constexpr int kWalSwitchRetryMs = 50;
+
 double RoundTo(long double value, int decimals) {
   const long double scale = std::pow(10.0L, decimals);
   return static_cast<double>(std::round(value * scale) / scale);
@@ -264,7 +268,19 @@ std::unique_ptr<Database> Database::Open(Host& host, DataFolderHandle data_folde
 Database::Database(const std::string& file_path)
     : file_path_(file_path),
       db_(file_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW, 5000) {
-  db_.exec("PRAGMA journal_mode = WAL");
+  // Two first starts switching a new file to WAL at once both hold a shared
+  // lock and want the exclusive one: SQLite breaks that deadlock by failing
+  // one at once, without the timeout. The switch is stored in the file, so
+  // the loser's next try finds it done.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      db_.exec("PRAGMA journal_mode = WAL");
+      break;
+    } catch (const SQLite::Exception& e) {
+      if (e.getErrorCode() != SQLITE_BUSY || attempt == kWalSwitchAttempts) throw;
+      sqlite3_sleep(kWalSwitchRetryMs);
+    }
+  }
   db_.exec("PRAGMA foreign_keys = OFF");
 }
 
