@@ -104,6 +104,8 @@ TEST(SettingsPage, SavingScrollsIntoViewAndSaysSo) {
   auto* save = f.window->findChild<QPushButton*>("cxButton14");
   ASSERT_NE(sheet, nullptr);
   ASSERT_NE(save, nullptr);
+  // A page built at its first show is laid out by the events that follow.
+  QApplication::processEvents();
   sheet->ensureWidgetVisible(save);
   QApplication::processEvents();
   EXPECT_FALSE(save->visibleRegion().isEmpty());
