@@ -1,8 +1,9 @@
 #pragma once
 // A submission and completion ring (io_uring) for keeping many unbuffered
 // requests in flight from one thread: the files and buffers are registered
-// once, requests are queued without a system call, and one system call per
-// batch submits them and waits for completions.
+// once, requests are queued without a system call, and one system call
+// submits them and posts the completions that arrived, waiting only where
+// none has.
 
 #include <liburing.h>
 
@@ -50,23 +51,37 @@ class IoRing {
     Finish(sqe, tag);
   }
 
-  // Submits what is queued and waits for at least one completion, in one
-  // system call (again after a signal). 0, or the -errno it failed with.
+  // Submits what is queued and, where no completion is ready yet, waits for
+  // one, in one system call (again after a signal). 0, or the -errno it
+  // failed with.
   int SubmitAndWait() {
     int result;
     do {
-      result = io_uring_submit_and_wait(&ring_, 1);
+      result = HasCompletions() ? io_uring_submit_and_get_events(&ring_) : io_uring_submit_and_wait(&ring_, 1);
+    } while (result == -EINTR);
+    return result < 0 ? result : 0;
+  }
+  // Submits what is queued at once and posts the completions that arrived,
+  // without waiting. 0, or the -errno it failed with.
+  int Submit() {
+    int result;
+    do {
+      result = io_uring_submit_and_get_events(&ring_);
     } while (result == -EINTR);
     return result < 0 ? result : 0;
   }
 
-  // Hands every completion that has arrived to on_completion(tag, result),
+  // Hands the completions ready when called to on_completion(tag, result),
   // result being the bytes transferred or -errno, without a system call.
+  // Those a Submit() inside on_completion posts wait for the next call, so
+  // each completion is timed after the call that submitted its request.
   template <class F>
   unsigned TakeCompletions(F&& on_completion) {
+    const unsigned ready = io_uring_cq_ready(&ring_);
     unsigned head, taken = 0;
     io_uring_cqe* cqe;
     io_uring_for_each_cqe(&ring_, head, cqe) {
+      if (taken == ready) break;
       on_completion(cqe->user_data, cqe->res);
       ++taken;
     }
@@ -75,6 +90,7 @@ class IoRing {
   }
 
  private:
+  bool HasCompletions() { return io_uring_cq_ready(&ring_) > 0; }
   void Finish(io_uring_sqe* sqe, uint64_t tag) {
     sqe->flags |= IOSQE_FIXED_FILE;
     io_uring_sqe_set_data64(sqe, tag);

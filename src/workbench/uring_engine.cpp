@@ -123,17 +123,24 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
   }
   size_t in_flight = running.size();
   int ring_errno = 0;
-  // The loop: stamp and submit the batch queued, wait for at least one
-  // completion, take every completion there is, and queue each slot's next
-  // request. Two clock reads per batch time every request in it.
-  while (in_flight > 0) {
+  // Stamps and submits what is queued: at the start every slot's first
+  // request, later the one request queued last.
+  const auto submit = [&](int (IoRing::*how)()) {
     const int64_t submitted = QpcNow();
     for (unsigned i : queued) slots[i].t0 = submitted;
     queued.clear();
-    if (const int result = ring.SubmitAndWait(); result < 0) {
-      ring_errno = -result;
-      break;
-    }
+    if (const int result = (ring.*how)(); result < 0) ring_errno = -result;
+  };
+  // The loop: take the completions there are and queue each slot's next
+  // request. A request goes to the drive on its own as soon as the next
+  // completion is taken, as a thread of the defined engine would send it,
+  // rather than after the whole batch: a virtual disk starts on a request
+  // when told of it, so holding a batch back leaves it idle meanwhile. The
+  // last request of a batch goes with the wait, so a depth of one costs one
+  // system call per request.
+  while (in_flight > 0 && ring_errno == 0) {
+    submit(&IoRing::SubmitAndWait);
+    if (ring_errno != 0) break;
     const int64_t now = QpcNow();
     const bool go_on = now - start < run_ticks && !reports.StopRequested();
     ring.TakeCompletions([&](uint64_t tag, int32_t result) {
@@ -158,7 +165,8 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
       ++o.timed;
       s.latency.Record(dt);  // counter ticks are nanoseconds
       sampler.Count(tag, o.timed);
-      if (go_on && static_cast<double>(o.bytes) < s.plan->cap_bytes) {
+      if (go_on && ring_errno == 0 && static_cast<double>(o.bytes) < s.plan->cap_bytes) {
+        if (!queued.empty()) submit(&IoRing::Submit);
         Queue(static_cast<unsigned>(tag));
       } else {
         o.end = now;
