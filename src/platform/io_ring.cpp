@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace zv {
 
 IoRing::~IoRing() {
@@ -23,9 +25,13 @@ bool IoRing::Open(unsigned depth) {
   // while a batch is taken. The ring is used by the thread that sets it up
   // alone, so its completions can wait until that thread asks for them
   // (single issuer, deferred task work, kernel 6.1 on) rather than
-  // interrupting it; older kernels refuse those flags and get the plain ring.
+  // interrupting it, and the ring flags when they wait; older kernels refuse
+  // those flags and get the plain ring, whose completions arrive by
+  // themselves.
   int result = -EINVAL;
-  for (const unsigned flags : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_COOP_TASKRUN, 0u}) {
+  for (const unsigned flags : {IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN | IORING_SETUP_COOP_TASKRUN |
+                                   IORING_SETUP_TASKRUN_FLAG,
+                              0u}) {
     io_uring_params params{};
     params.flags = IORING_SETUP_CQSIZE | flags;
     params.cq_entries = 2 * depth;
@@ -34,7 +40,50 @@ bool IoRing::Open(unsigned depth) {
   }
   if (result < 0) return Failed("setup", result);
   open_ = true;
+  spin_ticks_ = kSpinMicroseconds * QpcFrequency() / 1000000;
   return true;
+}
+
+namespace {
+
+// Calls a ring function again while a signal interrupts it; 0 or -errno.
+template <class F>
+int Retried(F&& call) {
+  int result;
+  do {
+    result = call();
+  } while (result == -EINTR);
+  return result < 0 ? result : 0;
+}
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+int IoRing::SubmitAndWait() {
+  if (HasCompletions()) return Retried([&] { return io_uring_submit_and_get_events(&ring_); });
+  // Sent first, so the drive works while this thread watches for its answer.
+  if (const int result = Retried([&] { return io_uring_submit(&ring_); }); result < 0) return result;
+  const int64_t until = QpcNow() + spin_ticks_;
+  do {
+    if (HasCompletions()) return 0;
+    if (CompletionsFlagged()) {
+      if (const int result = Retried([&] { return io_uring_get_events(&ring_); }); result < 0) return result;
+    } else {
+      CpuRelax();
+    }
+  } while (QpcNow() < until);
+  return Retried([&] { return io_uring_submit_and_wait(&ring_, 1); });
+}
+
+int IoRing::Submit() {
+  return Retried([&] { return io_uring_submit_and_get_events(&ring_); });
 }
 
 bool IoRing::RegisterFiles(std::span<const TestFile* const> files) {

@@ -1,9 +1,9 @@
 #pragma once
 // A submission and completion ring (io_uring) for keeping many unbuffered
 // requests in flight from one thread: the files and buffers are registered
-// once, requests are queued without a system call, and one system call
-// submits them and posts the completions that arrived, waiting only where
-// none has.
+// once, requests are queued without a system call, one system call
+// submits them and posts the completions that arrived, and another collects
+// completions only where none had arrived.
 
 #include <liburing.h>
 
@@ -51,25 +51,18 @@ class IoRing {
     Finish(sqe, tag);
   }
 
-  // Submits what is queued and, where no completion is ready yet, waits for
-  // one, in one system call (again after a signal). 0, or the -errno it
-  // failed with.
-  int SubmitAndWait() {
-    int result;
-    do {
-      result = HasCompletions() ? io_uring_submit_and_get_events(&ring_) : io_uring_submit_and_wait(&ring_, 1);
-    } while (result == -EINTR);
-    return result < 0 ? result : 0;
-  }
+  // Submits what is queued and, where no completion is ready yet, waits
+  // for one. The wait first watches the ring for up to kSpinMicroseconds,
+  // collecting completions as soon as the kernel flags them; a thread that
+  // sleeps at once is woken only after a reschedule, which at a fast
+  // drive's latency costs more than the drive does. Then it sleeps. Again
+  // after a signal. 0, or the -errno it failed with.
+  int SubmitAndWait();
+  static constexpr int64_t kSpinMicroseconds = 100;
+
   // Submits what is queued at once and posts the completions that arrived,
   // without waiting. 0, or the -errno it failed with.
-  int Submit() {
-    int result;
-    do {
-      result = io_uring_submit_and_get_events(&ring_);
-    } while (result == -EINTR);
-    return result < 0 ? result : 0;
-  }
+  int Submit();
 
   // Hands the completions ready when called to on_completion(tag, result),
   // result being the bytes transferred or -errno, without a system call.
@@ -91,6 +84,8 @@ class IoRing {
 
  private:
   bool HasCompletions() { return io_uring_cq_ready(&ring_) > 0; }
+  // Completions wait in the kernel for this thread to collect them.
+  bool CompletionsFlagged() { return (IO_URING_READ_ONCE(*ring_.sq.kflags) & IORING_SQ_TASKRUN) != 0; }
   void Finish(io_uring_sqe* sqe, uint64_t tag) {
     sqe->flags |= IOSQE_FIXED_FILE;
     io_uring_sqe_set_data64(sqe, tag);
@@ -99,6 +94,7 @@ class IoRing {
 
   io_uring ring_{};
   bool open_ = false;
+  int64_t spin_ticks_ = 0;
   std::string error_;
 };
 

@@ -136,8 +136,9 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
   // completion is taken, as a thread of the defined engine would send it,
   // rather than after the whole batch: a virtual disk starts on a request
   // when told of it, so holding a batch back leaves it idle meanwhile. The
-  // last request of a batch goes with the wait, so a depth of one costs one
-  // system call per request.
+  // last request of a batch goes with the wait. So a request costs one
+  // system call to send it, and at most one more to collect completions
+  // where none had arrived.
   while (in_flight > 0 && ring_errno == 0) {
     submit(&IoRing::SubmitAndWait);
     if (ring_errno != 0) break;
