@@ -40,7 +40,7 @@ bool IoRing::Open(unsigned depth) {
   }
   if (result < 0) return Failed("setup", result);
   open_ = true;
-  spin_ticks_ = kSpinMicroseconds * QpcFrequency() / 1000000;
+  watch_ticks_ = kWatchMicroseconds * QpcFrequency() / 1000000;
   return true;
 }
 
@@ -66,11 +66,12 @@ void CpuRelax() {
 
 }  // namespace
 
-int IoRing::SubmitAndWait() {
+int IoRing::SubmitAndWait(bool watch) {
   if (HasCompletions()) return Retried([&] { return io_uring_submit_and_get_events(&ring_); });
+  if (!watch) return Retried([&] { return io_uring_submit_and_wait(&ring_, 1); });
   // Sent first, so the drive works while this thread watches for its answer.
   if (const int result = Retried([&] { return io_uring_submit(&ring_); }); result < 0) return result;
-  const int64_t until = QpcNow() + spin_ticks_;
+  const int64_t until = QpcNow() + watch_ticks_;
   do {
     if (HasCompletions()) return 0;
     if (CompletionsFlagged()) {

@@ -52,13 +52,12 @@ class IoRing {
   }
 
   // Submits what is queued and, where no completion is ready yet, waits
-  // for one. The wait first watches the ring for up to kSpinMicroseconds,
-  // collecting completions as soon as the kernel flags them; a thread that
-  // sleeps at once is woken only after a reschedule, which at a fast
-  // drive's latency costs more than the drive does. Then it sleeps. Again
-  // after a signal. 0, or the -errno it failed with.
-  int SubmitAndWait();
-  static constexpr int64_t kSpinMicroseconds = 100;
+  // for one: in the same system call, or, with `watch`, by watching the ring
+  // for up to kWatchMicroseconds first, collecting completions as soon as the
+  // kernel flags them, which answers a fast drive without a reschedule.
+  // Again after a signal. 0, or the -errno it failed with.
+  int SubmitAndWait(bool watch);
+  static constexpr int64_t kWatchMicroseconds = 100;
 
   // Submits what is queued at once and posts the completions that arrived,
   // without waiting. 0, or the -errno it failed with.
@@ -94,7 +93,7 @@ class IoRing {
 
   io_uring ring_{};
   bool open_ = false;
-  int64_t spin_ticks_ = 0;
+  int64_t watch_ticks_ = 0;
   std::string error_;
 };
 

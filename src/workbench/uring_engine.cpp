@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/io_ring.h"
 #include "platform/thread_priority.h"
+#include "workbench/wait_choice.h"
 
 namespace zv::workbench {
 
@@ -125,26 +126,29 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
   int ring_errno = 0;
   // Stamps and submits what is queued: at the start every slot's first
   // request, later the one request queued last.
-  const auto submit = [&](int (IoRing::*how)()) {
+  const auto submit = [&](auto&& how) {
     const int64_t submitted = QpcNow();
     for (unsigned i : queued) slots[i].t0 = submitted;
     queued.clear();
-    if (const int result = (ring.*how)(); result < 0) ring_errno = -result;
+    if (const int result = how(submitted); result < 0) ring_errno = -result;
   };
+  WaitChoice wait_choice(QpcFrequency(), start);
+  const auto submit_and_wait = [&](int64_t now) { return ring.SubmitAndWait(wait_choice.Watch(now)); };
+  const auto submit_at_once = [&](int64_t) { return ring.Submit(); };
   // The loop: take the completions there are and queue each slot's next
   // request. A request goes to the drive on its own as soon as the next
   // completion is taken, as a thread of the defined engine would send it,
   // rather than after the whole batch: a virtual disk starts on a request
   // when told of it, so holding a batch back leaves it idle meanwhile. The
   // last request of a batch goes with the wait. So a request costs one
-  // system call to send it, and at most one more to collect completions
-  // where none had arrived.
+  // system call to send it, and, while the ring is watched, at most one more
+  // to collect completions where none had arrived.
   while (in_flight > 0 && ring_errno == 0) {
-    submit(&IoRing::SubmitAndWait);
+    submit(submit_and_wait);
     if (ring_errno != 0) break;
     const int64_t now = QpcNow();
     const bool go_on = now - start < run_ticks && !reports.StopRequested();
-    ring.TakeCompletions([&](uint64_t tag, int32_t result) {
+    const unsigned taken = ring.TakeCompletions([&](uint64_t tag, int32_t result) {
       Slot& s = slots[tag];
       WorkerOutcome& o = s.outcome;
       const int32_t io_size = s.plan->io_size;
@@ -167,7 +171,7 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
       s.latency.Record(dt);  // counter ticks are nanoseconds
       sampler.Count(tag, o.timed);
       if (go_on && ring_errno == 0 && static_cast<double>(o.bytes) < s.plan->cap_bytes) {
-        if (!queued.empty()) submit(&IoRing::Submit);
+        if (!queued.empty()) submit(submit_at_once);
         Queue(static_cast<unsigned>(tag));
       } else {
         o.end = now;
@@ -175,6 +179,7 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
         sampler.Ended(1);
       }
     });
+    wait_choice.Took(taken);
   }
   sampler.Ended(static_cast<int>(in_flight));  // those the ring's failure ends
   if (ring_errno != 0) {
