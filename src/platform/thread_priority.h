@@ -1,5 +1,5 @@
 #pragma once
-// The priority of a measuring thread.
+// The priority and the processor of a measuring thread.
 
 namespace zv {
 
@@ -7,5 +7,9 @@ namespace zv {
 // platform's "highest" thread priority, where this process may raise
 // priorities; otherwise leaves it as it is.
 void RaiseThisThreadPriority();
+
+// Keeps the calling thread on processor `cpu` from now on where this process
+// may run there; otherwise leaves it where it may run.
+void KeepThisThreadOn(int cpu);
 
 }  // namespace zv

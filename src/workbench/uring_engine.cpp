@@ -3,11 +3,19 @@
 #include <span>
 
 #include "platform/clock.h"
+#include "platform/interrupt_counts.h"
 #include "platform/io_ring.h"
 #include "platform/thread_priority.h"
 #include "workbench/wait_choice.h"
 
 namespace zv::workbench {
+
+namespace {
+
+// Interrupts in the first trial below which no line is taken for the drive's.
+constexpr uint64_t kFewestInterrupts = 16;
+
+}  // namespace
 
 struct UringEngine::Impl {
   // One worker of the defined engine: its own block, generator and counts.
@@ -67,6 +75,7 @@ struct UringEngine::Impl {
   std::vector<Target> targets;
   std::vector<unsigned> queued;  // slots queued since the last submission
   IoRing ring;
+  InterruptCounts interrupts_at_start, interrupts_after_trial;
 };
 
 UringEngine::UringEngine(std::vector<WorkerPlan> plans) : impl_(std::make_unique<Impl>(std::move(plans))) {}
@@ -115,6 +124,11 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
   if (running.empty()) return;
 
   const int64_t run_ticks = plans.front().run_ms * QpcFrequency() / 1000;
+  // After the first trial, which sleeps, the thread moves to the processor
+  // that took the drive's interrupts meanwhile, where one took them all.
+  bool placing = interrupts_at_start.Read();
+  if (placing) interrupts_after_trial = interrupts_at_start;  // room for the second read
+  const int64_t placing_ticks = WaitChoice::kTrialMs * QpcFrequency() / 1000;
   RunSampler& sampler = reports.Sampler();
   sampler.Began(static_cast<int>(running.size()));
   const int64_t start = QpcNow();
@@ -147,6 +161,11 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
     submit(submit_and_wait);
     if (ring_errno != 0) break;
     const int64_t now = QpcNow();
+    if (placing && now - start >= placing_ticks) {
+      placing = false;
+      if (interrupts_after_trial.Read())
+        KeepThisThreadOn(BusiestInterruptCpu(interrupts_at_start, interrupts_after_trial, kFewestInterrupts));
+    }
     const bool go_on = now - start < run_ticks && !reports.StopRequested();
     const unsigned taken = ring.TakeCompletions([&](uint64_t tag, int32_t result) {
       Slot& s = slots[tag];
