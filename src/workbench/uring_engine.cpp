@@ -125,7 +125,7 @@ void UringEngine::Impl::Run(WorkerReports& reports) {
 
   const int64_t run_ticks = plans.front().run_ms * QpcFrequency() / 1000;
   // After the first trial, which sleeps, the thread moves to the processor
-  // that took the drive's interrupts meanwhile, where one took them all.
+  // that took the drive's interrupts meanwhile, where one took most of them.
   bool placing = interrupts_at_start.Read();
   if (placing) interrupts_after_trial = interrupts_at_start;  // room for the second read
   const int64_t placing_ticks = WaitChoice::kTrialMs * QpcFrequency() / 1000;
