@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                                settings);
     workbench::WorkbenchTotals t;
     if (engine == "threads") {
-      t = workbench::RunQueueDepth(bench, settings, host, qd, block);
+      t = workbench::RunQueueDepth({bench.kind(), qd, block, bench.MaxRandom_Limit()}, settings, host).totals;
     } else {
       // A user's start: the benchmark's own start from code keeps threads.
       const auto item = workbench::Workbench::BlockSizeItemOf(std::to_string(block / 1024) + "K");
@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
     int64_t uid = -1;
     workbench::Workbench read(workbench::WorkbenchKind::Read, settings), write(workbench::WorkbenchKind::Write, settings);
     bench::BenchContext context{settings, host, scores, nullptr, uid, read, write};
-    if (!bench::Random4KBWinThreadPHY(context, std::atoi(argv[3]))) return 1;
+    if (!bench::Random4KBWinThreadPHY(context, bench::TestById(std::atoi(argv[3]) == 1 ? "4k-qd1-phy" : "4k-qd4-phy")))
+      return 1;
     std::printf("%.2f %.2f\n", context.results[0].row.IOPS, context.results[0].row.MBs);
     return 0;
   }
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     int64_t uid = -1;
     workbench::Workbench read(workbench::WorkbenchKind::Read, settings), write(workbench::WorkbenchKind::Write, settings);
     bench::BenchContext context{settings, host, scores, nullptr, uid, read, write};
-    if (!bench::SequentialRead(context)) return 1;
+    if (!bench::SequentialRead(context, bench::TestById("seq-read"))) return 1;
     std::printf("%.2Lf %.2Lf\n", scores._Seq_Points / 4, scores._Seq_Points);
     return 0;
   }

@@ -51,6 +51,10 @@ struct TestResult {
   std::vector<plausibility::Note> notes{};
   // The samples the test took along its run, for the rules that judge them.
   plausibility::RunCourse course{};
+  // The catalog row it is a result of; null for a workbench run by hand.
+  const BenchTest* test = nullptr;
+  // What its cells are worded from.
+  Measured measured{};
 };
 
 struct BenchContext {
@@ -79,9 +83,11 @@ struct BenchContext {
   store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
   TestFileContext TestFiles() {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
-            [this](const store::BenchmarkDetailRow& row, std::span<const double> step_mbs) {
+            [this](const store::BenchmarkDetailRow& row, const Measured& measured, std::span<const double> step_mbs) {
               TestResult result;
+              result.test = &TestFileCreation();
               result.row = row;
+              result.measured = measured;
               result.course.write_mbs.assign(step_mbs.begin(), step_mbs.end());
               result.course.write_step_bytes = kSeqWriteRateStep;
               Record(result);
@@ -98,7 +104,7 @@ struct BenchContext {
   void ReadTemperature(bool test_starts);
   // A test that measured nothing: a result with its reason, never stored,
   // counted as a failure.
-  void Fail(std::string description, std::string reason);
+  void Fail(const BenchTest& test, std::string reason);
   // Runs `measure` as `test`, told to the host as it starts and ends; true
   // when it measured.
   template <typename Measure>

@@ -23,8 +23,11 @@ int64_t RandomReadLimit(const RunSettings& s) { return s.RandomReadRunMs; }
 int64_t SeqWriteLimit(const RunSettings& s) { return kSeq4MWriteMsPerGiB * s.TestSizeGB; }
 int64_t Seq64KLimit(const RunSettings& s) { return kSeq64KWriteMsPerGiB * s.TestSizeGB; }
 
-bool EnsureReadThen(BenchContext& context, bool (*test)(BenchContext&)) {
-  return EnsureTestFileFor(context, Direction::Read) && test(context);
+// The read tests that run alone make their test file first when missing
+// or stale; the queue-depth tests do it themselves.
+template <bool (*Test)(BenchContext&, const BenchTest&)>
+bool EnsureReadThen(BenchContext& context, const BenchTest& test) {
+  return EnsureTestFileFor(context, Direction::Read) && Test(context, test);
 }
 
 constexpr RequestPattern Random(int block_kib, int queue_depth) { return {block_kib, queue_depth, false, false}; }
@@ -36,49 +39,49 @@ constexpr RequestPattern kSeq64KWrite{64, 1, true, true};
 constexpr RowCells kRead4KRow{Read4KResponse, Read4KMB, Read4KIOPS, Read4KMBs};
 constexpr RowCells kRead4KQD4Row{Read4KQD4Response, Read4KQD4MB, Read4KQD4IOPS, Read4KQD4MBs};
 
+using S = BenchScores;
+using W = RowWording;
+
 constexpr BenchTest kTests[] = {
     {"seq-read", "Full, 4MB Seq read", "Seq 4MB", "cxButton_SeqRead",
-     {SeqReadResponse, SeqReadMB, SeqReadIOPS, SeqReadMBs}, Section::Read, kSeq4MRead, SeqReadLimit,
-     [](BenchContext& c) { return EnsureReadThen(c, SequentialRead); }},
+     {SeqReadResponse, SeqReadMB, SeqReadIOPS, SeqReadMBs}, Section::Read, kSeq4MRead, SeqReadLimit, &S::_Seq_Points,
+     W::SeqRead, EnsureReadThen<SequentialRead>},
     {"4k", "Full, 4KB random", "4K", "cxButton_4KRead", kRead4KRow, Section::Read, Random(4, 1), QueueDepthReadLimit,
-     [](BenchContext& c) { return Random4KBWinThread(c, 1); }},
+     &S::_4K_Points, W::QueueDepthRead, RunQueueDepthTest},
     {"4k-qd4", "Full, 4KB random QD4", "4K QD4", "cxButton_4KQD4Read", kRead4KQD4Row, Section::Read, Random(4, 4),
-     QueueDepthReadLimit, [](BenchContext& c) { return Random4KBWinThread(c, 4); }},
+     QueueDepthReadLimit, &S::_4KQD4_Points, W::QueueDepthRead, RunQueueDepthTest},
     {"4k-qd16", "Full, 4KB random QD16", "4K QD16", "cxButton_4KQD16Read",
-     {Read4KQD16Response, Read4KQD16MB, Read4KQD16IOPS, Read4KQD16MBs}, Section::Read,
-     Random(4, 16), QueueDepthReadLimit, [](BenchContext& c) { return Random4KBWinThread(c, 16); }},
+     {Read4KQD16Response, Read4KQD16MB, Read4KQD16IOPS, Read4KQD16MBs}, Section::Read, Random(4, 16),
+     QueueDepthReadLimit, &S::_4KQD16_Points, W::QueueDepthRead, RunQueueDepthTest},
     {"32k", "Full, 32KB random read", "32K", "cxButton_32KRead",
      {Read32KResponse, Read32KMB, Read32KIOPS, Read32KMBs}, Section::Read, Random(32, 1), RandomReadLimit,
-     [](BenchContext& c) { return EnsureReadThen(c, Random32KBWin); }},
+     &S::_32K_Points, W::RandomRead, EnsureReadThen<RandomBlockRead>},
     {"128k", "Full, 128KB random read", "128K", "cxButton_128KRead",
      {Read128KResponse, Read128KMB, Read128KIOPS, Read128KMBs}, Section::Read, Random(128, 1), RandomReadLimit,
-     [](BenchContext& c) { return EnsureReadThen(c, Random128KBWin); }},
+     &S::_128K_Points, W::RandomRead128K, EnsureReadThen<RandomBlockRead>},
 
-    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write,
-     kSeq4MWrite, SeqWriteLimit, SequentialWrite},
+    {"seq-write", kSeq4MWriteDescription, "Seq 4MB", "cxButton8", kSeqWriteRow, Section::Write, kSeq4MWrite,
+     SeqWriteLimit, &S::_Seq_Write_Points, W::SeqWrite, SequentialWrite},
     {"4k-write", "Full, 4KB random write", "4K", "cxButton10",
      {Write4KResponse, Write4KMB, Write4KIOPS, Write4KMBs}, Section::Write, RandomWrite(4, 1), QueueDepthWriteLimit,
-     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 1); }},
+     &S::_4K_Write_Points, W::QueueDepthWrite, RunQueueDepthTest},
     {"4k-qd4-write", "Full, 4KB random write QD4", "4K QD4", "cxButton12",
-     {Write4KQD4Response, Write4KQD4MB, Write4KQD4IOPS, Write4KQD4MBs}, Section::Write,
-     RandomWrite(4, 4), QueueDepthWriteLimit,
-     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 4); }},
+     {Write4KQD4Response, Write4KQD4MB, Write4KQD4IOPS, Write4KQD4MBs}, Section::Write, RandomWrite(4, 4),
+     QueueDepthWriteLimit, &S::_4KQD4_Write_Points, W::QueueDepthWrite, RunQueueDepthTest},
     {"4k-qd16-write", "Full, 4KB random write QD16", "4K QD16", "cxButton13",
-     {Write4KQD16Response, Write4KQD16MB, Write4KQD16IOPS, Write4KQD16MBs}, Section::Write,
-     RandomWrite(4, 16), QueueDepthWriteLimit,
-     [](BenchContext& c) { return RandomWrite4KBWinThread(c, 16); }},
+     {Write4KQD16Response, Write4KQD16MB, Write4KQD16IOPS, Write4KQD16MBs}, Section::Write, RandomWrite(4, 16),
+     QueueDepthWriteLimit, &S::_4KQD16_Write_Points, W::QueueDepthWrite, RunQueueDepthTest},
 
     {"8k", "8KB random read", "8K", "cxButton_8K", {Read8KResponse, Read8KMB, Read8KIOPS, Read8KMBs},
-     Section::Enterprise, Random(8, 1), RandomReadLimit,
-     [](BenchContext& c) { return EnsureReadThen(c, Random8KBWin); }},
-    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise,
-     kSeq64KWrite, Seq64KLimit, Seq64KWrite},
+     Section::Enterprise, Random(8, 1), RandomReadLimit, &S::_8K_Points, W::Random8K, EnsureReadThen<RandomBlockRead>},
+    {"seq64k", kSeq64KWriteDescription, "Seq 64K", "cxButton11", kSeq64KRow, Section::Enterprise, kSeq64KWrite,
+     Seq64KLimit, &S::_Seq_Write64KB_Points, W::Seq64KWrite, Seq64KWrite},
 
     // The whole-disk reads show their figures in the read column's 4K rows.
-    {"4k-qd1-phy", "Full, 4KB random PHY", "4K", "", kRead4KRow, Section::PhysicalDisk,
-     Random(4, 1), QueueDepthReadLimit, Random4KBWinThreadQD1_PHY, true},
+    {"4k-qd1-phy", "Full, 4KB random PHY", "4K", "", kRead4KRow, Section::PhysicalDisk, Random(4, 1),
+     QueueDepthReadLimit, &S::_4K_Points, W::QueueDepthRead, Random4KBWinThreadPHY, true},
     {"4k-qd4-phy", "Full, 4KB random QD4 PHY", "4K QD4", "", kRead4KQD4Row, Section::PhysicalDisk, Random(4, 4),
-     QueueDepthReadLimit, Random4KBWinThreadQD4_PHY, true},
+     QueueDepthReadLimit, &S::_4KQD4_Points, W::QueueDepthRead, Random4KBWinThreadPHY, true},
 };
 
 }  // namespace
@@ -104,11 +107,7 @@ const BenchTest& TestById(std::string_view id) {
   throw std::logic_error("no test " + std::string(id));
 }
 
-const BenchTest* TestOfDescription(std::string_view description) {
-  for (const BenchTest& test : kTests)
-    if (test.description == description) return &test;
-  return nullptr;
-}
+const BenchTest& TestFileCreation() { return TestById("seq-write"); }
 
 std::string WhatTestMeasures(const BenchTest& test, const RunSettings& settings) {
   const RequestPattern& pattern = test.pattern;

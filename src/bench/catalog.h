@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "bench/scores.h"
 #include "core/cells.h"
+#include "core/row_texts.h"
 #include "core/run_settings.h"
 
 namespace zv::bench {
@@ -41,8 +43,12 @@ struct BenchTest {
   RequestPattern pattern;
   // The longest it runs for these settings, in ms.
   int64_t (*limit_ms)(const RunSettings& settings);
-  // The test alone: the test file it needs made first when missing or stale.
-  bool (*run)(BenchContext& context);
+  // The field its MB/s goes to, which the weights of the scores read.
+  long double BenchScores::*score;
+  RowWording wording;
+  // The test alone, handed this row: the test file it needs made first when
+  // missing or stale. Its result (figures or why not) goes to the context.
+  bool (*run)(BenchContext& context, const BenchTest& test);
   // Reads the physical disk and nothing else: it runs without the benchmark
   // folder, its lock or an unbuffered file there, so a full or read-only
   // file system on the drive under test doesn't stop it and gets no writes.
@@ -58,8 +64,12 @@ std::span<const BenchTest> SectionTests(Section section);
 const BenchTest* FindBenchTest(std::string_view id);
 // A test the code names; a missing id is a programming error (logic_error).
 const BenchTest& TestById(std::string_view id);
-// The test whose detail rows carry `description`; null for none.
-const BenchTest* TestOfDescription(std::string_view description);
+// The write column's "Seq 4MB": what a test-file creation is measured as,
+// also when another test needed the file.
+const BenchTest& TestFileCreation();
+// The test stores its detail row in a full run's history (the enterprise
+// page's tests never do).
+inline bool StoresHistory(const BenchTest& test) { return test.section != Section::Enterprise; }
 
 // What the test measures, for its row's tooltips: "Random reads of 4 KB
 // blocks, queue depth 4, from the 1 GB test file, for at most 12.5 s".

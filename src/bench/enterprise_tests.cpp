@@ -2,18 +2,11 @@
 
 #include <string>
 
-#include "bench/read_tests.h"
 #include "bench/result_cells.h"
-#include "core/text_format.h"
-#include "core/throughput.h"
-#include "workbench/workbench.h"
 
 namespace zv::bench {
 namespace {
 
-namespace tf = ThroughputFormulas;
-
-constexpr int64_t kBlock8K = 8192;
 // The whole-disk reads are 4 KiB at 4 KiB offsets.
 constexpr int64_t kPhysicalBlock = 4096;
 
@@ -22,84 +15,40 @@ constexpr int64_t kPhysicalBlock = 4096;
 // 64 MiB + 512 bytes) is never drawn and its short read never fails a run.
 int64_t WholeBlocksRange(int64_t device_size) { return device_size - device_size % kPhysicalBlock; }
 
-// The swapped target and range of a physical-drive run, put back however
-// the run ends.
+// The swapped target of a physical-drive run, put back however the run ends.
 class PhysicalTarget {
  public:
-  PhysicalTarget(RunSettings& settings, workbench::Workbench& workbench)
-      : settings_(settings),
-        workbench_(workbench),
-        file_name_(settings.ReadTestFileName),
-        limit_(workbench.MaxRandom_Limit()) {
+  explicit PhysicalTarget(RunSettings& settings) : settings_(settings), file_name_(settings.ReadTestFileName) {
     settings.ReadTestFileName = settings.PhysicalDriveName;
-    workbench.SetMaxRandom_Limit(WholeBlocksRange(settings.PhysicalDriveSize));
   }
-  ~PhysicalTarget() {
-    settings_.ReadTestFileName = file_name_;
-    workbench_.SetMaxRandom_Limit(limit_);
-  }
+  ~PhysicalTarget() { settings_.ReadTestFileName = file_name_; }
   PhysicalTarget(const PhysicalTarget&) = delete;
   PhysicalTarget& operator=(const PhysicalTarget&) = delete;
 
  private:
   RunSettings& settings_;
-  workbench::Workbench& workbench_;
   const std::string file_name_;
-  const int64_t limit_;
 };
 
 }  // namespace
 
-long double Show8KResult(Host& host, int64_t bytes, uint32_t ms) {
-  const long double secs = tf::Seconds(ms);
-  const int64_t whole_mb = tf::MBTotal(bytes);
-  const long double mbs = tf::MBs(bytes, ms);
-  const long double iops = tf::IOPS(bytes, kBlock8K, ms);
-  const long double response_ms = tf::ResponseTimeMs(mbs, kBlock8K);
-  const RowCells& cells = TestById("8k").cells;
-  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetHint(cells.response_time, FormatFixed(ms, 0) + "ms");
-  host.SetCaption(cells.mb, FormatFixed(whole_mb, 1));
-  host.SetHint(cells.mb, FormatFixed(bytes, 0) + "bytes");
-  host.SetCaption(cells.iops, FormatFixed(iops, 2));
-  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
-                                 FormatShortest(secs > 0 ? whole_mb / secs : 0) + " MB/s");
-  return mbs;
-}
-
-bool Random8KBWin(BenchContext& context) {
-  const BenchTest& test = TestById("8k");
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, kBlock8K, test);
-  if (!measured) return false;
-  const long double mbs = Show8KResult(context.host, measured->bytes, measured->ms);
-  MarkDone(context.host, test.cells);
-  context.scores._8K_Points = mbs;
+bool Seq64KWrite(BenchContext& context, const BenchTest& test) {
+  TestFileContext files = context.TestFiles();
+  if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
+    context.Fail(test, files.failure);
+    return false;
+  }
   // Kept for the command line's JSON; this test stores no history row.
   TestResult result;
-  result.row = {std::string(test.description), "Random", "Read", kBlock8K, 1,
-                static_cast<double>(tf::ResponseTimeMs(mbs, kBlock8K)), static_cast<double>(tf::MB(measured->bytes)),
-                static_cast<double>(tf::IOPS(measured->bytes, kBlock8K, measured->ms)), static_cast<double>(mbs),
-                std::nullopt, std::nullopt};
+  result.test = &test;
+  result.row = *files.seq64k_row;
+  result.measured = *files.seq64k_measured;
   context.Keep(std::move(result));
   return true;
 }
 
-bool Seq64KWrite(BenchContext& context) {
-  TestFileContext files = context.TestFiles();
-  if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
-    context.Fail(std::string(TestById("seq64k").description), files.failure);
-    return false;
-  }
-  // Kept for the command line's JSON; this test stores no history row.
-  context.Keep({*files.seq64k_row, std::nullopt, {}});
-  return true;
-}
-
-bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
+bool Random4KBWinThreadPHY(BenchContext& context, const BenchTest& test) {
   RunSettings& settings = context.settings;
-  QueueDepthTest test = ReadQueueDepthRow(queue_depth);
-  test.test = &TestById(queue_depth == 1 ? "4k-qd1-phy" : "4k-qd4-phy");
   std::string refusal;
   if (settings.PhysicalDriveName.empty() || settings.PhysicalDriveSize <= 0)
     refusal = "No physical drive holds " + settings.TestDrive + ": the physical-drive tests can't run there";
@@ -112,11 +61,11 @@ bool Random4KBWinThreadPHY(BenchContext& context, int queue_depth) {
     const std::string message = "Error! " + refusal;
     context.host.ShowMessage(message);
     context.host.SetStatus(refusal);
-    context.Fail(std::string(test.test->description), message);
+    context.Fail(test, message);
     return false;
   }
-  const PhysicalTarget target(settings, context.read_workbench);
-  return MeasureQueueDepthTest(context, Direction::Read, queue_depth, test);
+  const PhysicalTarget target(settings);
+  return MeasureQueueDepthTest(context, test, WholeBlocksRange(settings.PhysicalDriveSize));
 }
 
 }  // namespace zv::bench

@@ -1,11 +1,10 @@
 #include "bench/read_tests.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "bench/result_cells.h"
-#include "core/text_format.h"
-#include "core/throughput.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "testfiles/bench_random.h"
@@ -13,8 +12,6 @@
 
 namespace zv::bench {
 namespace {
-
-namespace tf = ThroughputFormulas;
 
 constexpr int64_t kMiB = 1024 * 1024;
 constexpr int64_t kBlock4M = 4 * kMiB;
@@ -28,50 +25,25 @@ bool ReportShortFile(BenchContext& context, const BenchTest& test, int read_errn
   std::string message = "Error reading testfile! " + context.settings.ReadTestFileName;
   message += read_errno != 0 ? std::string(": ") + std::strerror(read_errno) : " is shorter than the test size.";
   context.host.ShowMessage(message);
-  context.Fail(std::string(test.description), std::move(message));
+  context.Fail(test, std::move(message));
   return false;
 }
 
 // A stop ends a test early: what it measured so far is not its figure.
 bool ReportStopped(BenchContext& context, const BenchTest& test) {
   MarkDone(context.host, test.cells);
-  context.Fail(std::string(test.description), "Stopped");
+  context.Fail(test, "Stopped");
   return false;
 }
 
-bool RandomBlockRead(BenchContext& context, int64_t block, const BenchTest& test, const char* elapsed_unit) {
-  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, test);
-  const RowCells& cells = test.cells;
-  if (!measured) return false;
-  Host& host = context.host;
-  const int64_t total = measured->bytes;
-  const uint32_t ms = measured->ms;
-  const long double mbs = tf::MBs(total, ms);
-  const long double response_ms = tf::ResponseTimeMs(mbs, block);
-  const long double iops = tf::IOPS(total, block, ms);
-  const int64_t whole_mb = tf::MBTotal(total);
-  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
-  host.SetHint(cells.response_time, FormatFixed(ms, 0) + elapsed_unit);
-  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetCaption(cells.iops, FormatFixed(iops, 2));
-  host.SetCaption(cells.mb, FormatFixed(tf::MB(total), 1));
-  host.SetHint(cells.mb, std::to_string(total) + "bytes");
-  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
-                              FormatShortest(ms > 0 ? whole_mb / tf::Seconds(ms) : 0) + " MB/s");
-  MarkDone(host, cells);
+struct RandomReadMeasurement {
+  int64_t bytes = 0;
+  uint32_t ms = 0;
+};
 
-  TestResult result;
-  result.row = {std::string(test.description), "Random", "Read", block, 1, static_cast<double>(response_ms),
-                static_cast<double>(tf::MB(total)), static_cast<double>(iops), static_cast<double>(mbs),
-                std::nullopt, std::nullopt};
-  (block == 32 * 1024 ? context.scores._32K_Points : context.scores._128K_Points) = mbs;
-  context.Record(result);
-  return true;
-}
-
-}  // namespace
-
+// Nothing when the file could not be opened or read in full ("Error!" or
+// the short-file message shown) or a stop ended it; the test's failure says
+// which. The MB/s cell is red from the open on.
 std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, int64_t block, const BenchTest& test) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
@@ -84,7 +56,7 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   if (!file.IsOpen()) {
     host.ShowMessage("Error!");
     host.SetStatus(settings.ReadTestFileName + ": " + file.OpenErrorText());
-    context.Fail(std::string(test.description), settings.ReadTestFileName + ": " + file.OpenErrorText());
+    context.Fail(test, settings.ReadTestFileName + ": " + file.OpenErrorText());
     return std::nullopt;
   }
   AlignedBuffer buffer(static_cast<size_t>(block));
@@ -125,15 +97,16 @@ std::optional<RandomReadMeasurement> MeasureRandomReads(BenchContext& context, i
   return RandomReadMeasurement{total, ms};
 }
 
-bool SequentialRead(BenchContext& context) {
+}  // namespace
+
+bool SequentialRead(BenchContext& context, const BenchTest& test) {
   RunSettings& settings = context.settings;
   Host& host = context.host;
-  const BenchTest& test = TestById("seq-read");
   const RowCells& cells = test.cells;
   TestFile file = OpenBenchFile(settings, settings.ReadTestFileName, TestOpenModes::kSequentialRead);
   if (!file.IsOpen()) {
     host.ShowMessage("Error reading testfile!");
-    context.Fail(std::string(test.description), settings.ReadTestFileName + ": " + file.OpenErrorText());
+    context.Fail(test, settings.ReadTestFileName + ": " + file.OpenErrorText());
     return false;
   }
   MarkRunning(host, cells);
@@ -169,46 +142,16 @@ bool SequentialRead(BenchContext& context) {
   if (short_read) return ReportShortFile(context, test, read_errno);
   if (stopped) return ReportStopped(context, test);
 
-  const long double mb = tf::MB(total);
-  const long double mbs = tf::MBs(total, ms);
-  const long double response_ms = tf::ResponseTimeMs(mbs, kBlock4M);
-  const long double iops = tf::IOPS(total, kBlock4M, ms);
-  const int64_t whole_mb = tf::MBTotal(total);
-  context.scores._Seq_Points = mbs;
-  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
-  host.SetHint(cells.response_time, FormatFixed(ms, 0) + "ms");
-  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetCaption(cells.iops, FormatFixed(iops, 2));
-  host.SetCaption(cells.mb, FormatFixed(whole_mb, 1));
-  host.SetHint(cells.mb, FormatFixed(total, 0) + "bytes");
-  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(cells.mbs, std::to_string(ms) + "ms, " + std::to_string(whole_mb) + "MB total ," +
-                              FormatShortest(mbs) + " MB/s");
-  MarkDone(host, cells);
-
-  TestResult result;
-  result.row = {std::string(test.description), "Seq", "Read", kBlock4M, 1, static_cast<double>(response_ms),
-                static_cast<double>(mb), static_cast<double>(iops), static_cast<double>(mbs), std::nullopt, std::nullopt};
-  context.Record(result);
+  Conclude(context, test, ResultOf(test, MeasuredAlone(total, ms, kBlock4M)));
   return true;
 }
 
-QueueDepthTest ReadQueueDepthRow(int queue_depth) {
-  return queue_depth == 16  ? QueueDepthTest{&TestById("4k-qd16"), &BenchScores::_4KQD16_Points}
-         : queue_depth == 4 ? QueueDepthTest{&TestById("4k-qd4"), &BenchScores::_4KQD4_Points}
-                            : QueueDepthTest{&TestById("4k"), &BenchScores::_4K_Points};
-}
-
-bool Random4KBWinThread(BenchContext& context, int queue_depth) {
-  return RunQueueDepthTest(context, Direction::Read, queue_depth, ReadQueueDepthRow(queue_depth));
-}
-
-bool Random32KBWin(BenchContext& context) {
-  return RandomBlockRead(context, 32 * 1024, TestById("32k"), "ms");
-}
-
-bool Random128KBWin(BenchContext& context) {
-  return RandomBlockRead(context, 128 * 1024, TestById("128k"), " ms");
+bool RandomBlockRead(BenchContext& context, const BenchTest& test) {
+  const int64_t block = test.pattern.block_kib * int64_t{1024};
+  const std::optional<RandomReadMeasurement> measured = MeasureRandomReads(context, block, test);
+  if (!measured) return false;
+  Conclude(context, test, ResultOf(test, MeasuredAlone(measured->bytes, measured->ms, block)));
+  return true;
 }
 
 }  // namespace zv::bench

@@ -1,7 +1,5 @@
 #include "bench/result_cells.h"
 
-#include "core/text_format.h"
-#include "core/throughput.h"
 #include "testfiles/test_files.h"
 
 namespace zv::bench {
@@ -16,41 +14,42 @@ void MarkDone(Host& host, const RowCells& cells) {
   host.Repaint(cells.mbs);
 }
 
-TestResult ShowQueueDepthResult(Host& host, const RowCells& cells, const workbench::WorkbenchTotals& totals,
-                                RuntimeHint runtime_hint) {
-  // Both totals are sums over the workers: the rate of one worker.
-  const long double per_worker_mbs = totals.t_MB / (totals.t_RunTime / 1000.0L);
-  const long double response_ms = ThroughputFormulas::ResponseTimeMs(per_worker_mbs, 4096);
-  const long double min_ms = workbench::TicksToMs(totals.minAccTime);
-  const long double max_ms = workbench::TicksToMs(totals.maxAccTime);
-  const std::string min_max = "min/max acc.time (ms) " + FormatFixed(min_ms, 5) + "/" + FormatFixed(max_ms, 5);
-  const bool qd1 = totals.NumThreads == 1;
-  const std::string runtime = FormatShortest(totals.t_RunTime) + "ms" + " - ";
+RowTexts RowTextsOf(const BenchTest& test, const TestResult& result) {
+  return MakeRowTexts(test.wording, result.measured);
+}
 
-  host.SetCaption(cells.response_time, FormatFixed(response_ms, 4) + "ms");
-  host.SetHint(cells.response_time,
-               (runtime_hint == RuntimeHint::Always || qd1 ? "Runtime lenght " : "") + runtime + min_max);
-  host.SetCaption(cells.mb, FormatFixed(totals.t_MB, 1));
-  host.SetHint(cells.mb, FormatFixed(totals.t_Bytes, 0) + "bytes");
-  host.SetCaption(cells.iops, FormatFixed(totals.t_IOPS, 2));
-  if (qd1) host.SetHint(cells.iops, min_max);
-  host.SetCaption(cells.mbs, FormatFixed(totals.t_MBs, 2));
-  host.SetHint(cells.mbs, FormatShortest(totals.t_RunTime / totals.NumThreads) + "ms / " +
-                              FormatFixed(totals.t_MB, 2) + "MB");
-
+TestResult ResultOf(const BenchTest& test, const Measured& measured) {
   TestResult result;
+  result.test = &test;
+  result.measured = measured;
   store::BenchmarkDetailRow& row = result.row;
-  row.BlockSize = totals.BlockSize;
-  row.QD = totals.NumThreads;
-  row.RespTime = static_cast<double>(response_ms);
-  row.MB_read = static_cast<double>(totals.t_MB);
-  row.IOPS = static_cast<double>(totals.t_IOPS);
-  row.MBs = static_cast<double>(totals.t_MBs);
-  row.RespTime_Min_ms = static_cast<double>(min_ms);
-  row.RespTime_Max_ms = static_cast<double>(max_ms);
-  result.latency = ReportedPercentiles(totals.Latency);
-  result.course.iops_per_second = totals.IopsPerSecond;
+  row.Description = test.description;
+  row.Seq_Random = test.pattern.sequential ? "Seq" : "Random";
+  row.ReadWriteMix = test.pattern.write ? "Write" : "Read";
+  row.BlockSize = measured.block;
+  row.QD = measured.workers;
+  row.RespTime = static_cast<double>(ResponseTimeOf(measured));
+  row.MB_read = static_cast<double>(measured.mb);
+  row.IOPS = static_cast<double>(measured.iops);
+  row.MBs = static_cast<double>(measured.mbs);
+  if (measured.min_ms) row.RespTime_Min_ms = static_cast<double>(*measured.min_ms);
+  if (measured.max_ms) row.RespTime_Max_ms = static_cast<double>(*measured.max_ms);
   return result;
+}
+
+Measured MeasuredByWorkers(const workbench::WorkbenchTotals& t) {
+  return {t.t_Bytes, t.t_RunTime, t.BlockSize, t.NumThreads, t.t_MB, t.t_MBs, t.t_IOPS,
+          workbench::TicksToMs(t.minAccTime), workbench::TicksToMs(t.maxAccTime)};
+}
+
+void Conclude(BenchContext& context, const BenchTest& test, TestResult result) {
+  ShowRowTexts(context.host, test.cells, RowTextsOf(test, result));
+  MarkDone(context.host, test.cells);
+  context.scores.*test.score = result.measured.mbs;
+  if (StoresHistory(test))
+    context.Record(result);
+  else
+    context.Keep(std::move(result));
 }
 
 bool TestFileMustBeCreated(const RunSettings& settings, Direction direction) {
@@ -61,11 +60,11 @@ bool TestFileMustBeCreated(const RunSettings& settings, Direction direction) {
 
 bool EnsureTestFileFor(BenchContext& context, Direction direction) {
   if (!TestFileMustBeCreated(context.settings, direction)) return true;
-  const BenchTest& seq_write = TestById("seq-write");
+  const BenchTest& seq_write = TestFileCreation();
   return context.Announced(seq_write, [&] {
     TestFileContext files = context.TestFiles();
     const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
-    if (!whole) context.Fail(std::string(seq_write.description), files.failure);
+    if (!whole) context.Fail(seq_write, files.failure);
     return whole;
   });
 }
@@ -86,33 +85,36 @@ std::string QueueDepthFailure(const workbench::WorkbenchTotals& totals, int queu
 
 }  // namespace
 
-bool RunQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
-  return EnsureTestFileFor(context, direction) && MeasureQueueDepthTest(context, direction, queue_depth, test);
+bool RunQueueDepthTest(BenchContext& context, const BenchTest& test) {
+  const Direction direction = test.pattern.write ? Direction::Write : Direction::Read;
+  return EnsureTestFileFor(context, direction) &&
+         MeasureQueueDepthTest(context, test, context.read_workbench.MaxRandom_Limit());
 }
 
-bool MeasureQueueDepthTest(BenchContext& context, Direction direction, int queue_depth, const QueueDepthTest& test) {
-  const bool reads = direction == Direction::Read;
-  MarkRunning(context.host, test.test->cells);
-  workbench::Workbench& bench = reads ? context.read_workbench : context.write_workbench;
-  const workbench::WorkbenchTotals totals =
-      workbench::RunQueueDepth(bench, context.settings, context.host, queue_depth, 4096);
-  const std::string& target = reads ? context.settings.ReadTestFileName : context.settings.WriteTestFileName;
+bool MeasureQueueDepthTest(BenchContext& context, const BenchTest& test, int64_t read_range) {
+  const bool writes = test.pattern.write;
+  const int queue_depth = test.pattern.queue_depth;
+  MarkRunning(context.host, test.cells);
+  const workbench::DrivenRun run = workbench::RunQueueDepth(
+      {writes ? workbench::WorkbenchKind::Write : workbench::WorkbenchKind::Read, queue_depth,
+       test.pattern.block_kib * 1024, read_range},
+      context.settings, context.host);
+  const workbench::WorkbenchTotals& totals = run.totals;
+  // What the workers did shows in their window, measured in full or not.
+  if (run.refusal.empty()) (writes ? context.write_workbench : context.read_workbench).ShowRun(run);
+  const std::string& target = writes ? context.settings.WriteTestFileName : context.settings.ReadTestFileName;
   if (std::string failure = QueueDepthFailure(totals, queue_depth, target, context.host.StopRequested());
       !failure.empty()) {
-    MarkDone(context.host, test.test->cells);
+    MarkDone(context.host, test.cells);
     // A refused start has no worker to show why.
-    if (!bench.Refusal().empty()) context.host.ShowMessage(bench.Refusal());
-    context.Fail(std::string(test.test->description), std::move(failure));
+    if (!run.refusal.empty()) context.host.ShowMessage(run.refusal);
+    context.Fail(test, std::move(failure));
     return false;
   }
-  TestResult result = ShowQueueDepthResult(context.host, test.test->cells, totals,
-                                           reads ? RuntimeHint::Always : RuntimeHint::QueueDepth1Only);
-  MarkDone(context.host, test.test->cells);
-  context.scores.*test.score = totals.t_MBs;
-  result.row.Description = test.test->description;
-  result.row.Seq_Random = "Random";
-  result.row.ReadWriteMix = reads ? "Read" : "Write";
-  context.Record(result);
+  TestResult result = ResultOf(test, MeasuredByWorkers(totals));
+  result.latency = ReportedPercentiles(totals.Latency);
+  result.course.iops_per_second = totals.IopsPerSecond;
+  Conclude(context, test, std::move(result));
   return true;
 }
 

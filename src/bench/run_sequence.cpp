@@ -40,18 +40,19 @@ const TestResult& BenchContext::Keep(TestResult result) {
   ReadTemperature(false);  // the test's end
   result.notes = plausibility::Judge(Facts(), {result.row.Description, result.row.MBs, settings.CompressionLevel,
                                                     result.course, hottest});
-  if (const BenchTest* test = TestOfDescription(result.row.Description); test && !result.notes.empty()) {
+  if (result.test != nullptr && !result.notes.empty()) {
     std::vector<std::string> texts;
     for (const plausibility::Note& note : result.notes) texts.push_back(note.text);
-    host.TestNoted(test->id, texts);
+    host.TestNoted(result.test->id, texts);
   }
   results.push_back(std::move(result));
   return results.back();
 }
 
-void BenchContext::Fail(std::string description, std::string reason) {
+void BenchContext::Fail(const BenchTest& test, std::string reason) {
   TestResult result;
-  result.row.Description = std::move(description);
+  result.test = &test;
+  result.row.Description = test.description;
   result.failure = reason.empty() ? "Failed" : std::move(reason);
   results.push_back(std::move(result));
   ++failures;
@@ -60,15 +61,15 @@ void BenchContext::Fail(std::string description, std::string reason) {
 namespace {
 
 bool RunAnnounced(BenchContext& context, const BenchTest& test) {
-  return context.Announced(test, [&] { return test.run(context); });
+  return context.Announced(test, [&] { return test.run(context, test); });
 }
 
 // The read test file made for a sequence: the write column's "Seq 4MB".
 bool CreateReadTestFile(BenchContext& context, TestFileContext& files) {
-  const BenchTest& seq_write = TestById("seq-write");
+  const BenchTest& seq_write = TestFileCreation();
   const bool created =
       context.Announced(seq_write, [&] { return CreateTestFileSeq4M(files, context.settings.ReadTestFileName); });
-  if (!created) context.Fail(std::string(seq_write.description), files.failure);
+  if (!created) context.Fail(seq_write, files.failure);
   return created;
 }
 

@@ -3,26 +3,17 @@
 #include <array>
 #include <system_error>
 
-#include "bench/result_cells.h"
 #include "platform/file_io.h"
 #include "testfiles/bench_random.h"
 #include "testfiles/test_data.h"
 
 namespace zv::bench {
 
-bool RandomWrite4KBWinThread(BenchContext& context, int queue_depth) {
-  const QueueDepthTest test =
-      queue_depth == 16  ? QueueDepthTest{&TestById("4k-qd16-write"), &BenchScores::_4KQD16_Write_Points}
-      : queue_depth == 4 ? QueueDepthTest{&TestById("4k-qd4-write"), &BenchScores::_4KQD4_Write_Points}
-                         : QueueDepthTest{&TestById("4k-write"), &BenchScores::_4K_Write_Points};
-  return RunQueueDepthTest(context, Direction::Write, queue_depth, test);
-}
-
-bool SequentialWrite(BenchContext& context) {
+bool SequentialWrite(BenchContext& context, const BenchTest& test) {
   TestFileContext files = context.TestFiles();
   const bool created = CreateTestFileSeq4M(files, context.settings.WriteTestFileName);
   if (!created) {
-    context.Fail(std::string(TestById("seq-write").description), files.failure);
+    context.Fail(test, files.failure);
     return false;
   }
   context.settings.WriteTestFileStale = false;

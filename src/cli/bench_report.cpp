@@ -1,10 +1,12 @@
 #include "cli/bench_report.h"
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <span>
 #include <string_view>
 
+#include "bench/result_cells.h"
 #include "bench/scores.h"
 #include "cli/result_notes.h"
 #include "cli/session.h"
@@ -39,7 +41,7 @@ std::string Column(std::string_view text, size_t width) {
 // The last figures the test measured in this action; null when none.
 const bench::TestResult* MeasuredBy(const bench::BenchContext& bench, const bench::BenchTest& test) {
   const auto it = std::find_if(bench.results.rbegin(), bench.results.rend(), [&test](const bench::TestResult& r) {
-    return r.failure.empty() && r.row.Description == test.description;
+    return r.failure.empty() && r.test == &test;
   });
   return it == bench.results.rend() ? nullptr : &*it;
 }
@@ -53,9 +55,10 @@ void PrintSection(const bench::BenchContext& bench, NoteMarks& marks, Section se
     std::cout << Column(test.caption, 8);
     const bench::TestResult* result = MeasuredBy(bench, test);
     if (result != nullptr) {
-      const store::BenchmarkDetailRow& r = result->row;
-      std::cout << Column(FormatFixed(r.RespTime, 4) + "ms", 14) << Column(FormatFixed(r.MB_read, 1), 14)
-                << Column(FormatFixed(r.IOPS, 2), 14) << Column(FormatFixed(r.MBs, 2), 12);
+      // As the window's cells read.
+      const std::array<std::string, 4>& captions = bench::RowTextsOf(test, *result).captions;
+      std::cout << Column(captions[kResponsePart], 14) << Column(captions[kMBPart], 14)
+                << Column(captions[kIOPSPart], 14) << Column(captions[kMBsPart], 12);
     } else {
       std::cout << Column(bench::kNoResponseTime, 14) << Column(bench::kNoFigure, 14) << Column(bench::kNoFigure, 14)
                 << Column(bench::kNoFigure, 12);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/kept_test_files.h"
+#include "core/row_texts.h"
 #include "core/text_format.h"
 #include "core/throughput.h"
 #include "platform/clock.h"
@@ -28,20 +29,6 @@ void UseFolderOf(RunSettings& settings) {
 }
 
 namespace tf = ThroughputFormulas;
-
-void ShowWriteRow(Host& host, const RowCells& cells, int64_t total, uint32_t ms, int64_t block,
-                  long double mbs, long double hint_mbs) {
-  const int64_t whole_mb = tf::MBTotal(total);
-  const std::string ms_text = std::to_string(ms);
-  host.SetCaption(cells.response_time, FormatShortest(ms / 1000.0L) + "sec");
-  host.SetHint(cells.response_time, ms_text + "ms");
-  host.SetCaption(cells.iops, FormatFixed(tf::IOPS(total, block, ms), 2));
-  host.SetCaption(cells.mb, FormatFixed(whole_mb, 1));
-  host.SetHint(cells.mb, FormatFixed(total, 0) + "bytes");
-  host.SetCaption(cells.mbs, FormatFixed(mbs, 2));
-  host.SetHint(cells.mbs, ms_text + "ms, " + std::to_string(whole_mb) + "MB total ," + FormatShortest(hint_mbs) + " MB/s");
-  host.SetCaption(cells.response_time, FormatFixed(tf::ResponseTimeMs(mbs, block), 4) + "ms");
-}
 
 // What a creation that stopped short left: "<path> holds 64 of 1024 MB."
 std::string HoldsText(const std::string& path, int64_t written, int64_t size) {
@@ -90,8 +77,7 @@ std::string TimeLimitFailure(const std::string& path, int64_t written, int64_t s
 
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms) {
   host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
-  const long double mbs = tf::MBs(total, ms);
-  ShowWriteRow(host, kSeqWriteRow, total, ms, kBlock4M, mbs, mbs);
+  ShowRowTexts(host, kSeqWriteRow, MakeRowTexts(RowWording::SeqWrite, MeasuredAlone(total, ms, kBlock4M)));
   host.SetFill(kSeqWriteRow.mbs, kColorCellDone);
   host.Repaint(kSeqWriteRow.mbs);
 }
@@ -171,7 +157,9 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
     return false;
   }
 
-  if (context.record) context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs), step_mbs);
+  if (context.record)
+    context.record(SeqWriteRow(kSeq4MWriteDescription, kBlock4M, total, ms, mbs), MeasuredAlone(total, ms, kBlock4M),
+                   step_mbs);
   SleepMs(250);
   return true;
 }
@@ -186,6 +174,7 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
   AlignedBuffer third(kDataBufferSize);
   context.failure.clear();
   context.seq64k_row.reset();
+  context.seq64k_measured.reset();
   TestFile file = OpenBenchFile(settings, path, TestOpenModes::kCreate64K);
   bool complete = false;
   if (!file.IsOpen()) {
@@ -222,12 +211,14 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     host.SetStatus("Testfile created in " + std::to_string(ms) + "ms");
     const long double mbs = tf::MBs(total, ms);
     context.seq_write64_points = mbs;
-    ShowWriteRow(host, kSeq64KRow, total, ms, kBlock64K, mbs, ms > 0 ? tf::MBTotal(total) / tf::Seconds(ms) : 0);
+    const Measured measured = MeasuredAlone(total, ms, kBlock64K);
+    ShowRowTexts(host, kSeq64KRow, MakeRowTexts(RowWording::Seq64KWrite, measured));
     host.SetFill(kSeq64KRow.mbs, kColorCellDone);
     host.ProcessMessages();
     complete = total >= size;
     if (complete) {
       context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
+      context.seq64k_measured = measured;
     } else if (write_failed) {
       context.failure = ShowWriteFailure(host, path, total, size);
     } else {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/host.h"
+#include "core/row_texts.h"
 #include "core/run_settings.h"
 #include "store/history_statements.h"
 
@@ -37,10 +38,11 @@ struct TestFileContext {
   // Receives the sequential-write figures of every 4 MiB creation that
   // wrote the whole file, and its MB/s in each kSeqWriteRateStep in order;
   // stores them as a detail row while a history row is open.
-  std::function<void(const store::BenchmarkDetailRow&, std::span<const double> step_mbs)> record;
+  std::function<void(const store::BenchmarkDetailRow&, const Measured&, std::span<const double> step_mbs)> record;
   // The figures of the last 64 KiB creation that wrote the whole file; that
   // creation stores no history row, so a front end shows them from here.
   std::optional<store::BenchmarkDetailRow> seq64k_row{};
+  std::optional<Measured> seq64k_measured{};
   // Why the last creation did not make a whole file; empty after one that did.
   std::string failure{};
   // The bytes the last 4 MiB creation wrote, also when it fell short: the

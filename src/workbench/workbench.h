@@ -36,6 +36,8 @@ enum class WorkbenchKind { Write, Read, Mixed };
 enum class WorkbenchEngine { Threads, IoUring };
 
 struct WorkerPlan;
+struct RunState;
+struct DrivenRun;
 
 // minAccTime at the start of a run, in counter ticks.
 inline constexpr int64_t kStartMinAccTime = 10000000;
@@ -55,6 +57,8 @@ struct WorkbenchTotals {
   // the list may have moved since).
   int32_t NumThreads = 0;
   int32_t BlockSize = 0;
+  // The bytes of the target the offsets were drawn below.
+  int64_t Range = 0;
   // Successful requests, each timed into Latency. minAccTime and maxAccTime
   // hold measured times only when this is above 0.
   int64_t TimedRequests = 0;
@@ -139,11 +143,11 @@ class Workbench {
   void SetMaxRandom_Limit(int64_t limit) { MaxRandom_Limit_ = limit; }
 
   // cxButton_StartClick by the user (a window's button, the command line):
-  // the run holds the test files (TestFileAction) until it ends. Then, as
-  // StartHeld, zeroes the totals, writes the four start lines into the log
-  // and starts N = slider position workers, which take what they need from
-  // `settings` now. False, with Refusal() also appended to the log, while a
-  // run or another action is going, when another process uses the benchmark
+  // the run holds the test files (TestFileAction) until it ends. Then it
+  // zeroes the totals, writes the four start lines into the log and starts
+  // N = slider position workers, which take what they need from `settings`
+  // now. False, with Refusal() also appended to the log, while a run or
+  // another action is going, when another process uses the benchmark
   // folder, or when the block size is one the target's unbuffered access
   // can't do, or, for the io_uring engine, when this system refuses io_uring.
   bool Start(RunSettings& settings);
@@ -151,9 +155,10 @@ class Workbench {
   // made for the window (the menu item, the command line) and the run are
   // one action that no other can come between. A hold not held refuses.
   bool Start(std::unique_ptr<TestFileAction> hold, const RunSettings& settings);
-  // The same start from code by an action that holds the test files itself
-  // (the benchmark's queue-depth tests): only the block size can refuse it.
-  bool StartHeld(const RunSettings& settings);
+  // A run made without the window (the benchmark's queue-depth tests) shown
+  // as its last: its log, its totals and Update's texts. A window whose own
+  // run is going keeps showing that one.
+  void ShowRun(const DrivenRun& run);
   // Why the last start was refused; empty after a start that went ahead.
   const std::string& Refusal() const { return refusal_; }
   int ThreadsRunning() const { return ThreadsRunning_; }
@@ -184,14 +189,9 @@ class Workbench {
   std::string_view MBLabelDesignCaption() const;
 
  private:
-  struct Run;
-  class Worker;
   void AppendLog(std::string line);
   bool Refuse(std::string reason);
-  // The block-size rule of the targets' direct-I/O alignment: "" or why not.
-  std::string UnalignedBlockSize(const RunSettings& settings) const;
   bool Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold, WorkbenchEngine engine);
-  bool LaunchRing(std::vector<WorkerPlan> plans);
   void FinishRun();
 
   const WorkbenchKind kind_;
@@ -210,24 +210,41 @@ class Workbench {
   double gauge_value_ = 0;
   std::string mb_label_, mbs_label_, label2_;
   std::string refusal_;
-  std::unique_ptr<Run> run_;
+  std::unique_ptr<RunState> run_;
 };
 
 // The gauge maximum for a total IOPS: g - (g mod 5000) with g the IOPS
 // rounded half to even plus 10000.
 double GaugeMaximumFor(long double iops);
 
-// Waits until no worker runs: about once a second, and at once when a worker
-// hands over, it takes the hand-overs and lets the host pump messages. A
-// stop the host reports ends the workers early.
+// Waits until no worker of a user's start runs: about once a second, and
+// at once when a worker hands over, it takes the hand-overs and lets the
+// host pump messages. A stop the host reports ends the workers early.
 void WaitForWorkers(Workbench& workbench, Host& host);
 
-// The benchmark's run from code, by an action holding the test files: queue
-// depth and block size set, Start pressed, waited for, totals returned (with
-// Error set when the start was refused). A run already going is waited for
-// first, so two runs never mix their totals.
-WorkbenchTotals RunQueueDepth(Workbench& workbench, const RunSettings& settings, Host& host, int queue_depth,
-                              int32_t block_size = 4096);
+// What a run from code did: the totals (with Error set when the start was
+// refused), the log a window would have shown, and a refusal's reason.
+struct DrivenRun {
+  WorkbenchTotals totals;
+  std::vector<std::string> log;
+  std::string refusal;
+};
+
+// A run of the threads engine from code, without a window.
+struct QueueDepthRun {
+  WorkbenchKind kind;
+  int queue_depth;
+  int32_t block_size = 4096;
+  // The readers' offsets lie below it (the read window's MaxRandom_Limit).
+  int64_t read_range = 0;
+};
+
+// The benchmark's run, by an action holding the test files: the workers of
+// the kind's plan at the depth and block size started, waited for as
+// WaitForWorkers waits (the host pumping its messages, a stop ending the
+// workers early), and what they did returned. Refused, before any worker
+// starts, for a block size the targets' unbuffered access can't do.
+DrivenRun RunQueueDepth(const QueueDepthRun& run, const RunSettings& settings, Host& host);
 
 // "min/max acc.time" texts and the percentile line, in milliseconds.
 long double TicksToMs(int64_t ticks);

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <latch>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "core/text_format.h"
 #include "core/throughput.h"
@@ -25,8 +28,6 @@
 namespace zv::workbench {
 namespace {
 
-constexpr size_t kBlockBufferSize = 512 * 1024;  // the largest block size
-
 // One worker's hand-over: its log line, or why it could not open its target.
 struct Handover {
   bool opened = false;
@@ -36,8 +37,11 @@ struct Handover {
 
 }  // namespace
 
-struct Workbench::Run final : WorkerReports {
-  Run(int workers, int64_t run_ms) : sampler(workers, run_ms) {}
+class ThreadWorker;
+
+// The workers of one run, a user's start or a run from code.
+struct RunState final : WorkerReports {
+  RunState(int workers, int64_t run_ms) : sampler(workers, run_ms) {}
 
   std::mutex lock;
   std::condition_variable handed_over;
@@ -46,7 +50,7 @@ struct Workbench::Run final : WorkerReports {
   std::deque<Handover> handovers;
   // Owner thread only. The workers live as long as the run: their threads
   // refer to them.
-  std::vector<std::unique_ptr<Worker>> workers;
+  std::vector<std::unique_ptr<ThreadWorker>> workers;
   std::vector<std::thread> threads;
   // Or the one engine whose thread keeps every request in flight.
   std::unique_ptr<UringEngine> ring;
@@ -118,14 +122,19 @@ struct Workbench::Run final : WorkerReports {
   RunSampler& Sampler() override { return sampler; }
 };
 
-class Workbench::Worker {
+// A worker's buffer holds one block of its run, so a deep queue of small
+// blocks takes no more memory than its requests need.
+class ThreadWorker {
  public:
-  Worker(WorkerPlan plan, size_t index)
-      : plan_(std::move(plan)), index_(index), buffer_(kBlockBufferSize), latency_(new LatencyHistogram) {}
+  ThreadWorker(WorkerPlan plan, size_t index)
+      : plan_(std::move(plan)),
+        index_(index),
+        buffer_(static_cast<size_t>(plan_.io_size)),
+        latency_(new LatencyHistogram) {}
 
   // The thread body: one timed run, then the hand-over. Nothing may escape a
   // worker thread, so a failure to prepare counts as a failure to open.
-  void Execute(Workbench::Run& run) noexcept {
+  void Execute(RunState& run) noexcept {
     try {
       Measure(run);
     } catch (const std::exception& error) {
@@ -134,7 +143,7 @@ class Workbench::Worker {
   }
 
  private:
-  void Measure(Workbench::Run& run) {
+  void Measure(RunState& run) {
     RaiseThisThreadPriority();
     const std::span<uint8_t> block(buffer_.data(), static_cast<size_t>(plan_.io_size));
     PrepareBlock(plan_, block, random_);
@@ -207,6 +216,112 @@ class Workbench::Worker {
   BenchRandom random_;
 };
 
+namespace {
+
+// The block-size rule of the targets' direct-I/O alignment: "" or why not.
+std::string UnalignedBlockSize(WorkbenchKind kind, int32_t io_size, const RunSettings& settings) {
+  std::vector<std::string> targets;
+  if (kind != WorkbenchKind::Write) targets.push_back(settings.ReadTestFileName);
+  if (kind != WorkbenchKind::Read) targets.push_back(settings.WriteTestFileName);
+  const std::optional<int> item = Workbench::BlockSizeItemOfBytes(io_size);
+  const std::string size = item ? std::string(Workbench::BlockSizeItems()[static_cast<size_t>(*item)])
+                                : std::to_string(io_size) + " bytes";
+  for (const std::string& target : targets) {
+    const uint32_t alignment = DirectIoAlignment(target);
+    if (alignment > 0 && io_size % alignment != 0)
+      return "Block size " + size + " can't be used on " + target +
+             ": its unbuffered (O_DIRECT) requests need multiples of " + std::to_string(alignment) + " bytes";
+  }
+  return {};
+}
+
+// The log's first four lines of a run.
+std::vector<std::string> StartLines(int n, int32_t io_size, int64_t run_ms, bool ring) {
+  const std::string seconds = FormatShortest(static_cast<long double>(run_ms) / 1000) + " seconds";
+  return {std::to_string(n) + (ring ? " requests in flight from one thread (io_uring)" : " threads"),
+          std::to_string(io_size) + " test",
+          (ring ? "Each request slot running for up to " : "Each thread running for up to ") + seconds,
+          "Please wait..."};
+}
+
+// Starts the workers of `plans`, a thread each or all on one io_uring ring.
+// A worker with no thread, or a ring that can't be made, reports like a
+// worker that could not open, so every plan hands over exactly once.
+std::unique_ptr<RunState> StartWorkers(std::vector<WorkerPlan> plans, int32_t io_size, int64_t run_ms, bool ring,
+                                       std::unique_ptr<TestFileAction> hold) {
+  const int n = static_cast<int>(plans.size());
+  auto run = std::make_unique<RunState>(n, run_ms);
+  run->hold = std::move(hold);
+  run->totals.NumThreads = n;
+  run->totals.BlockSize = io_size;
+  run->totals.Range = plans.empty() ? 0 : plans.front().range;
+  run->sampler.Start();
+  if (ring) {
+    try {
+      run->ring = std::make_unique<UringEngine>(std::move(plans));
+      run->threads.emplace_back([engine = run->ring.get(), state = run.get()] { engine->Execute(*state); });
+    } catch (const std::exception& error) {
+      for (int i = 0; i < n; ++i) run->HandOverFailure(std::string("no io_uring engine: ") + error.what());
+    }
+    return run;
+  }
+  for (WorkerPlan& plan : plans)
+    run->workers.push_back(std::make_unique<ThreadWorker>(std::move(plan), run->workers.size()));
+  run->threads.reserve(run->workers.size());
+  for (auto& worker : run->workers) {
+    try {
+      run->threads.emplace_back([w = worker.get(), state = run.get()] { w->Execute(*state); });
+    } catch (const std::system_error& error) {
+      run->HandOverFailure(std::string("no thread for a worker: ") + error.what());
+    }
+  }
+  run->all_started.count_down();
+  return run;
+}
+
+// Owner thread: the hand-overs that arrived, in order: a worker's log line
+// (and its failed request) to `log`, or its "Error!" box. Returns how many.
+template <typename Log>
+int TakeHandovers(RunState& run, Host& host, Log&& log) {
+  int taken = 0;
+  for (;; ++taken) {
+    Handover handover;
+    {
+      std::lock_guard guard(run.lock);
+      if (run.handovers.empty()) break;
+      handover = std::move(run.handovers.front());
+      run.handovers.pop_front();
+    }
+    if (handover.opened) {
+      log(std::move(handover.log_line));
+      if (!handover.error.empty()) {
+        host.SetStatus(handover.error);
+        log(std::move(handover.error));
+      }
+    } else {
+      host.ShowMessage("Error!");
+      if (!handover.log_line.empty()) host.SetStatus(handover.log_line);
+    }
+  }
+  return taken;
+}
+
+void WaitForHandover(RunState& run, std::chrono::milliseconds timeout) {
+  std::unique_lock guard(run.lock);
+  run.handed_over.wait_for(guard, timeout, [&run] { return !run.handovers.empty(); });
+}
+
+// Once every worker handed over: their threads joined, the run's totals.
+WorkbenchTotals EndWorkers(RunState& run) {
+  for (std::thread& thread : run.threads) thread.join();
+  run.sampler.Stop();
+  WorkbenchTotals totals = run.totals;
+  totals.IopsPerSecond = run.sampler.IopsPerSecond();
+  return totals;
+}
+
+}  // namespace
+
 // Here, where a run is a complete type, so that its pointer can be destroyed.
 Workbench::Workbench(WorkbenchKind kind, const RunSettings& settings)
     : kind_(kind),
@@ -223,20 +338,6 @@ Workbench::~Workbench() {
   for (std::thread& thread : run_->threads) thread.join();
 }
 
-std::string Workbench::UnalignedBlockSize(const RunSettings& settings) const {
-  std::vector<std::string> targets;
-  if (kind_ != WorkbenchKind::Write) targets.push_back(settings.ReadTestFileName);
-  if (kind_ != WorkbenchKind::Read) targets.push_back(settings.WriteTestFileName);
-  for (const std::string& target : targets) {
-    const uint32_t alignment = DirectIoAlignment(target);
-    if (alignment > 0 && t_IO_Size_ % alignment != 0)
-      return "Block size " + std::string(BlockSizeItems()[static_cast<size_t>(block_item_)]) + " can't be used on " +
-             target + ": its unbuffered (O_DIRECT) requests need multiples of " + std::to_string(alignment) +
-             " bytes";
-  }
-  return {};
-}
-
 bool Workbench::Start(RunSettings& settings) {
   if (Running()) return Refuse(std::string(kActionBusyMessage));
   return Start(std::make_unique<TestFileAction>(settings), settings);
@@ -248,13 +349,9 @@ bool Workbench::Start(std::unique_ptr<TestFileAction> hold, const RunSettings& s
   return Launch(settings, std::move(hold), engine_);
 }
 
-bool Workbench::StartHeld(const RunSettings& settings) {
-  if (Running()) return Refuse(std::string(kActionBusyMessage));
-  return Launch(settings, nullptr, WorkbenchEngine::Threads);
-}
-
 bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileAction> hold, WorkbenchEngine engine) {
-  if (std::string unaligned = UnalignedBlockSize(settings); !unaligned.empty()) return Refuse(std::move(unaligned));
+  if (std::string unaligned = UnalignedBlockSize(kind_, t_IO_Size_, settings); !unaligned.empty())
+    return Refuse(std::move(unaligned));
   const bool ring = engine == WorkbenchEngine::IoUring;
   if (ring) {
     if (std::string refused = UringRefusal(); !refused.empty()) return Refuse(std::move(refused));
@@ -266,90 +363,68 @@ bool Workbench::Launch(const RunSettings& settings, std::unique_ptr<TestFileActi
   const int64_t run_ms = RunLengthMs(kind_, settings);
 
   ClearLog();
-  const std::string seconds = FormatShortest(static_cast<long double>(run_ms) / 1000) + " seconds";
-  AppendLog(std::to_string(n) + (ring ? " requests in flight from one thread (io_uring)" : " threads"));
-  AppendLog(std::to_string(t_IO_Size_) + " test");
-  AppendLog((ring ? "Each request slot running for up to " : "Each thread running for up to ") + seconds);
-  AppendLog("Please wait...");
-
-  std::vector<WorkerPlan> plans = PlanWorkers(kind_, n, t_IO_Size_, NumThreads_, MaxRandom_Limit_, settings);
-
-  run_ = std::make_unique<Run>(n, run_ms);
-  run_->hold = std::move(hold);
-  run_->totals.NumThreads = n;
-  run_->totals.BlockSize = t_IO_Size_;
+  for (std::string& line : StartLines(n, t_IO_Size_, run_ms, ring)) AppendLog(std::move(line));
   ThreadsRunning_ = n;
-  run_->sampler.Start();
-  if (ring) return LaunchRing(std::move(plans));
-  for (WorkerPlan& plan : plans) run_->workers.push_back(std::make_unique<Worker>(std::move(plan), run_->workers.size()));
-  run_->threads.reserve(run_->workers.size());
-  for (auto& worker : run_->workers) {
-    try {
-      run_->threads.emplace_back([w = worker.get(), run = run_.get()] { w->Execute(*run); });
-    } catch (const std::system_error& error) {
-      // No thread for it: it reports like a worker that could not open.
-      run_->HandOverFailure(std::string("no thread for a worker: ") + error.what());
-    }
-  }
-  run_->all_started.count_down();
-  return true;
-}
-
-bool Workbench::LaunchRing(std::vector<WorkerPlan> plans) {
-  const size_t slots = plans.size();
-  try {
-    run_->ring = std::make_unique<UringEngine>(std::move(plans));
-    run_->threads.emplace_back([engine = run_->ring.get(), run = run_.get()] { engine->Execute(*run); });
-  } catch (const std::exception& error) {
-    // No engine: each of its slots reports like a worker that could not open.
-    for (size_t i = 0; i < slots; ++i) run_->HandOverFailure(std::string("no io_uring engine: ") + error.what());
-  }
+  run_ = StartWorkers(PlanWorkers(kind_, n, t_IO_Size_, NumThreads_, MaxRandom_Limit_, settings), t_IO_Size_, run_ms,
+                      ring, std::move(hold));
   return true;
 }
 
 int Workbench::ProcessCompletions(Host& host) {
-  while (run_) {
-    Handover handover;
-    {
-      std::lock_guard guard(run_->lock);
-      if (run_->handovers.empty()) break;
-      handover = std::move(run_->handovers.front());
-      run_->handovers.pop_front();
-    }
-    if (handover.opened) {
-      AppendLog(std::move(handover.log_line));
-      if (!handover.error.empty()) {
-        host.SetStatus(handover.error);
-        AppendLog(std::move(handover.error));
-      }
-    } else {
-      host.ShowMessage("Error!");
-      if (!handover.log_line.empty()) host.SetStatus(handover.log_line);
-    }
-    --ThreadsRunning_;
-  }
-  if (run_ && ThreadsRunning_ == 0) FinishRun();
+  if (!run_) return ThreadsRunning_;
+  ThreadsRunning_ -= TakeHandovers(*run_, host, [this](std::string line) { AppendLog(std::move(line)); });
+  if (ThreadsRunning_ == 0) FinishRun();
   return ThreadsRunning_;
 }
 
 void Workbench::FinishRun() {
-  for (std::thread& thread : run_->threads) thread.join();
-  run_->sampler.Stop();
-  totals_ = run_->totals;
-  totals_.IopsPerSecond = run_->sampler.IopsPerSecond();
+  totals_ = EndWorkers(*run_);
   run_.reset();  // and with it a user's hold on the test files
   if (view_) view_->ControlsEnabled(true);
   Update();
 }
 
+void Workbench::ShowRun(const DrivenRun& run) {
+  if (Running()) return;
+  refusal_.clear();
+  ClearLog();
+  for (const std::string& line : run.log) AppendLog(line);
+  totals_ = run.totals;
+  Update();
+}
+
 void Workbench::WaitForHandover(std::chrono::milliseconds timeout) {
-  if (!run_) return;
-  std::unique_lock guard(run_->lock);
-  run_->handed_over.wait_for(guard, timeout, [this] { return !run_->handovers.empty(); });
+  if (run_) workbench::WaitForHandover(*run_, timeout);
 }
 
 void Workbench::RequestStop() {
   if (run_) run_->stop_requested.store(true, std::memory_order_relaxed);
+}
+
+DrivenRun RunQueueDepth(const QueueDepthRun& request, const RunSettings& settings, Host& host) {
+  DrivenRun driven;
+  if (std::string unaligned = UnalignedBlockSize(request.kind, request.block_size, settings); !unaligned.empty()) {
+    driven.totals.NumThreads = request.queue_depth;
+    driven.totals.BlockSize = request.block_size;
+    driven.totals.Error = unaligned;
+    driven.refusal = std::move(unaligned);
+    return driven;
+  }
+  const int n = request.queue_depth;
+  const int64_t run_ms = RunLengthMs(request.kind, settings);
+  driven.log = StartLines(n, request.block_size, run_ms, false);
+  // The stored history was measured with the threads engine.
+  const std::unique_ptr<RunState> run =
+      StartWorkers(PlanWorkers(request.kind, n, request.block_size, n, request.read_range, settings),
+                   request.block_size, run_ms, false, nullptr);
+  for (int running = n; running > 0;) {
+    if (host.StopRequested()) run->stop_requested.store(true, std::memory_order_relaxed);
+    WaitForHandover(*run, std::chrono::milliseconds(1000));
+    running -= TakeHandovers(*run, host, [&driven](std::string line) { driven.log.push_back(std::move(line)); });
+    host.ProcessMessages();
+  }
+  driven.totals = EndWorkers(*run);
+  return driven;
 }
 
 }  // namespace zv::workbench

@@ -8,7 +8,7 @@
 namespace zv::bench {
 namespace {
 
-// The command line finds a test by its id and the printed table a result by
+// The command line finds a test by its id and the history a detail row by
 // its description: each must name one test.
 TEST(Catalog, IdsAndDescriptionsNameOneTestEach) {
   std::set<std::string_view> ids, descriptions;
@@ -16,10 +16,22 @@ TEST(Catalog, IdsAndDescriptionsNameOneTestEach) {
     EXPECT_TRUE(ids.insert(test.id).second) << test.id;
     EXPECT_TRUE(descriptions.insert(test.description).second) << test.description;
     EXPECT_EQ(FindBenchTest(test.id), &test);
-    EXPECT_EQ(TestOfDescription(test.description), &test);
   }
   EXPECT_EQ(FindBenchTest("no-such-test"), nullptr);
   EXPECT_THROW(TestById("no-such-test"), std::logic_error);
+}
+
+// A score field is fed by one row; the whole-disk reads, which show in the
+// read column's 4K rows, feed those rows' fields.
+TEST(Catalog, EachScoreFieldIsFedByTheRowShowingIt) {
+  for (const BenchTest& test : BenchTests()) {
+    ASSERT_NE(test.score, nullptr) << test.id;
+    for (const BenchTest& other : BenchTests()) {
+      if (&other == &test || other.score != test.score) continue;
+      const bool same_row = other.cells.mbs == test.cells.mbs;
+      EXPECT_TRUE(same_row && (test.whole_disk || other.whole_disk)) << test.id << " and " << other.id;
+    }
+  }
 }
 
 // The sequences and the pages take a section as one run of rows: a test

@@ -116,7 +116,7 @@ std::unique_ptr<testing::ScratchMount> DeviceCounters::mount_;
 TEST_F(DeviceCounters, SingleThreadedRandomReadMatchesTheDevice) {
   bench::BenchContext context = Context();
   const ReadCounters before = Now();
-  ASSERT_TRUE(bench::Random32KBWin(context)) << ::testing::PrintToString(host_.Messages());
+  ASSERT_TRUE(bench::RandomBlockRead(context, bench::TestById("32k"))) << ::testing::PrintToString(host_.Messages());
   const ReadCounters device = Delta(before, Now());
   ASSERT_EQ(context.results.size(), 1u);
   const store::BenchmarkDetailRow& row = context.results.back().row;
@@ -138,7 +138,9 @@ TEST_F(DeviceCounters, QueueDepthReadMatchesTheDevice) {
       continue;
     }
     const ReadCounters before = Now();
-    const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(*read_workbench_, settings_, host_, 4, 4096);
+    const workbench::WorkbenchTotals totals =
+        workbench::RunQueueDepth({workbench::WorkbenchKind::Read, 4, 4096, read_workbench_->MaxRandom_Limit()}, settings_, host_)
+            .totals;
     const ReadCounters device = Delta(before, Now());
     ASSERT_EQ(totals.NumThreads, 4);
     Report(("4KB random read QD4, loop direct-io " + direct_io).c_str(), totals.t_Bytes, totals.TimedRequests, device);
@@ -151,7 +153,7 @@ TEST_F(DeviceCounters, QueueDepthReadMatchesTheDevice) {
 TEST_F(DeviceCounters, SequentialReadMatchesTheDevicesBytes) {
   bench::BenchContext context = Context();
   const ReadCounters before = Now();
-  ASSERT_TRUE(bench::SequentialRead(context)) << ::testing::PrintToString(host_.Messages());
+  ASSERT_TRUE(bench::SequentialRead(context, bench::TestById("seq-read"))) << ::testing::PrintToString(host_.Messages());
   const ReadCounters device = Delta(before, Now());
   ASSERT_EQ(context.results.size(), 1u);
   const store::BenchmarkDetailRow& row = context.results.back().row;

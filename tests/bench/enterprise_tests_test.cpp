@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "bench/bench_fixture.h"
+#include "bench/read_tests.h"
 #include "bench/run_sequence.h"
 #include "core/action_guard.h"
 #include "platform/file_io.h"
@@ -21,21 +22,6 @@
 
 namespace zv::testing {
 namespace {
-
-// The worked example: 1,048,576,000 bytes of 8 KiB reads in 10,000 ms.
-TEST(Random8K, WorkedExampleThroughTheCellTexts) {
-  ScopedThousandSeparator separator(",");
-  RecordingHost host;
-  const long double mbs = bench::Show8KResult(host, 1'048'576'000, 10'000);
-  EXPECT_DOUBLE_EQ(static_cast<double>(mbs), 100.0);
-  EXPECT_EQ(host.Caption("AdvSmoothLabel7"), "0.0781ms");
-  EXPECT_EQ(host.Hint("AdvSmoothLabel7"), "10,000ms");
-  EXPECT_EQ(host.Caption("AdvSmoothLabel19"), "1,000.0");
-  EXPECT_EQ(host.Hint("AdvSmoothLabel19"), "1,048,576,000bytes");
-  EXPECT_EQ(host.Caption("AdvSmoothLabel20"), "12,800.00");
-  EXPECT_EQ(host.Caption("AdvSmoothLabel28"), "100.00");
-  EXPECT_EQ(host.Hint("AdvSmoothLabel28"), "10000ms, 1000MB total ,100 MB/s");
-}
 
 class EnterpriseBench : public BenchFixture {};
 
@@ -58,7 +44,7 @@ TEST_F(EnterpriseBench, EightKStopsAfter128000ReadsAtOneGibibyte) {
 
 TEST_F(EnterpriseBench, EightKWithoutAReadTestFileShowsErrorAndChangesNothing) {
   bench::BenchContext context = Context();
-  EXPECT_FALSE(bench::Random8KBWin(context));
+  EXPECT_FALSE(bench::RandomBlockRead(context, bench::TestById("8k")));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
   for (const char* cell : {"AdvSmoothLabel7", "AdvSmoothLabel19", "AdvSmoothLabel20", "AdvSmoothLabel28"})
     EXPECT_EQ(host.Caption(cell), "") << cell;
@@ -83,7 +69,7 @@ TEST_F(EnterpriseBench, EveryTestWaitsForTheActionSlot) {
 TEST_F(EnterpriseBench, Seq64KSaysHowMuchOfTheFileAFailingDriveTook) {
   InjectWriteFailureAfter("fileW.tst", 1 << 20);
   bench::BenchContext context = Context();
-  const bool ok = bench::Seq64KWrite(context);
+  const bool ok = bench::Seq64KWrite(context, bench::TestById("seq64k"));
   InjectWriteFailureAfter("", -1);
   EXPECT_FALSE(ok);
   EXPECT_EQ(host.Messages(),
@@ -97,20 +83,18 @@ TEST_F(EnterpriseBench, Seq64KSaysHowMuchOfTheFileAFailingDriveTook) {
   EXPECT_EQ(context.failures, 1);
 }
 
-// Watches a physical-drive run from the waiting thread: the target and range
-// the workbench runs with, and the open flags of every descriptor on the device.
+// Watches a physical-drive run from the waiting thread: the target the
+// settings name while the device is open, and the open flags of every
+// descriptor on the device.
 class PhysicalRunHost : public RecordingHost {
  public:
-  PhysicalRunHost(const RunSettings& settings, const workbench::Workbench& workbench, std::string device)
-      : settings_(settings), workbench_(workbench), device_(std::move(device)) {}
+  PhysicalRunHost(const RunSettings& settings, std::string device) : settings_(settings), device_(std::move(device)) {}
   void ProcessMessages() override {
     RecordingHost::ProcessMessages();
-    if (!workbench_.Running()) return;
-    target_seen = settings_.ReadTestFileName;
-    range_seen = workbench_.MaxRandom_Limit();
     for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
       std::error_code ec;
       if (std::filesystem::read_symlink(fd.path(), ec) != device_) continue;
+      target_seen = settings_.ReadTestFileName;
       std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
       for (std::string key; info >> key;)
         if (key == "flags:") {
@@ -121,12 +105,10 @@ class PhysicalRunHost : public RecordingHost {
     }
   }
   std::string target_seen;
-  int64_t range_seen = -1;
   std::vector<int> device_open_flags;
 
  private:
   const RunSettings& settings_;
-  const workbench::Workbench& workbench_;
   const std::string device_;
 };
 
@@ -140,21 +122,22 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsReadTheWholeDeviceAndPutTheTargetBack)
   const std::string read_file = settings.ReadTestFileName;
   const int64_t range = read_workbench->MaxRandom_Limit();
   const struct {
+    const char* id;
     int queue_depth;
     const char* mbs_cell;
     long double bench::BenchScores::*score;
     const char* description;
   } cases[] = {
-      {1, "AdvSmoothLabel27", &bench::BenchScores::_4K_Points, "Full, 4KB random PHY"},
-      {4, "AdvSmoothLabel37", &bench::BenchScores::_4KQD4_Points, "Full, 4KB random QD4 PHY"},
+      {"4k-qd1-phy", 1, "AdvSmoothLabel27", &bench::BenchScores::_4K_Points, "Full, 4KB random PHY"},
+      {"4k-qd4-phy", 4, "AdvSmoothLabel37", &bench::BenchScores::_4KQD4_Points, "Full, 4KB random QD4 PHY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
-    PhysicalRunHost watch(settings, *read_workbench, disk.device());
+    PhysicalRunHost watch(settings, disk.device());
     bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
-    ASSERT_TRUE(bench::Random4KBWinThreadPHY(context, c.queue_depth)) << ::testing::PrintToString(watch.Messages());
+    ASSERT_TRUE(bench::Random4KBWinThreadPHY(context, bench::TestById(c.id))) << ::testing::PrintToString(watch.Messages());
     EXPECT_EQ(watch.target_seen, disk.device());
-    EXPECT_EQ(watch.range_seen, 64ll << 20);
+    EXPECT_EQ(read_workbench->Totals().Range, 64ll << 20) << "the run the read window was handed";
     ASSERT_FALSE(watch.device_open_flags.empty());
     for (const int flags : watch.device_open_flags) {
       EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
@@ -181,7 +164,7 @@ TEST_F(EnterpriseBench, AStoppedPhysicalDriveTestScoresNothingAndPutsTheTargetBa
   RecordingHost stopping;
   stopping.stop_after_pumps = 2;
   bench::BenchContext context{settings, stopping, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
-  EXPECT_FALSE(bench::Random4KBWinThreadPHY(context, 4));
+  EXPECT_FALSE(bench::Random4KBWinThreadPHY(context, bench::TestById("4k-qd4-phy")));
   EXPECT_EQ(scores._4KQD4_Points, 0);
   ASSERT_EQ(context.results.size(), 1u);
   EXPECT_EQ(context.results[0].row.Description, "Full, 4KB random QD4 PHY");
@@ -257,10 +240,10 @@ TEST_F(EnterpriseBench, PhysicalDriveTestsOnAnOddSizedDiskUnderAReadOnlyFileSyst
   const int64_t writes_before = DeviceWrites(disk.device_name());
   for (const char* name : {"4k-qd1-phy", "4k-qd4-phy"}) {
     SCOPED_TRACE(name);
-    PhysicalRunHost watch(settings, *read_workbench, disk.device());
+    PhysicalRunHost watch(settings, disk.device());
     bench::BenchContext context{settings, watch, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
     ASSERT_TRUE(bench::RunTest(context, bench::TestById(name))) << ::testing::PrintToString(watch.Messages());
-    EXPECT_EQ(watch.range_seen, 64ll << 20);
+    EXPECT_EQ(read_workbench->Totals().Range, 64ll << 20);
     ASSERT_EQ(context.results.size(), 1u);
     EXPECT_EQ(context.results[0].failure, "");
     EXPECT_GT(context.results[0].row.MBs, 0);
@@ -288,7 +271,7 @@ TEST_F(EnterpriseBench, PhysicalDriveTestWithoutRightsSaysPermissionDenied) {
         setresuid(kNobody, kNobody, kNobody) != 0)
       _exit(3);
     bench::BenchContext context = Context();
-    const bool ran = bench::Random4KBWinThreadPHY(context, 1);
+    const bool ran = bench::Random4KBWinThreadPHY(context, bench::TestById("4k-qd1-phy"));
     const bool reported = host.Messages() == std::vector<std::string>{"Error!"} && !host.Statuses().empty() &&
                           host.Statuses().back() == disk.device() + ": Permission denied";
     _exit(!ran && reported && settings.ReadTestFileName == read_file && scores._4K_Points == 0 ? 0 : 1);

@@ -12,6 +12,7 @@
 
 #include "bench/bench_fixture.h"
 #include "bench/read_tests.h"
+#include "bench/result_cells.h"
 #include "core/text_format.h"
 #include "bench/write_tests.h"
 #include "platform/file_io.h"
@@ -33,7 +34,7 @@ class ReadTestsTest : public testing::BenchFixture {
 
 TEST_F(ReadTestsTest, SequentialReadReadsTwiceTheTestSize) {
   BenchContext context = Context();
-  ASSERT_TRUE(SequentialRead(context));
+  ASSERT_TRUE(SequentialRead(context, TestById("seq-read")));
   // 512 blocks of 4 MiB, rewinding after every 1000 MiB.
   EXPECT_EQ(host.Caption("AdvSmoothLabel24"), "2,048.0");
   EXPECT_EQ(host.Hint("AdvSmoothLabel24"), "2,147,483,648bytes");
@@ -54,7 +55,7 @@ TEST_F(ReadTestsTest, RandomBlockReadsEndByCountOrByTime) {
   // 128,000 reads per GiB when the time allows it...
   settings.RandomReadRunMs = 600'000;
   BenchContext context = Context();
-  ASSERT_TRUE(Random32KBWin(context));
+  ASSERT_TRUE(RandomBlockRead(context, TestById("32k")));
   EXPECT_EQ(host.Caption("AdvSmoothLabel15"), "4,000.0");
   EXPECT_EQ(host.Hint("AdvSmoothLabel15"), "4194304000bytes");
   EXPECT_EQ(context.results[0].row.Description, "Full, 32KB random read");
@@ -63,7 +64,7 @@ TEST_F(ReadTestsTest, RandomBlockReadsEndByCountOrByTime) {
 
   // ...else the run length ends them.
   settings.RandomReadRunMs = 50;
-  ASSERT_TRUE(Random128KBWin(context));
+  ASSERT_TRUE(RandomBlockRead(context, TestById("128k")));
   const store::BenchmarkDetailRow& row = context.results[1].row;
   EXPECT_EQ(row.Description, "Full, 128KB random read");
   EXPECT_LT(row.MB_read * 8, 128'000);  // fewer than 128,000 reads of 128 KiB
@@ -75,7 +76,7 @@ TEST_F(ReadTestsTest, RandomBlockReadsEndByCountOrByTime) {
 
 TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
   BenchContext context = Context();
-  ASSERT_TRUE(Random4KBWinThread(context, 4));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k-qd4")));
   ASSERT_EQ(context.results.size(), 1u);
   const TestResult& result = context.results[0];
   EXPECT_EQ(result.row.Description, "Full, 4KB random QD4");
@@ -98,7 +99,7 @@ TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
   EXPECT_EQ(host.Hint("AdvSmoothLabel36"), "");  // the IOPS hint is set at QD1 only
   EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel37"), FormatShortest(totals.t_RunTime / 4) + "ms / "));
 
-  ASSERT_TRUE(Random4KBWinThread(context, 1));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k")));
   EXPECT_TRUE(StartsWith(host.Hint("AdvSmoothLabel16"), "min/max acc.time (ms) "));
   EXPECT_EQ(context.results[1].row.Description, "Full, 4KB random");
 }
@@ -106,16 +107,17 @@ TEST_F(ReadTestsTest, QueueDepthReadsTakeTheWorkbenchTotals) {
 TEST_F(ReadTestsTest, MissingOrShortFileLeavesTheResultsAlone) {
   struct Case {
     const char* name;
-    bool (*test)(BenchContext&);
+    bool (*test)(BenchContext&, const BenchTest&);
+    const char* id;
     bool shorten;  // else delete
     const char* message_start;
   };
   const Case cases[] = {
-      {"seq, missing", SequentialRead, false, "Error reading testfile!"},
-      {"32K, missing", Random32KBWin, false, "Error!"},
-      {"128K, missing", Random128KBWin, false, "Error!"},
-      {"seq, short", SequentialRead, true, "Error reading testfile! "},
-      {"32K, short", Random32KBWin, true, "Error reading testfile! "},
+      {"seq, missing", SequentialRead, "seq-read", false, "Error reading testfile!"},
+      {"32K, missing", RandomBlockRead, "32k", false, "Error!"},
+      {"128K, missing", RandomBlockRead, "128k", false, "Error!"},
+      {"seq, short", SequentialRead, "seq-read", true, "Error reading testfile! "},
+      {"32K, short", RandomBlockRead, "32k", true, "Error reading testfile! "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +125,7 @@ TEST_F(ReadTestsTest, MissingOrShortFileLeavesTheResultsAlone) {
     if (c.shorten) MakeReadFile(settings.ReadTestFileName, 64LL << 20);
     host.calls.clear();
     BenchContext context = Context();
-    EXPECT_FALSE(c.test(context));
+    EXPECT_FALSE(c.test(context, TestById(c.id)));
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_TRUE(StartsWith(host.Messages()[0], c.message_start)) << host.Messages()[0];
     ASSERT_EQ(context.results.size(), 1u);
@@ -139,8 +141,8 @@ class WriteTestsTest : public testing::BenchFixture {};
 TEST_F(WriteTestsTest, StaleWriteFileIsRecreatedOnceThenQueueDepthRunsUseIt) {
   settings.WriteTestFileStale = true;
   BenchContext context = Context();
-  ASSERT_TRUE(RandomWrite4KBWinThread(context, 1));
-  ASSERT_TRUE(RandomWrite4KBWinThread(context, 4));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k-write")));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k-qd4-write")));
   EXPECT_FALSE(settings.WriteTestFileStale);
   int creations = 0;
   for (const std::string& status : host.Statuses()) creations += status == "Creating testfile...";
@@ -171,7 +173,7 @@ TEST_F(WriteTestsTest, TheSamplesOfARunTravelWithItsResult) {
   settings.def_bench_RW_ms = 2500;
   settings.def_bench_RW_maxMB = 4096;  // memory writes the default 640 MiB in under a second
   BenchContext context = Context();
-  ASSERT_TRUE(RandomWrite4KBWinThread(context, 4));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k-qd4-write")));
   ASSERT_EQ(context.results.size(), 2u);
   const plausibility::RunCourse& creation = context.results[0].course;
   EXPECT_EQ(creation.write_step_bytes, 128 << 20);
@@ -191,7 +193,7 @@ TEST_F(WriteTestsTest, AWriteFileThatCannotBeMadeStartsNoWorker) {
   // workers would only fail to open it.
   std::filesystem::create_directories(settings.WriteTestFileName);
   BenchContext context = Context();
-  EXPECT_FALSE(RandomWrite4KBWinThread(context, 4));
+  EXPECT_FALSE(RunQueueDepthTest(context, TestById("4k-qd4-write")));
   EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error creating testfile!"});
   EXPECT_EQ(host.Caption("AdvSmoothLabel62"), "");
   EXPECT_EQ(scores._4KQD4_Write_Points, 0);
@@ -255,7 +257,7 @@ TEST_F(WriteTestsTest, AQueueDepthRunIsMeasuredOnlyWithAllItsWorkers) {
     scores._4KQD4_Write_Points = 0;
     BenchContext context = Context();
     c.arrange();
-    const bool measured = RandomWrite4KBWinThread(context, 4);
+    const bool measured = RunQueueDepthTest(context, TestById("4k-qd4-write"));
     c.undo();
     EXPECT_FALSE(measured);
     ASSERT_EQ(context.results.size(), 1u);
@@ -271,7 +273,7 @@ TEST_F(ReadTestsTest, AQueueDepthRunNeverReadsAShortFile) {
   // count as reads of nothing. It is made again before the workers start.
   std::filesystem::resize_file(settings.ReadTestFileName, 64LL << 20);
   BenchContext context = Context();
-  ASSERT_TRUE(Random4KBWinThread(context, 4));
+  ASSERT_TRUE(RunQueueDepthTest(context, TestById("4k-qd4")));
   EXPECT_EQ(std::filesystem::file_size(settings.ReadTestFileName), static_cast<uintmax_t>(kGiB));
   ASSERT_EQ(context.results.size(), 2u);
   EXPECT_EQ(context.results[0].row.Description, "Full, 4MB Seq write");

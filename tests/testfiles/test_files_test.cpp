@@ -31,7 +31,7 @@ class TestFilesTest : public ::testing::Test {
 
   TestFileContext Context() {
     return {settings, host, seq_write_points, seq_write64_points,
-            [this](const store::BenchmarkDetailRow& row, std::span<const double>) { rows.push_back(row); }};
+            [this](const store::BenchmarkDetailRow& row, const Measured&, std::span<const double>) { rows.push_back(row); }};
   }
   int64_t SizeOf(const std::string& path) { return static_cast<int64_t>(std::filesystem::file_size(path)); }
 

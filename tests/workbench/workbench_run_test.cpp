@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,15 @@ void ExpectSeed2011Blocks(const std::string& path, int32_t block, int level, int
   EXPECT_LE(blocks, most);
 }
 
+// The benchmark's way with a window's engine: the run from code, handed to
+// the window to show.
+WorkbenchTotals RunAndShow(Workbench& window, const RunSettings& settings, Host& host, int depth,
+                           int32_t block = 4096) {
+  const DrivenRun run = RunQueueDepth({window.kind(), depth, block, window.MaxRandom_Limit()}, settings, host);
+  if (run.refusal.empty()) window.ShowRun(run);
+  return run.totals;
+}
+
 class RecordingView : public WorkbenchView {
  public:
   void LogCleared() override { events.push_back("cleared"); }
@@ -130,7 +140,7 @@ class WorkbenchRun : public ::testing::Test {
 TEST_F(WorkbenchRun, ReadersRunForTheirRunLength) {
   Workbench read(WorkbenchKind::Read, settings);
   read.SelectBlockSize(5);  // the benchmark's run goes back to 4K
-  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 4);
+  const WorkbenchTotals t = RunAndShow(read, settings, host, 4);
 
   EXPECT_EQ(read.ThreadsRunning(), 0);
   EXPECT_TRUE(host.Messages().empty());
@@ -168,22 +178,52 @@ TEST_F(WorkbenchRun, ReadersRunForTheirRunLength) {
   EXPECT_EQ(read.GaugeValue(), static_cast<double>(t.t_IOPS));
 }
 
-TEST_F(WorkbenchRun, AProgrammaticRunWaitsForTheRunStillGoing) {
+// A run from code and a window's own run never mix: each has its workers
+// and totals, and the window keeps showing its own.
+TEST_F(WorkbenchRun, ARunFromCodeLeavesAWindowsOwnRunAlone) {
   Workbench read(WorkbenchKind::Read, settings);
   read.SetQueueDepth(2);
   ASSERT_TRUE(read.Start(settings));
   EXPECT_FALSE(read.Start(settings));  // the controls are locked until the run ends
-  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 1);
-  EXPECT_EQ(t.NumThreads, 1);
-  EXPECT_EQ(read.Log().front(), "1 threads");
-  EXPECT_EQ(WorkerLines(read).size(), 1u);
+  const DrivenRun coded = RunQueueDepth({WorkbenchKind::Read, 1, 4096, read.MaxRandom_Limit()}, settings, host);
+  read.ShowRun(coded);
+  EXPECT_EQ(coded.totals.NumThreads, 1);
+  EXPECT_EQ(coded.log.front(), "1 threads");
+  EXPECT_EQ(coded.totals.WorkersOpened, 1);
+  WaitForWorkers(read, host);
+  EXPECT_EQ(read.Totals().NumThreads, 2);
+  EXPECT_EQ(read.Log().front(), "2 threads");
+  EXPECT_EQ(WorkerLines(read).size(), 2u);
+}
+
+// Each worker's buffer is one block of its run, not the largest block size:
+// sixteen 4 KiB workers at a depth of 128 took 82 MB.
+TEST_F(WorkbenchRun, AWorkerHoldsABufferOfItsBlockSize) {
+  const auto resident_kib = [] {
+    std::ifstream status("/proc/self/status");
+    for (std::string key; status >> key;) {
+      if (key == "VmHWM:") {
+        int64_t kib = 0;
+        status >> kib;
+        return kib;
+      }
+    }
+    return int64_t{0};
+  };
+  const int64_t before = resident_kib();
+  const DrivenRun run = RunQueueDepth({WorkbenchKind::Read, 128, 4096, kGB}, settings, host);
+  EXPECT_EQ(run.totals.WorkersOpened, 128);
+  EXPECT_EQ(run.totals.WorkersFailed, 0) << run.totals.Error;
+  // 128 × 512 KiB would be 64 MiB more at the peak; 128 × 4 KiB plus the
+  // histograms and stacks stay far below it.
+  EXPECT_LT(resident_kib() - before, 48 * 1024);
 }
 
 TEST_F(WorkbenchRun, AStopEndsTheWorkersBeforeTheirRunLength) {
   settings.def_bench_RR_ms = 600'000;
   Workbench read(WorkbenchKind::Read, settings);
   host.stop_after_pumps = 1;  // Ctrl-C or closing the window during the run
-  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 4);
+  const WorkbenchTotals t = RunAndShow(read, settings, host, 4);
   EXPECT_EQ(read.ThreadsRunning(), 0);
   ASSERT_EQ(WorkerLines(read).size(), 4u) << "every worker still hands over what it did";
   EXPECT_GT(t.TimedRequests, 0);
@@ -224,7 +264,7 @@ TEST_F(WorkbenchRun, WriteOffsetsStayInTheTestSizeRange) {
     settings.def_bench_RW_maxMB = 16;  // 256 writes of 64 KiB
     MakeSparseFile(settings.WriteTestFileName, size_gb * kGB);
     Workbench write(WorkbenchKind::Write, settings);
-    const WorkbenchTotals t = RunQueueDepth(write, settings, host, 1, 65536);
+    const WorkbenchTotals t = RunAndShow(write, settings, host, 1, 65536);
     EXPECT_EQ(t.t_Bytes, 16 * kMiB);
     const std::string mbs = FormatFixed(t.t_MBs, 3);  // one worker: its rate is the total
     EXPECT_EQ(write.MBsLabel(), mbs + "MB/s (thread) - " + mbs + "MB/s total");
@@ -298,7 +338,7 @@ TEST_F(WorkbenchRun, AFailedRequestEndsItsWorkerWithTheReason) {
   settings.def_bench_RW_ms = 600'000;
   InjectWriteFailureAfter("fileW.tst", 0);
   Workbench write(WorkbenchKind::Write, settings);
-  const WorkbenchTotals t = RunQueueDepth(write, settings, host, 2);
+  const WorkbenchTotals t = RunAndShow(write, settings, host, 2);
   EXPECT_TRUE(host.Messages().empty());  // the file opened; only its writes failed
   const std::vector<WorkerLine> workers = WorkerLines(write);
   ASSERT_EQ(workers.size(), 2u);
@@ -322,7 +362,7 @@ TEST_F(WorkbenchRun, AFailedRequestEndsItsWorkerWithTheReason) {
 TEST_F(WorkbenchRun, AShortFileEndsItsReadersWithTheReason) {
   MakeSparseFile(settings.ReadTestFileName, 4096);  // cut short under the workbench
   Workbench read(WorkbenchKind::Read, settings);
-  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 2);
+  const WorkbenchTotals t = RunAndShow(read, settings, host, 2);
   EXPECT_EQ(t.WorkersFailed, 2);
   EXPECT_TRUE(t.Error.ends_with(" returned 0 bytes: the file ends before the test range")) << t.Error;
 }
@@ -339,7 +379,7 @@ TEST_F(WorkbenchRun, AUserStartHoldsTheTestFilesForItsRun) {
     EXPECT_EQ(read.Refusal(), "A test is running");
     EXPECT_EQ(read.Log().back(), "A test is running");
     EXPECT_EQ(read.ThreadsRunning(), 0);
-    const WorkbenchTotals coded = RunQueueDepth(read, settings, host, 1);
+    const WorkbenchTotals coded = RunAndShow(read, settings, host, 1);
     EXPECT_EQ(coded.WorkersOpened, 1) << "a start from code is not refused by its own action";
     EXPECT_TRUE(read.Refusal().empty());
   }
@@ -384,7 +424,7 @@ TEST_F(WorkbenchRun, BlockSizesTheDeviceCannotDoAreRefusedBeforeTheWorkersStart)
   EXPECT_EQ(read.Log().back(), read.Refusal());
   EXPECT_FALSE(settings.ActionRunning);
 
-  const WorkbenchTotals coded = RunQueueDepth(read, settings, host, 4, 1024);
+  const WorkbenchTotals coded = RunAndShow(read, settings, host, 4, 1024);
   EXPECT_EQ(coded.Error, read.Refusal()) << "a start from code is refused alike";
   EXPECT_EQ(coded.WorkersOpened, 0);
 
@@ -579,13 +619,13 @@ TEST_F(WorkbenchRun, EachWholeSecondOfARunGivesAnIopsSample) {
   // A run shorter than a second has none.
   settings.def_bench_RR_ms = 300;
   Workbench read(WorkbenchKind::Read, settings);
-  EXPECT_TRUE(RunQueueDepth(read, settings, host, 2).IopsPerSecond.empty());
+  EXPECT_TRUE(RunAndShow(read, settings, host, 2).IopsPerSecond.empty());
 }
 
 TEST_F(WorkbenchRun, TheBenchmarksRunKeepsTheThreadsEngine) {
   Workbench read(WorkbenchKind::Read, settings);
   read.SetEngine(WorkbenchEngine::IoUring);
-  const WorkbenchTotals t = RunQueueDepth(read, settings, host, 2);
+  const WorkbenchTotals t = RunAndShow(read, settings, host, 2);
   EXPECT_EQ(read.Log().front(), "2 threads");
   EXPECT_EQ(t.WorkersOpened, 2);
   EXPECT_EQ(read.Engine(), WorkbenchEngine::IoUring) << "the window keeps its choice";

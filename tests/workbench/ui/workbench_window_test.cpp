@@ -126,7 +126,7 @@ TEST(WorkbenchWindow, ShowsTheMenuRuleForTheQueueDepthLimit) {
   window.hide();
 }
 
-// Pumps like the window and samples the workbench's Start while a run goes.
+// Pumps like the window and samples the window while a run goes.
 struct SamplingHost : PumpingHost {
   std::function<void()> sample;
   void ProcessMessages() override {
@@ -162,17 +162,22 @@ TEST_P(DrivenWorkbenchRun, LeavesTheWindowAsTheUserLeftItAndFillsTheResults) {
   const QPoint position = window.pos();
   WindowEvents events(window);
   auto* start = window.findChild<QPushButton*>("cxButton_Start");
-  int unlocked_samples = 0;
-  host.sample = [&] { unlocked_samples += bench.Running() && start->isEnabled(); };
+  auto* log = window.findChild<QPlainTextEdit*>("Memo1");
+  const QString log_before = log->toPlainText();
+  int changed_samples = 0;
+  host.sample = [&] { changed_samples += log->toPlainText() != log_before || bench.Running(); };
 
-  const workbench::WorkbenchTotals totals = workbench::RunQueueDepth(bench, settings, host, 2);
+  const workbench::DrivenRun run =
+      workbench::RunQueueDepth({WorkbenchKind::Read, 2, 4096, bench.MaxRandom_Limit()}, settings, host);
+  bench.ShowRun(run);
+  const workbench::WorkbenchTotals& totals = run.totals;
 
   EXPECT_EQ(window.isVisible(), opened_by_user);
   EXPECT_EQ(events.shows + events.hides + events.moves, 0);
   EXPECT_EQ(window.pos(), position);
-  EXPECT_EQ(unlocked_samples, 0) << "Start stays locked while the driven run goes";
+  EXPECT_EQ(changed_samples, 0) << "the window is untouched while the run goes";
   EXPECT_TRUE(start->isEnabled());
-  EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->value(), 2);
+  EXPECT_EQ(window.findChild<QSlider*>("TrackBar_QD")->value(), 4) << "the user's queue depth stays";
   EXPECT_GT(totals.t_Bytes, 0);
   EXPECT_EQ(window.findChild<QLabel*>("MBLabel")->text(), QString::fromStdString(bench.MBLabel()));
   EXPECT_TRUE(window.findChild<QPlainTextEdit*>("Memo1")->toPlainText().startsWith("2 threads\n4096 test\n"));
