@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmark's tests and run sequences work on: the run-time state,
-// the front end, the score fields, the history and the two workbenches that
-// the queue-depth tests drive. Front ends build one from their Application
+// the front end, the score fields, the history and the two workbench windows
+// that show the queue-depth tests' runs. Front ends build one from their Application
 // for each action.
 
 #include <cstdint>

@@ -5,8 +5,10 @@
 //
 // A Workbench is the state of one window (random write, random read or
 // mixed): its slider and block-size rules, the totals of the last run, its
-// log and the texts of its labels. Windows bind controls to it; tests and the
-// command line use it without a window. Every member is called on the thread
+// log and the texts of its labels. Windows bind controls to it; the command
+// line uses it without a window. The benchmark's queue-depth tests run the
+// engine with RunQueueDepth, which touches no window, and hand the window
+// what the run did to show. Every member is called on the thread
 // that owns the workbench (the GUI thread); only the workers run elsewhere,
 // and they hand their results over in one step under a lock owned by the run.
 // ThreadsRunning changes on the owner thread alone, in ProcessCompletions.

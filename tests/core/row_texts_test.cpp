@@ -15,11 +15,20 @@ struct Expected {
   std::string hints[4];  // "" for a hint the row leaves as it was
 };
 
-void ExpectTexts(const RowTexts& texts, const Expected& expected) {
+struct Case {
+  const char* name;
+  RowWording wording;
+  Measured measured;
+  Expected expected;
+};
+
+void ExpectTexts(const Case& c) {
+  SCOPED_TRACE(c.name);
+  const RowTexts texts = MakeRowTexts(c.wording, c.measured);
   for (size_t part = 0; part < 4; ++part) {
     SCOPED_TRACE(part);
-    EXPECT_EQ(texts.captions[part], expected.captions[part]);
-    EXPECT_EQ(texts.hints[part].value_or(""), expected.hints[part]);
+    EXPECT_EQ(texts.captions[part], c.expected.captions[part]);
+    EXPECT_EQ(texts.hints[part].value_or(""), c.expected.hints[part]);
   }
 }
 
@@ -28,12 +37,7 @@ void ExpectTexts(const RowTexts& texts, const Expected& expected) {
 // not, the elapsed time with separators, without, or with a space.
 TEST(RowTexts, EachWordingOfASingleThreadedRow) {
   testing::ScopedThousandSeparator separator(",");
-  const struct {
-    const char* name;
-    RowWording wording;
-    Measured measured;
-    Expected expected;
-  } cases[] = {
+  const Case cases[] = {
       // The worked example: 1,048,576,000 bytes of 8 KiB reads in 10,000 ms.
       {"8K worked example", RowWording::Random8K, MeasuredAlone(1'048'576'000, 10'000, 8192),
        {{"0.0781ms", "1,000.0", "12,800.00", "100.00"},
@@ -58,10 +62,7 @@ TEST(RowTexts, EachWordingOfASingleThreadedRow) {
        {{"0.1831ms", "1,024.0", "5,461.33", "341.33"},
         {"3000ms", "1,073,741,824bytes", "", "3000ms, 1024MB total ,341.333333333333 MB/s"}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExpectTexts(MakeRowTexts(c.wording, c.measured), c.expected);
-  }
+  for (const Case& c : cases) ExpectTexts(c);
 }
 
 // A workbench run of four workers, 2.5 s each: the response time is that of
@@ -73,12 +74,7 @@ TEST(RowTexts, QueueDepthRowsWordTheWorkersSums) {
   Measured qd1 = qd4;
   qd1.workers = 1;
   const std::string min_max = "min/max acc.time (ms) 0.01234/1.50000";
-  const struct {
-    const char* name;
-    RowWording wording;
-    Measured measured;
-    Expected expected;
-  } cases[] = {
+  const Case cases[] = {
       {"read QD4", RowWording::QueueDepthRead, qd4,
        {{"0.0977ms", "400.0", "40,960.00", "160.00"},
         {"Runtime lenght 10000ms - " + min_max, "419,430,400bytes", "", "2500ms / 400.00MB"}}},
@@ -89,10 +85,7 @@ TEST(RowTexts, QueueDepthRowsWordTheWorkersSums) {
        {{"0.0977ms", "400.0", "40,960.00", "160.00"},
         {"Runtime lenght 10000ms - " + min_max, "419,430,400bytes", min_max, "10000ms / 400.00MB"}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ExpectTexts(MakeRowTexts(c.wording, c.measured), c.expected);
-  }
+  for (const Case& c : cases) ExpectTexts(c);
 }
 
 TEST(RowTexts, ShowingARowLeavesTheHintsItDoesNotWordAlone) {
