@@ -1,5 +1,7 @@
 #include "shell/ui/benchmarks_page.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -209,6 +211,27 @@ void BenchmarksPage::ShowProgress(const bench::RunProgress& progress, int64_t no
 QStringList BenchmarksPage::SeqWriteCaptions() const {
   const CellRow& row = write_rows.first();
   return {row.resp->caption(), row.mb->caption(), row.iops->caption(), row.mbs->caption()};
+}
+
+void BenchmarksPage::ClearFigures(const std::vector<const bench::BenchTest*>& tests) {
+  const QString none = ToQString(bench::kNoFigure);
+  for (const QList<CellRow>* rows : {&read_rows, &write_rows}) {
+    for (const CellRow& row : *rows) {
+      if (std::find(tests.begin(), tests.end(), row.test) == tests.end()) continue;
+      row.resp->setCaption(ToQString(bench::kNoResponseTime));
+      for (ResultCell* cell : {row.mb, row.iops, row.mbs}) cell->setCaption(none);
+      for (ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs}) cell->setNote({});
+      row.notes->setTexts({});
+    }
+  }
+}
+
+void BenchmarksPage::ClearAllFigures() {
+  std::vector<const bench::BenchTest*> every;
+  for (const QList<CellRow>* rows : {&read_rows, &write_rows})
+    for (const CellRow& row : *rows) every.push_back(row.test);
+  ClearFigures(every);
+  for (ResultCell* score : {read_score, write_score, total_score}) score->setCaption(ToQString(bench::kNoScore));
 }
 
 void BenchmarksPage::MarkSeqWriteFromWorkbench() {

@@ -79,6 +79,7 @@ void PageController::CreateWorkbenches() {
       const auto text = [this](const char* name) { return benchmarks_.SystemLabel(name)->text(); };
       return WorkbenchDriveLabels{text("AeroLabel5"), text("Label28"), text("Label27"), text("AeroLabel4")};
     });
+    window->SetTestFileMaker([this, window] { return EnsureWorkbenchFiles(window); });
   }
 
   auto* write_item = new QAction("Threaded IO / write", &window_);
@@ -94,8 +95,8 @@ void PageController::CreateWorkbenches() {
 }
 
 void PageController::OpenWorkbench(WorkbenchWindow* window) {
-  // A window whose run is still going is shown as it is: its files are in use.
-  if (!window->bench().Running() && !EnsureWorkbenchFiles(window)) return;
+  // Its test files are made when Start is pressed: a look at the window
+  // writes nothing to the drive.
   window->bench().PrepareToShow(window_.app().settings);
   window->show();
   window->raise();
@@ -125,6 +126,7 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
                              std::vector<const bench::BenchTest*> sequence) {
   QtHost& host = window_.host();
   const bool ran = lock_.Run([&] {
+    benchmarks_.ClearFigures(sequence);
     host.progress().Begin(std::move(sequence), window_.app().settings);
     ShowProgress();
     bench::BenchContext context = Context();

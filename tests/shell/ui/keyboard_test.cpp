@@ -56,7 +56,7 @@ QMenu* TopMenu(ui::TMainForm& window, const QString& title) {
 
 // A letter that two controls share opens neither at once: each menu's
 // items, the menu bar, and each page's buttons beside the menu bar have
-// letters of their own, as far as their captions allow.
+// letters of their own, as far as their captions allow, and none is shared.
 TEST(Keyboard, EveryMenuAndButtonHasALetterOfItsOwn) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
@@ -85,15 +85,15 @@ TEST(Keyboard, EveryMenuAndButtonHasALetterOfItsOwn) {
       if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
       const QChar letter = Mnemonic(button->text());
       const std::string where = pages->widget(i)->objectName().toStdString() + ": " + button->text().toStdString();
-      EXPECT_FALSE(letter.isNull()) << where;
-      EXPECT_FALSE(bar_letters.contains(letter)) << where;
-      // A letter is shared only when the caption has no other left.
+      // A button goes without a letter only when its caption has none left.
       const bool all_taken = std::all_of(caption.begin(), caption.end(), [&](QChar c) {
         return !c.isLetterOrNumber() || letters.contains(c.toLower());
       });
-      if (!all_taken) {
-        EXPECT_FALSE(letters.contains(letter)) << where;
+      if (letter.isNull()) {
+        EXPECT_TRUE(all_taken) << where;
+        continue;
       }
+      EXPECT_FALSE(letters.contains(letter)) << where << " shares its letter";
       letters.insert(letter);
     }
   }
