@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -119,6 +120,32 @@ TEST(Keyboard, AltFOpensTheFileMenuAndTabLeavesTheNotes) {
   QTest::keyClick(notes, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), notes);
   EXPECT_EQ(notes->toPlainText(), before);
+}
+
+// Tab goes round the whole window and comes back to the selectors, with
+// no stop that shows nothing (a tab bar whose tabs are hidden).
+TEST(Keyboard, TabGoesRoundTheWindowBackToTheSelectors) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  ASSERT_TRUE(ShowActive(*f.window));
+  auto* size = f.window->findChild<QWidget*>("cxComboBox_TestSize");
+  auto* drive = f.window->findChild<QWidget*>("DriveComboBox1");
+  ASSERT_TRUE(size && drive);
+  size->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), size);
+  QStringList visited;
+  bool back = false;
+  for (int i = 0; i < 200 && !back; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString() << " is an invisible stop";
+    EXPECT_EQ(qobject_cast<QTabBar*>(now), nullptr) << "the tab bar of hidden tabs took the focus";
+    visited << now->objectName();
+    back = now == size;
+  }
+  EXPECT_TRUE(back) << "Tab never came back; it went through " << visited.join(", ").toStdString();
+  EXPECT_EQ(visited.value(0), "DriveComboBox1");
 }
 
 // Ctrl+R runs the benchmark, Esc stops it as closing the window would, and
