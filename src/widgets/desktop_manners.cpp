@@ -8,7 +8,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+
+#include "widgets/screen_fit.h"
 
 namespace zv::ui {
 namespace {
@@ -19,6 +23,12 @@ bool TurnsWithTheWheel(const QObject* object) {
   if (qobject_cast<const QScrollBar*>(object)) return false;
   return qobject_cast<const QAbstractSpinBox*>(object) || qobject_cast<const QComboBox*>(object) ||
          qobject_cast<const QAbstractSlider*>(object);
+}
+
+// Menus, lists' drop-downs, tooltips: windows that go by themselves.
+bool IsTransient(const QWidget& window) {
+  const Qt::WindowType type = window.windowType();
+  return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
 }
 
 QAbstractScrollArea* ScrollAreaAround(QWidget* widget) {
@@ -48,14 +58,23 @@ class DesktopManners : public QObject {
         if (QAbstractScrollArea* area = ScrollAreaAround(control)) QCoreApplication::sendEvent(area->viewport(), event);
         return true;
       }
+      case QEvent::Show: {
+        // Every window within the screen, also those sized for a bigger one
+        // or opened at scale 2; again once the window manager has framed it.
+        auto* window = qobject_cast<QWidget*>(object);
+        if (!window || !window->isWindow() || IsTransient(*window)) return false;
+        if (window->screen()) window->resize(window->size().boundedTo(window->screen()->availableGeometry().size()));
+        for (int delay_ms : {0, 250})
+          QTimer::singleShot(delay_ms, window, [window] { KeepFrameOnScreen(*window); });
+        return false;
+      }
       case QEvent::KeyPress: {
         // Seen here once no control of the window took the key.
         auto* window = qobject_cast<QWidget*>(object);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!window || !window->isWindow() || key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
           return false;
-        if (window == main_window_ || qobject_cast<QDialog*>(window) || window->windowType() == Qt::Popup)
-          return false;
+        if (window == main_window_ || qobject_cast<QDialog*>(window) || IsTransient(*window)) return false;
         window->close();
         return true;
       }

@@ -4,7 +4,8 @@
 //   so scrolling a page past a setting never changes it (the turn scrolls the
 //   page instead), and such a field takes the focus by click or Tab only;
 // - Esc closes a secondary window, as it closes a dialog; the main window
-//   keeps Esc for its own use (stopping a run).
+//   keeps Esc for its own use (stopping a run);
+// - every window opens within the screen's free area, title bar included.
 
 class QWidget;
 

@@ -48,6 +48,7 @@
 #include "widgets/desktop_manners.h"
 #include "widgets/lazy_page.h"
 #include "widgets/mnemonics.h"
+#include "widgets/screen_fit.h"
 #include "widgets/screenshot.h"
 #include "widgets/theme.h"
 #include "workbench/ui/workbench_window.h"
@@ -102,14 +103,6 @@ int TabOrder(const QString& object_name) {
 // Where the window was and how big, between starts.
 const char kGeometryFile[] = "window.ini";
 const char kGeometryKey[] = "MainWindow/geometry";
-
-// `r` shrunk to the screen's free area and moved into it.
-QRect WithinScreen(QRect r, const QRect& available) {
-  r.setSize(r.size().boundedTo(available.size()));
-  r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
-  r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
-  return r;
-}
 
 const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
 
@@ -210,17 +203,6 @@ void TMainForm::PlaceOnScreen() {
   if (!remembered) wanted.moveCenter(available.center());
   setGeometry(WithinScreen(wanted, available));
   geometry_remembered_ = remembered;
-}
-
-void TMainForm::KeepFrameOnScreen() {
-  if (!screen()) return;
-  // The frame is known once the window is shown; the whole of it, title bar
-  // included, stays within the screen.
-  const QRect available = screen()->availableGeometry();
-  const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-  const QRect inner = WithinScreen(frameGeometry(), available).marginsRemoved(frame);
-  if (inner != geometry()) setGeometry(inner);
 }
 
 void TMainForm::SaveGeometry() {
@@ -469,7 +451,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   FormShow();
-  KeepFrameOnScreen();
+  KeepFrameOnScreen(*this);
 }
 
 void TMainForm::FormShow() {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -88,6 +89,23 @@ TEST(DesktopManners, EscClosesASecondaryWindowAndLeavesTheMainWindowOpen) {
   QTest::keyClick(&secondary, Qt::Key_Escape);
   EXPECT_FALSE(secondary.isVisible());
   EXPECT_TRUE(f.window->isVisible());
+}
+
+// A window sized for a bigger screen (the Imported result window at scale
+// 2) opens within this one's free area.
+TEST(DesktopManners, AWindowBiggerThanTheScreenOpensWithinIt) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  QWidget big(f.window.get(), Qt::Window);
+  big.resize(4000, 3000);
+  big.move(-500, -200);
+  big.show();
+  QTest::qWait(300);
+  const QRect available = big.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(big.frameGeometry()))
+      << big.frameGeometry().width() << "x" << big.frameGeometry().height() << " at " << big.frameGeometry().x() << ","
+      << big.frameGeometry().y() << " on " << available.width() << "x" << available.height();
 }
 
 TEST(DesktopManners, QuittingTheMainWindowClosesTheOthers) {
