@@ -308,7 +308,7 @@ void TMainForm::BuildMenus() {
   drive_caption_ = new QLabel("   Drive ", selectors);
   DriveComboBox1_ = new QComboBox(selectors);
   DriveComboBox1_->setObjectName("DriveComboBox1");
-  DriveComboBox1_->setMinimumContentsLength(18);
+  DriveComboBox1_->setMinimumContentsLength(44);
   DriveComboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   drive_caption_->setEnabled(false);
   DriveComboBox1_->setEnabled(false);

@@ -174,7 +174,9 @@ void PageController::BindBenchmarks() {
   window_.host().OnProgress([this] { ShowProgress(); });
   const auto show_tooltips = [this] { benchmarks_.ShowTooltips(window_.app().settings); };
   show_tooltips();
-  // The test size and the settings page change the run lengths between runs.
+  // The stored settings, the test size and the settings page change the run
+  // lengths between runs.
+  connect(&window_.events(), &PageEvents::settingsLoaded, this, show_tooltips);
   connect(&benchmarks_, &BenchmarksPage::shown, this, show_tooltips);
   if (auto* test_size = window_.findChild<QComboBox*>("cxComboBox_TestSize"))
     connect(test_size, &QComboBox::currentIndexChanged, this, show_tooltips);

@@ -324,6 +324,18 @@ TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
   EXPECT_TRUE(page->write_score->toolTip().contains("3 × 4K QD16 write MB/s"));
 }
 
+// The run length a row's tooltip states is the stored settings', also
+// without tabs, where the page is shown only once, before they are loaded.
+TEST(BenchmarkRun, RowTooltipsStateTheStoredRunLengths) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  const QString seconds = QString::fromStdString(FormatShortest(f.app.settings.def_bench_RW_ms / 1000.0L)) + " s";
+  const QString tip = page->write_rows[1].mbs->toolTip();
+  EXPECT_TRUE(tip.contains("at most " + seconds)) << tip.toStdString() << " lacks " << seconds.toStdString();
+}
+
 // The geometry of every result cell of the page.
 QList<QRect> CellGeometries(ui::BenchmarksPage& page) {
   QList<QRect> geometries;
