@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "bench/ui/run_progress_view.h"
 #include "widgets/elided_label.h"
 #include "widgets/qt_strings.h"
 
@@ -200,12 +201,7 @@ void BenchmarksPage::ShowTooltips(const RunSettings& settings) {
 }
 
 void BenchmarksPage::ShowProgress(const bench::RunProgress& progress, int64_t now_ms) {
-  progress_text->setVisible(progress.Active());
-  progress_bar->setVisible(progress.Active());
-  if (!progress.Active()) return;
-  progress_text->setText(ToQString(progress.Text()));
-  progress_bar->setValue(progress.PerMille(now_ms));
-  progress_bar->setFormat(ToQString(bench::RemainingText(progress.RemainingMs(now_ms))));
+  ShowRunProgress(*progress_text, *progress_bar, progress, now_ms);
 }
 
 QStringList BenchmarksPage::SeqWriteCaptions() const {

@@ -140,7 +140,10 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
   window_.RefreshDriveLabels();
 }
 
-void PageController::ShowProgress() { benchmarks_.ShowProgress(window_.host().progress(), QtHost::NowMs()); }
+void PageController::ShowProgress() {
+  benchmarks_.ShowProgress(window_.host().progress(), QtHost::NowMs());
+  if (enterprise_) enterprise_->ShowProgress(window_.host().progress(), QtHost::NowMs());
+}
 
 void PageController::BindBenchmarks() {
   const auto bind = [this](QPushButton* button, std::vector<const bench::BenchTest*> sequence,
@@ -254,10 +257,12 @@ void PageController::BindFileSystemPage(FileSystemPage& page) {
 }
 
 void PageController::BindEnterprise(EnterprisePage& page) {
-  connect(page.cxButton_8K, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("8k")); }); });
-  connect(page.cxButton11, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("seq64k")); }); });
+  enterprise_ = &page;
+  for (const auto& [button, id] : {std::pair{page.cxButton_8K, "8k"}, std::pair{page.cxButton11, "seq64k"}}) {
+    const bench::BenchTest* test = &bench::TestById(id);
+    connect(button, &QPushButton::clicked, this,
+            [this, test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *test); }, {test}); });
+  }
 }
 
 void PageController::BindPhysicalDriveTests(EnterpriseEndurancePage& page) {

@@ -92,6 +92,7 @@ class PageController : public QObject {
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   QList<QAction*> workbench_items_;
   QTimer progress_timer_;
+  EnterprisePage* enterprise_ = nullptr;  // once its page is built
 };
 
 }  // namespace zv::ui
