@@ -46,7 +46,8 @@ DriveDescription SjekkDisk(SQLite::Database& db, const std::string& drive, RunSe
   host.SetCaption(Cell::DriveFirmwareTitle, d.drive_fw);
 
   settings.DriveModel = row.Model;
-  settings.DriveSizeText = (row.Size ? std::to_string(*row.Size) : "") + "GB";
+  // No size, no unit: a bare "GB" would stand in every label that names the drive.
+  settings.DriveSizeText = row.Size ? std::to_string(*row.Size) + "GB" : "";
   settings.DriveIndex = static_cast<int32_t>(row.Index);
   settings.StorageDriver = row.Driver;
   settings.DriveOrom = row.OROM;

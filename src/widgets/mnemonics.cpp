@@ -23,11 +23,11 @@ QChar MarkedLetter(const QString& caption) {
 }
 
 // `caption` with a marker before its first free letter, preferring the
-// start of a word; the letter joins `taken`. With every letter taken (two
-// "4K" buttons on a page) a letter outside `reserved` is shared: Alt+letter
-// then moves the focus between the two, where Qt would otherwise give the
-// menu bar's letter to neither. Unchanged when the caption has no letter.
-QString Marked(const QString& caption, QSet<QChar>& taken, const QSet<QChar>& reserved = {}) {
+// start of a word; the letter joins `taken`. With every letter of the
+// caption taken (the many "4K" buttons of a page) it gets none: a letter
+// underlined on two buttons at once promises a key that opens neither.
+// Unchanged when the caption has no letter.
+QString Marked(const QString& caption, QSet<QChar>& taken) {
   if (const QChar letter = MarkedLetter(caption); !letter.isNull()) {
     taken.insert(letter);
     return caption;
@@ -43,7 +43,6 @@ QString Marked(const QString& caption, QSet<QChar>& taken, const QSet<QChar>& re
   };
   choose(true, taken);
   if (chosen < 0) choose(false, taken);
-  if (chosen < 0) choose(false, reserved);
   if (chosen < 0) return caption;
   taken.insert(caption[chosen].toLower());
   QString escaped = caption;
@@ -97,7 +96,7 @@ void AssignMnemonics(QWidget* window) {
     if (button->window() != window || button->text().isEmpty()) continue;
     const QWidget* scope = Scope(button);
     if (!scopes.contains(scope)) scopes.insert(scope, menu_letters);
-    button->setText(Marked(button->text(), scopes[scope], menu_letters));
+    button->setText(Marked(button->text(), scopes[scope]));
   }
 }
 

@@ -137,7 +137,9 @@ void ResultCell::paintEvent(QPaintEvent*) {
   if (!shadow_caption_.isEmpty()) {
     QFont small = font();
     painter.setFont(small);
-    painter.setPen(QColor(255, 255, 255, 170));
+    // In the caption's colour, which reads on the whole gradient: a pale
+    // shadow text did not on the yellow total.
+    painter.setPen(shadowCaptionColor());
     const qreal line = QFontMetricsF(small).height();
     painter.drawText(QRectF(text_box.left(), text_box.bottom() - line, text_box.width(), line),
                      Qt::AlignHCenter | Qt::AlignVCenter, shadow_caption_);
@@ -155,6 +157,17 @@ QColor ResultCell::textColor() const {
   if (text_color_.isValid()) return text_color_;
   const QColor top = FromBgr(fill_);
   return ReadableTextOn(top.lighter(125), FromBgr(gradient_end_));
+}
+
+QColor ResultCell::shadowCaptionColor() const {
+  const QColor top = FromBgr(fill_).lighter(125);
+  const QColor end = FromBgr(gradient_end_);
+  // Where the gradient stands at the top of the bottom line.
+  const qreal line = QFontMetricsF(font()).height() + 2;
+  const qreal at = height() > 2 ? std::clamp(1 - line / (height() - 2), 0.0, 1.0) : 0;
+  const auto mix = [at](int a, int b) { return int(a + (b - a) * at); };
+  const QColor band(mix(top.red(), end.red()), mix(top.green(), end.green()), mix(top.blue(), end.blue()));
+  return ReadableTextOn(band, end);
 }
 
 FittedText ResultCell::fittedCaption() const {

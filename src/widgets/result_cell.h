@@ -40,6 +40,9 @@ class ResultCell : public QWidget {
   void setNote(const QString& note);
   QString note() const { return note_; }
   QString shadowCaption() const { return shadow_caption_; }
+  // The colour the shadow caption is drawn in: one that reads on the band
+  // of the gradient it lies on, in its small font.
+  QColor shadowCaptionColor() const;
   void setShadowCaption(const QString& text);
   uint32_t fill() const { return fill_; }
   // The gradient end follows the fill unless set after it.

@@ -226,7 +226,7 @@ TEST_F(Inventory, LinkWithoutVolumeOrDiskDescribesWhatIsKnown) {
   EXPECT_EQ(host_.Caption("Label28"), "Filesystem <na> - Cluster size B");
   EXPECT_EQ(host_.Caption("Label27"), "Alignment 64KB NOT OK");
   EXPECT_EQ(host_.Caption("Label11"), "");
-  EXPECT_EQ(settings_.DriveSizeText, "GB");
+  EXPECT_EQ(settings_.DriveSizeText, "") << "a size without a figure";
 }
 
 // Providers that answer only what a test gives them, to reach the failure rules.

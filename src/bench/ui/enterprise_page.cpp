@@ -4,10 +4,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "bench/catalog.h"
+#include "bench/ui/run_progress_view.h"
+#include "widgets/note_mark.h"
 #include "widgets/qt_strings.h"
 #include "widgets/result_cell.h"
 
@@ -26,6 +29,7 @@ void AddCells(QGridLayout* grid, int row, const bench::BenchTest& test, QWidget*
     result->setMinimumWidth(110);
     grid->addWidget(result, row, column++);
   }
+  grid->addWidget(new NoteMark(cells.mbs, parent), row, 6);
 }
 
 }  // namespace
@@ -59,6 +63,16 @@ EnterprisePage::EnterprisePage(QWidget* parent) : QWidget(parent) {
   grid->addWidget(cxButton11, 2, 0);
   layout->addWidget(results);
 
+  progress_text_ = new QLabel(this);
+  progress_text_->setObjectName("EnterpriseProgressText");
+  progress_bar_ = new QProgressBar(this);
+  progress_bar_->setObjectName("EnterpriseProgressBar");
+  progress_bar_->setRange(0, 1000);
+  for (QWidget* widget : {static_cast<QWidget*>(progress_text_), static_cast<QWidget*>(progress_bar_)}) {
+    widget->hide();
+    layout->addWidget(widget);
+  }
+
   // Six panels that carry no results.
   auto* panels = new QHBoxLayout;
   for (int i = 0; i < 6; ++i) {
@@ -74,6 +88,10 @@ EnterprisePage::EnterprisePage(QWidget* parent) : QWidget(parent) {
   }
   layout->addLayout(panels);
   layout->addStretch(1);
+}
+
+void EnterprisePage::ShowProgress(const bench::RunProgress& progress, int64_t now_ms) {
+  ShowRunProgress(*progress_text_, *progress_bar_, progress, now_ms);
 }
 
 }  // namespace zv::ui

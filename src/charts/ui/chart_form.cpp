@@ -27,10 +27,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <map>
+#include <memory>
 
 #include "charts/ui/text_table_model.h"
 #include "core/host.h"
+#include "core/text_format.h"
 #include "store/chart_statements.h"
 #include "widgets/qt_strings.h"
 #include "widgets/screenshot.h"
@@ -38,11 +41,9 @@
 namespace zv::ui {
 namespace {
 
-// Warning yellow in a dark outline: it reads on the chart's white and on
-// every line colour, none of which is yellow; slightly translucent, so the
-// run's own point shows inside.
-const QColor kNotedFill(255, 221, 0, 200);
-const QColor kNotedBorder(110, 80, 0);
+// The outline of a noted point's badge: dark, so the badge reads on the
+// chart's white and around the line's own colour.
+const QColor kNotedBorder(60, 60, 60);
 
 // An axis keeps one category per distinct text, but a date repeats on a
 // day with two runs: each repeat gets zero-width spaces to stay its own.
@@ -93,38 +94,63 @@ void FitCategoryLabels(QChart& chart, QBarCategoryAxis& dates) {
   if (dates.labelsAngle() != angle) dates.setLabelsAngle(angle);
 }
 
-// The runs whose figures got plausibility notes: a warning-coloured
-// triangle around each of their points (a series of its own, "Noted", only
-// when there are such runs), and the notes' texts while the pointer rests
-// on one.
-void MarkNotedRuns(QChart& chart, const charts::LineChartData& data, QBarCategoryAxis& dates, QValueAxis& values) {
+// What the pointer resting on a point shows: the run's date, the series'
+// figure and the run's notes.
+QString PointTip(const charts::LineChartData& data, int at, const QString& series, double value, const QString& unit) {
+  if (at < 0 || at >= int(data.categories.size())) return {};
+  QStringList lines{ToQString(data.categories[size_t(at)]),
+                    series + ": " + ToQString(FormatFixed(value, 2)) + " " + unit};
+  if (size_t(at) < data.notes.size())
+    for (const std::string& text : data.notes[size_t(at)]) lines.append(ToQString(text));
+  return lines.join('\n');
+}
+
+void ShowTipWhileHovered(QXYSeries& series, std::function<QString(const QPointF&)> tip) {
+  QObject::connect(&series, &QXYSeries::hovered, &series, [tip = std::move(tip)](const QPointF& point, bool entered) {
+    if (entered)
+      QToolTip::showText(QCursor::pos(), tip(point));
+    else
+      QToolTip::hideText();
+  });
+}
+
+// The runs whose figures got plausibility notes: a badge in its line's own
+// colour, ringed dark, on each of their points (a series of its own,
+// "Noted", only when there are such runs), so a day of noted runs still
+// shows which line is which.
+void MarkNotedRuns(QChart& chart, const std::shared_ptr<const charts::LineChartData>& kept,
+                   const QList<QLineSeries*>& lines, QBarCategoryAxis& dates, QValueAxis& values, const QString& unit) {
+  const charts::LineChartData& data = *kept;
   auto* noted = new QScatterSeries;
-  QHash<int, QString> tips;
+  QList<QColor> colours;
+  QList<QString> owners;
   for (size_t i = 0; i < data.notes.size(); ++i) {
     if (data.notes[i].empty()) continue;
-    QStringList lines{ToQString(data.categories[i])};
-    for (const std::string& text : data.notes[i]) lines.append(ToQString(text));
-    tips.insert(int(i), lines.join('\n'));
-    for (const charts::LineSeries& line : data.series)
-      if (i < line.values.size() && line.values[i]) noted->append(double(i), *line.values[i]);
+    for (size_t s = 0; s < data.series.size() && s < size_t(lines.size()); ++s) {
+      const charts::LineSeries& line = data.series[s];
+      if (i >= line.values.size() || !line.values[i]) continue;
+      noted->append(double(i), *line.values[i]);
+      colours.append(lines[int(s)]->color());
+      owners.append(lines[int(s)]->name());
+    }
   }
   if (noted->count() == 0) {
     delete noted;
     return;
   }
   noted->setName("Noted");
-  noted->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
-  noted->setMarkerSize(14);
-  noted->setColor(kNotedFill);
+  noted->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  noted->setMarkerSize(13);
+  noted->setColor(QColor(255, 221, 0));
   noted->setBorderColor(kNotedBorder);
+  noted->setPen(QPen(kNotedBorder, 2));
+  for (int k = 0; k < colours.size(); ++k) noted->setPointConfiguration(k, QXYSeries::PointConfiguration::Color, colours[k]);
   chart.addSeries(noted);
   noted->attachAxis(&dates);
   noted->attachAxis(&values);
-  QObject::connect(noted, &QXYSeries::hovered, noted, [tips](const QPointF& point, bool entered) {
-    if (entered)
-      QToolTip::showText(QCursor::pos(), tips.value(qRound(point.x())));
-    else
-      QToolTip::hideText();
+  ShowTipWhileHovered(*noted, [kept, noted, owners, unit](const QPointF& point) {
+    const int k = int(noted->points().indexOf(point));
+    return PointTip(*kept, qRound(point.x()), owners.value(k), point.y(), unit);
   });
 }
 
@@ -141,7 +167,10 @@ void FillLineChart(QChart& chart, const charts::LineChartData& data, const QStri
   values->setTitleText(left_title);
   chart.addAxis(dates, Qt::AlignBottom);
   chart.addAxis(values, Qt::AlignLeft);
+  // The tooltips read the figures after this call has returned.
+  const auto kept = std::make_shared<const charts::LineChartData>(data);
   double highest = 0;
+  QList<QLineSeries*> lines;
   for (const charts::LineSeries& line : data.series) {
     auto* series = new QLineSeries;
     series->setName(ToQString(line.name));
@@ -154,8 +183,12 @@ void FillLineChart(QChart& chart, const charts::LineChartData& data, const QStri
     chart.addSeries(series);
     series->attachAxis(dates);
     series->attachAxis(values);
+    ShowTipWhileHovered(*series, [kept, series, left_title](const QPointF& point) {
+      return PointTip(*kept, qRound(point.x()), series->name(), point.y(), left_title);
+    });
+    lines.append(series);
   }
-  MarkNotedRuns(chart, data, *dates, *values);
+  MarkNotedRuns(chart, kept, lines, *dates, *values, left_title);
   RangeFromZero(*values, highest);
   FitCategoryLabels(chart, *dates);
 }
@@ -414,6 +447,15 @@ QString ExportChartPicture(SQLite::Database& db, Host& host, charts::HistoryChar
                      : chart == charts::HistoryChart::Mbs  ? form.performanceView()
                                                            : form.radarView();
   form.pages()->setCurrentWidget(view->parentWidget());
+  // A picture away from the window says whose runs it shows, and when.
+  if (chart != charts::HistoryChart::Radar) {
+    QString title = view->chart()->title() + " — " + form.driveSelector()->currentText();
+    for (QAbstractAxis* axis : view->chart()->axes(Qt::Horizontal))
+      if (auto* dates = qobject_cast<QBarCategoryAxis*>(axis); dates && dates->count() > 0)
+        title += ", " + TChartForm_test1::ShownLabel(dates->categories().first()) + " to " +
+                 TChartForm_test1::ShownLabel(dates->categories().last());
+    view->chart()->setTitle(title);
+  }
   // Laid out and painted as on screen, with nothing put on one.
   form.setAttribute(Qt::WA_DontShowOnScreen);
   form.show();

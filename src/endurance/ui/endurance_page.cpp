@@ -214,6 +214,8 @@ void EndurancePage::AccumulateTotals() {
   enterGiBWritten->setText(QString::number(double(totals_.endurance_GB_written), 'f', 2));
   enterGiBWritten->show();
   enterGiBWritten->setFocus();
+  // Typing replaces the total shown; appended to "0.00" it would be refused.
+  enterGiBWritten->selectAll();
 }
 
 void EndurancePage::ConfirmGiBWritten() {

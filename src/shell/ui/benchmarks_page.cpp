@@ -1,11 +1,14 @@
 #include "shell/ui/benchmarks_page.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "bench/ui/run_progress_view.h"
 #include "widgets/elided_label.h"
 #include "widgets/qt_strings.h"
 
@@ -198,17 +201,33 @@ void BenchmarksPage::ShowTooltips(const RunSettings& settings) {
 }
 
 void BenchmarksPage::ShowProgress(const bench::RunProgress& progress, int64_t now_ms) {
-  progress_text->setVisible(progress.Active());
-  progress_bar->setVisible(progress.Active());
-  if (!progress.Active()) return;
-  progress_text->setText(ToQString(progress.Text()));
-  progress_bar->setValue(progress.PerMille(now_ms));
-  progress_bar->setFormat(ToQString(bench::RemainingText(progress.RemainingMs(now_ms))));
+  ShowRunProgress(*progress_text, *progress_bar, progress, now_ms);
 }
 
 QStringList BenchmarksPage::SeqWriteCaptions() const {
   const CellRow& row = write_rows.first();
   return {row.resp->caption(), row.mb->caption(), row.iops->caption(), row.mbs->caption()};
+}
+
+void BenchmarksPage::ClearFigures(const std::vector<const bench::BenchTest*>& tests) {
+  const QString none = ToQString(bench::kNoFigure);
+  for (const QList<CellRow>* rows : {&read_rows, &write_rows}) {
+    for (const CellRow& row : *rows) {
+      if (std::find(tests.begin(), tests.end(), row.test) == tests.end()) continue;
+      row.resp->setCaption(ToQString(bench::kNoResponseTime));
+      for (ResultCell* cell : {row.mb, row.iops, row.mbs}) cell->setCaption(none);
+      for (ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs}) cell->setNote({});
+      row.notes->setTexts({});
+    }
+  }
+}
+
+void BenchmarksPage::ClearAllFigures() {
+  std::vector<const bench::BenchTest*> every;
+  for (const QList<CellRow>* rows : {&read_rows, &write_rows})
+    for (const CellRow& row : *rows) every.push_back(row.test);
+  ClearFigures(every);
+  for (ResultCell* score : {read_score, write_score, total_score}) score->setCaption(ToQString(bench::kNoScore));
 }
 
 void BenchmarksPage::MarkSeqWriteFromWorkbench() {

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
+#include <vector>
 
 #include "bench/catalog.h"
 #include "bench/run_progress.h"
@@ -64,6 +65,13 @@ class BenchmarksPage : public QWidget {
   void ShowTooltips(const RunSettings& settings);
   // The sequence under way at `now_ms`; hidden when none is.
   void ShowProgress(const bench::RunProgress& progress, int64_t now_ms);
+
+  // The rows of `tests` read as before any run: a run clears what it will
+  // measure, so a row it does not reach (a stop, a failure) shows no figure
+  // of an earlier run, maybe of another drive.
+  void ClearFigures(const std::vector<const bench::BenchTest*>& tests);
+  // Every row and score: the drive or the test size changed.
+  void ClearAllFigures();
 
   // The captions of the write "Seq 4MB" row.
   QStringList SeqWriteCaptions() const;

@@ -15,6 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/ui/chart_export.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/single_window.h"
 
 namespace {
 
@@ -87,8 +88,12 @@ int main(int argc, char** argv) {
   if (export_chart) return zv::ui::RunChartExport(options);
   QApplication::setWindowIcon(QIcon(":/zavodaz/zavodaz.png"));
 
+  // A window already open on this data home comes forward instead.
+  if (zv::ui::BringRunningWindowForward(zv::ui::WindowSocketPath(zv::ResolveDataHome(options) + "/DATA"))) return 0;
+
   zv::Application app;
   zv::ui::TMainForm window(app, options);
+  new zv::ui::SingleWindow(window, zv::ui::WindowSocketPath(app.DataFolder()));
   window.show();
   ReportFirstPaint(window);
   return QApplication::exec();

@@ -45,14 +45,25 @@
 #include "sysinfo/inventory.h"
 #include "testfiles/test_files.h"
 #include "testfiles/trim_trigger.h"
+#include "widgets/desktop_manners.h"
 #include "widgets/lazy_page.h"
 #include "widgets/mnemonics.h"
+#include "widgets/screen_fit.h"
 #include "widgets/screenshot.h"
 #include "widgets/theme.h"
 #include "workbench/ui/workbench_window.h"
 
 namespace zv::ui {
 namespace {
+
+// A drive as the selector lists it: where it is mounted, its size and what
+// is free on it, so drives of one name (tmpfs, loop mounts) tell apart.
+std::string DriveSelectorText(const std::string& mount_point) {
+  const VolumeSpace space = QueryVolumeSpace(mount_point);
+  if (!space.ok) return mount_point;
+  const auto gib = [](int64_t bytes) { return FormatFixed(static_cast<long double>(bytes) / (1LL << 30), 1); };
+  return mount_point + "  (" + gib(space.total_bytes) + " GiB, " + gib(space.available_bytes) + " GiB free)";
+}
 
 const char kWindowCaption[] = "Vorsk's Devedod Idirudure 1.1.0 (2014-January-1)";
 constexpr int kPlainModeHeight = 580;
@@ -92,14 +103,6 @@ int TabOrder(const QString& object_name) {
 // Where the window was and how big, between starts.
 const char kGeometryFile[] = "window.ini";
 const char kGeometryKey[] = "MainWindow/geometry";
-
-// `r` shrunk to the screen's free area and moved into it.
-QRect WithinScreen(QRect r, const QRect& available) {
-  r.setSize(r.size().boundedTo(available.size()));
-  r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
-  r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
-  return r;
-}
 
 const QStringList kTestSizes = {"1GB", "2GB", "3GB", "4GB", "8GB", "12GB", "16GB", "32GB"};
 
@@ -146,6 +149,7 @@ TMainForm::TMainForm(Application& app, const StartupOptions& options) : app_(app
 
 void TMainForm::BindKeyboard() {
   AssignMnemonics(this);
+  KeepDesktopManners(*this);
   auto* run = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
   connect(run, &QShortcut::activated, this, [this] {
     QPushButton* button = benchmarks_->run_all;
@@ -199,17 +203,6 @@ void TMainForm::PlaceOnScreen() {
   if (!remembered) wanted.moveCenter(available.center());
   setGeometry(WithinScreen(wanted, available));
   geometry_remembered_ = remembered;
-}
-
-void TMainForm::KeepFrameOnScreen() {
-  if (!screen()) return;
-  // The frame is known once the window is shown; the whole of it, title bar
-  // included, stays within the screen.
-  const QRect available = screen()->availableGeometry();
-  const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                       frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-  const QRect inner = WithinScreen(frameGeometry(), available).marginsRemoved(frame);
-  if (inner != geometry()) setGeometry(inner);
 }
 
 void TMainForm::SaveGeometry() {
@@ -269,8 +262,10 @@ void TMainForm::BuildMenus() {
   // managers) has no Quit key: Ctrl+Q then, as on every Linux desktop.
   const QList<QKeySequence> quit = QKeySequence::keyBindings(QKeySequence::Quit);
   exit->setShortcuts(quit.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Q)} : quit);
-  // Also while a run locks the menus: closing is how a run is left.
+  // Also while a run locks the menus: closing is how a run is left. A locked
+  // menu silences its items' keys, so the window carries the item too.
   exit->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(exit);
 
   menu_benchmarks_ = bar->addMenu("Benchmarks");
   menu_benchmarks_->addAction("SSD Benchmark", this, [this] { ShowPage("cxTabSheet_SSDBenchmark"); });
@@ -313,7 +308,7 @@ void TMainForm::BuildMenus() {
   drive_caption_ = new QLabel("   Drive ", selectors);
   DriveComboBox1_ = new QComboBox(selectors);
   DriveComboBox1_->setObjectName("DriveComboBox1");
-  DriveComboBox1_->setMinimumContentsLength(18);
+  DriveComboBox1_->setMinimumContentsLength(44);
   DriveComboBox1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   drive_caption_->setEnabled(false);
   DriveComboBox1_->setEnabled(false);
@@ -456,7 +451,7 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   FormShow();
-  KeepFrameOnScreen();
+  KeepFrameOnScreen(*this);
 }
 
 void TMainForm::FormShow() {
@@ -474,6 +469,9 @@ void TMainForm::FormShow() {
     if (i != current) cxPageControl1_->setTabVisible(i, developer);
   cxPageControl1_->setTabVisible(current, developer);
   cxPageControl1_->widget(current)->show();
+  // A tab bar without tabs would still take the focus, and its arrow keys
+  // would open the pages this mode hides.
+  cxPageControl1_->tabBar()->setFocusPolicy(developer ? Qt::TabFocus : Qt::NoFocus);
   if (!developer) {
     action_create_testfile_->setVisible(false);
     action_filesystem_info_->setVisible(false);
@@ -545,6 +543,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   SaveGeometry();
   app_.FormClose(host_);
   event->accept();
+  // Leaving the main window leaves the program: a browser or chart window
+  // left open would keep the process, and its database, alive unseen.
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != this && other->isVisible()) other->close();
 }
 
 QString TMainForm::ProposedScreenShotName() const {
@@ -579,7 +581,7 @@ void TMainForm::FillDriveSelector() {
   DriveComboBox1_->clear();
   for (const std::string& volume : DriveSelectorVolumes()) {
     const QString mount_point = QString::fromStdString(volume);
-    DriveComboBox1_->addItem(mount_point, mount_point);
+    DriveComboBox1_->addItem(QString::fromStdString(DriveSelectorText(volume)), mount_point);
   }
   drive_index_ = DriveComboBox1_->findData(QString::fromStdString(app_.settings.TestDrive));
   if (drive_index_ < 0) {
@@ -626,19 +628,21 @@ void TMainForm::DriveChanged(int index) {
     return;
   }
   drive_index_ = index;
+  // The figures shown were the old drive's.
+  benchmarks_->ClearAllFigures();
+  app_.scores = {};
   DescribeDrive();
   RefreshDriveLabels();
   // An open workbench would otherwise describe the old drive while its Start
-  // works on the new one, whose test files do not exist yet.
-  for (WorkbenchWindow* window : controller_->Workbenches()) {
-    if (!window->isVisible()) continue;
-    controller_->EnsureWorkbenchFiles(window);
-    window->DescribeDrive();
-  }
+  // works on the new one.
+  for (WorkbenchWindow* window : controller_->Workbenches())
+    if (window->isVisible()) window->DescribeDrive();
 }
 
 void TMainForm::TestSizeChanged(int index) {
   app_.ChangeTestSize(index + 1);
+  benchmarks_->ClearAllFigures();
+  app_.scores = {};
   host_.SetCaption(Cell::Edition, app_.settings.EditionCaption);
   host_.SetCaption(Cell::TestfileSize, TestfileSizeLabel(app_.settings));
 }

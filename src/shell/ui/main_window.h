@@ -120,7 +120,6 @@ class TMainForm : public QMainWindow, public PageHost {
   // The remembered (or default) size and place, within the screen.
   void PlaceOnScreen();
   void SaveGeometry();
-  void KeepFrameOnScreen();
   // The window's size and place between starts; "" without a data folder.
   QString GeometryFile() const;
   void BuildPages();

@@ -79,6 +79,7 @@ void PageController::CreateWorkbenches() {
       const auto text = [this](const char* name) { return benchmarks_.SystemLabel(name)->text(); };
       return WorkbenchDriveLabels{text("AeroLabel5"), text("Label28"), text("Label27"), text("AeroLabel4")};
     });
+    window->SetTestFileMaker([this, window] { return EnsureWorkbenchFiles(window); });
   }
 
   auto* write_item = new QAction("Threaded IO / write", &window_);
@@ -94,8 +95,8 @@ void PageController::CreateWorkbenches() {
 }
 
 void PageController::OpenWorkbench(WorkbenchWindow* window) {
-  // A window whose run is still going is shown as it is: its files are in use.
-  if (!window->bench().Running() && !EnsureWorkbenchFiles(window)) return;
+  // Its test files are made when Start is pressed: a look at the window
+  // writes nothing to the drive.
   window->bench().PrepareToShow(window_.app().settings);
   window->show();
   window->raise();
@@ -125,6 +126,7 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
                              std::vector<const bench::BenchTest*> sequence) {
   QtHost& host = window_.host();
   const bool ran = lock_.Run([&] {
+    benchmarks_.ClearFigures(sequence);
     host.progress().Begin(std::move(sequence), window_.app().settings);
     ShowProgress();
     bench::BenchContext context = Context();
@@ -138,7 +140,10 @@ void PageController::RunTest(const std::function<void(bench::BenchContext&)>& te
   window_.RefreshDriveLabels();
 }
 
-void PageController::ShowProgress() { benchmarks_.ShowProgress(window_.host().progress(), QtHost::NowMs()); }
+void PageController::ShowProgress() {
+  benchmarks_.ShowProgress(window_.host().progress(), QtHost::NowMs());
+  if (enterprise_) enterprise_->ShowProgress(window_.host().progress(), QtHost::NowMs());
+}
 
 void PageController::BindBenchmarks() {
   const auto bind = [this](QPushButton* button, std::vector<const bench::BenchTest*> sequence,
@@ -172,7 +177,9 @@ void PageController::BindBenchmarks() {
   window_.host().OnProgress([this] { ShowProgress(); });
   const auto show_tooltips = [this] { benchmarks_.ShowTooltips(window_.app().settings); };
   show_tooltips();
-  // The test size and the settings page change the run lengths between runs.
+  // The stored settings, the test size and the settings page change the run
+  // lengths between runs.
+  connect(&window_.events(), &PageEvents::settingsLoaded, this, show_tooltips);
   connect(&benchmarks_, &BenchmarksPage::shown, this, show_tooltips);
   if (auto* test_size = window_.findChild<QComboBox*>("cxComboBox_TestSize"))
     connect(test_size, &QComboBox::currentIndexChanged, this, show_tooltips);
@@ -250,10 +257,12 @@ void PageController::BindFileSystemPage(FileSystemPage& page) {
 }
 
 void PageController::BindEnterprise(EnterprisePage& page) {
-  connect(page.cxButton_8K, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("8k")); }); });
-  connect(page.cxButton11, &QPushButton::clicked, this,
-          [this] { RunTest([](bench::BenchContext& c) { bench::RunTest(c, bench::TestById("seq64k")); }); });
+  enterprise_ = &page;
+  for (const auto& [button, id] : {std::pair{page.cxButton_8K, "8k"}, std::pair{page.cxButton11, "seq64k"}}) {
+    const bench::BenchTest* test = &bench::TestById(id);
+    connect(button, &QPushButton::clicked, this,
+            [this, test] { RunTest([test](bench::BenchContext& c) { bench::RunTest(c, *test); }, {test}); });
+  }
 }
 
 void PageController::BindPhysicalDriveTests(EnterpriseEndurancePage& page) {

@@ -51,11 +51,11 @@ class PageController : public QObject {
   WorkbenchWindow* writeWorkbench() { return TThreadForm_.get(); }
   WorkbenchWindow* readWorkbench() { return TThreadReadIOForm_.get(); }
   WorkbenchWindow* mixedWorkbench() { return TThreadReadWriteIOForm_.get(); }
+
+ private:
   // A workbench window's test files, made when missing or stale; false when
   // refused (another action holds the slot).
   bool EnsureWorkbenchFiles(WorkbenchWindow* window);
-
- private:
   void ShowSystemLabels();
   void CreateWorkbenches();
   void BindBenchmarks();
@@ -92,6 +92,7 @@ class PageController : public QObject {
   std::unique_ptr<WorkbenchWindow> TThreadReadWriteIOForm_;
   QList<QAction*> workbench_items_;
   QTimer progress_timer_;
+  EnterprisePage* enterprise_ = nullptr;  // once its page is built
 };
 
 }  // namespace zv::ui

@@ -1,5 +1,6 @@
 #include "shell/ui/settings_page.h"
 
+#include <QAbstractSpinBox>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -41,8 +42,10 @@ SettingsPage::SettingsPage(RunSettings& run, store::SettingsValues& values, QWid
   const std::string_view groups[] = {"General settings", kRunLengths, "Endurance settings", "MD5 options",
                                      kIOmeterGroup};
   QHash<QString, QFormLayout*> forms;
+  QList<QGroupBox*> left_boxes, right_boxes;
   for (std::string_view group : groups) {
     auto* box = new QGroupBox(ToQString(group), this);
+    (group == "General settings" || group == kRunLengths ? left_boxes : right_boxes).append(box);
     if (group == kRunLengths) box->setObjectName("BenchmarkRunLengths");
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -79,6 +82,18 @@ SettingsPage::SettingsPage(RunSettings& run, store::SettingsValues& values, QWid
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(buttons);
+  // Tab goes down one column and then the other, as the page reads, not
+  // across the columns in the order the entries are declared.
+  QWidget* previous = nullptr;
+  for (const QGroupBox* box : left_boxes + right_boxes) {
+    for (QWidget* control : box->findChildren<QWidget*>()) {
+      const bool inside_a_field = qobject_cast<QAbstractSpinBox*>(control->parentWidget()) != nullptr;
+      if (!(control->focusPolicy() & Qt::TabFocus) || inside_a_field) continue;
+      if (previous) setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  if (previous) setTabOrder(previous, cxButton14);
   ShowValues();
 }
 

@@ -203,6 +203,7 @@ void WorkbenchWindow::StartClicked() {
     host_.ShowMessage(kActionBusyMessage);
     return;
   }
+  if (make_test_files_ && !make_test_files_()) return;
   starting_from_button_ = true;
   const bool started = bench_.Start(settings_);
   starting_from_button_ = false;

@@ -72,6 +72,9 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   // Where DescribeDrive takes the drive labels from; without it they stay
   // as they are.
   void SetDriveLabelSource(std::function<WorkbenchDriveLabels()> source) { drive_labels_ = std::move(source); }
+  // What Start makes first: the test files its run needs (false: none to run
+  // on, said by the maker). Opening the window writes nothing.
+  void SetTestFileMaker(std::function<bool()> make) { make_test_files_ = std::move(make); }
   // Label11 and the drive labels: the drive the next Start works on.
   void DescribeDrive();
 
@@ -110,6 +113,7 @@ class WorkbenchWindow : public QDialog, public workbench::WorkbenchView {
   bool actions_locked_ = false;
   bool placed_ = false;
   std::function<WorkbenchDriveLabels()> drive_labels_;
+  std::function<bool()> make_test_files_;
 };
 
 }  // namespace zv::ui

@@ -5,9 +5,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
+#include "bench/catalog.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
+#include "widgets/note_mark.h"
 #include "widgets/result_cell.h"
 #include "widgets/mnemonics.h"
 
@@ -49,10 +52,24 @@ TEST(EnterprisePage, StartEightKOnAFreshDriveMakesItsFileAndFillsTheRow) {
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
   f.window->ShowPage("cxTabSheet_Enterprise");
+  // The test under way shows itself as on the Benchmarks page.
+  QString progress_seen;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (auto* text = f.window->findChild<QLabel*>("EnterpriseProgressText"); text && text->isVisible())
+      progress_seen = text->text();
+  });
+  probe.start(0);
   f.window->findChild<QPushButton*>("cxButton_8K")->click();
   EXPECT_TRUE(f.boxes.texts.isEmpty()) << f.boxes.texts.join(", ").toStdString();
   EXPECT_NE(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel28")->caption(), "--");
   EXPECT_NE(f.window->findChild<ui::ResultCell*>("AdvSmoothLabel7")->caption(), "-.-- ms");
+  EXPECT_TRUE(progress_seen.startsWith("8K")) << progress_seen.toStdString();
+  EXPECT_FALSE(f.window->findChild<QLabel*>("EnterpriseProgressText")->isVisible()) << "progress left after the run";
+  // A tmpfs reads at memory speed: the row is marked with its notes.
+  auto* mark = f.window->findChild<ui::NoteMark*>(ui::NoteMark::NameFor(bench::TestById("8k").cells.mbs));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FALSE(mark->toolTip().isEmpty());
 }
 
 TEST(EnterprisePage, The320TestButtonPressesTestSmart) {

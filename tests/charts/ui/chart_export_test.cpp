@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QColor>
@@ -151,31 +153,34 @@ TEST(ChartExport, DrawsTheChartTheWindowShows) {
   EXPECT_TRUE(host.Errors().empty());
 }
 
-// Pixels of the noted runs' yellow marks (over white or over a line).
-int YellowPixels(const QImage& picture) {
-  int yellow = 0;
+// Pixels of the dark ring around a noted run's badges.
+int RingPixels(const QImage& picture) {
+  int ring = 0;
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) {
       const QColor pixel = picture.pixelColor(x, y);
-      yellow += pixel.red() > 230 && pixel.green() > 200 && pixel.blue() < 110;
+      ring += std::abs(pixel.red() - 60) < 8 && std::abs(pixel.green() - 60) < 8 && std::abs(pixel.blue() - 60) < 8;
     }
-  return yellow;
+  return ring;
 }
 
-// The exported chart marks the noted runs as the window does.
+// The exported chart marks the noted runs as the window does: the same runs
+// drawn again once one has a note gain its ringed badges.
 TEST(ChartExport, MarksTheNotedRuns) {
   HistorySeed seed;
   RecordingHost host;
   for (int day = 1; day <= 4; ++day) seed.AddRun("A", Day(day), 100 * day);
+  const int64_t last = seed.AddRun("A", Day(5), 500);
   const QString path = QString::fromStdString(seed.dir.File("points.png"));
+  std::map<charts::HistoryChart, int> plain;
   for (const charts::HistoryChart chart : {charts::HistoryChart::Points, charts::HistoryChart::Mbs}) {
     ASSERT_EQ(ui::ExportChartPicture(seed.sql(), host, chart, "A", path), "");
-    EXPECT_EQ(YellowPixels(QImage(path)), 0);
+    plain[chart] = RingPixels(QImage(path));
   }
-  seed.AddNote(seed.AddRun("A", Day(5), 500), "Full, 4KB random", "host-cache", "the host may cache");
+  seed.AddNote(last, "Full, 4KB random", "host-cache", "the host may cache");
   for (const charts::HistoryChart chart : {charts::HistoryChart::Points, charts::HistoryChart::Mbs}) {
     ASSERT_EQ(ui::ExportChartPicture(seed.sql(), host, chart, "A", path), "");
-    EXPECT_GT(YellowPixels(QImage(path)), 100);
+    EXPECT_GT(RingPixels(QImage(path)) - plain[chart], 60);
   }
 }
 

@@ -28,6 +28,7 @@
 
 #include "charts/history_seed.h"
 #include "charts/ui/chart_form.h"
+#include "core/text_format.h"
 #include "shell/ui/benchmarks_page.h"
 #include "shell/ui/gui_test_support.h"
 #include "shell/ui/main_window.h"
@@ -304,7 +305,16 @@ TEST_F(ChartFormTest, NotedRunsAreMarkedAtEveryPointWithTheirNotesOnHover) {
   QScatterSeries* marks = NotedSeries(form.pointsView());
   emit marks->hovered(marks->points().last(), true);
   EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text(), "01/03/26 18:00\n" + QString::fromStdString(link));
+  // The date, the figure in the line's own name, and the notes.
+  EXPECT_EQ(QToolTip::text(), "01/03/26 18:00\nTOTAL: " +
+                                  QString::fromStdString(FormatFixed(marks->points().last().y(), 2)) + " POINTS\n" +
+                                  QString::fromStdString(link));
+  // Every point tells its date and figure, noted or not.
+  QLineSeries* reads = Series(form.performanceView(), "READ");
+  emit reads->hovered(reads->at(1), true);
+  EXPECT_EQ(QToolTip::text(), "01/02/26 10:00\nREAD: " + QString::fromStdString(FormatFixed(reads->at(1).y(), 2)) + " MB/s")
+      << QToolTip::text().toStdString();
+  emit reads->hovered(reads->at(1), false);
   emit marks->hovered(marks->points().last(), false);
   EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 #include <QAction>
 #include <QApplication>
@@ -120,8 +121,9 @@ TEST_F(EndurancePagesTest, StartRunsALoopAndTheTotalsAccumulateOnDoubleClick) {
 TEST_F(EndurancePagesTest, AnEmptyTotalsTableAsksForTheGiBWritten) {
   emit window->findChild<ui::ResultCell*>("AdvSmoothLabel73")->doubleClicked();
   ASSERT_FALSE(page->enterGiBWritten->isHidden());
-  page->enterGiBWritten->setText("1024");
-  emit page->enterGiBWritten->returnPressed();
+  // Typed as a user types it, into the field as it opens.
+  QTest::keyClicks(page->enterGiBWritten, "1024");
+  QTest::keyClick(page->enterGiBWritten, Qt::Key_Return);
   EXPECT_TRUE(page->enterGiBWritten->isHidden());
   EXPECT_EQ(Caption("AdvSmoothLabel73"), "1,024.00");
   EXPECT_EQ(Caption("AdvSmoothLabel_TiB_Written"), "1.0000");

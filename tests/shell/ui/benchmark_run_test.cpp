@@ -261,6 +261,44 @@ TEST(BenchmarkRun, StopEndsARunItsProgressFollowedAndEveryScoreSaysIncomplete) {
   EXPECT_FALSE(f.app.settings.ActionRunning);
 }
 
+// A row shows only what this drive's run measured: a run clears the rows
+// it will measure, so those a stop left unreached show no earlier figure,
+// and a change of test size clears every row.
+TEST(BenchmarkRun, RowsAStoppedRunDidNotReachShowNoEarlierFigure) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  ShortenRuns(f.app.settings);
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  // Figures an earlier run (of another drive) left on every row.
+  for (const QList<ui::CellRow>* rows : {&page->read_rows, &page->write_rows})
+    for (const ui::CellRow& row : *rows) row.mbs->setCaption("265.00");
+  bool stopped = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (stopped || !page->progress_text->text().contains("2 of 6")) return;
+    stopped = true;
+    page->stop->click();
+  });
+  probe.start(0);
+  page->run_read->click();
+  ASSERT_TRUE(stopped) << "the run never reached its second test";
+  EXPECT_NE(page->read_rows[0].mbs->caption(), "265.00");
+  EXPECT_NE(page->read_rows[0].mbs->caption(), "--") << "the measured row lost its figure";
+  for (int i = 2; i < page->read_rows.size(); ++i)
+    EXPECT_EQ(page->read_rows[i].mbs->caption(), "--") << page->read_rows[i].button->text().toStdString();
+  // The write tests were not part of this run (making the read file may
+  // measure the sequential write row).
+  EXPECT_EQ(page->write_rows.last().mbs->caption(), "265.00");
+
+  auto* size = f.window->findChild<QComboBox*>("cxComboBox_TestSize");
+  ASSERT_NE(size, nullptr);
+  size->setCurrentIndex(size->currentIndex() == 0 ? 1 : 0);
+  for (const QList<ui::CellRow>* rows : {&page->read_rows, &page->write_rows})
+    for (const ui::CellRow& row : *rows) EXPECT_EQ(row.mbs->caption(), "--") << row.button->text().toStdString();
+  EXPECT_EQ(page->read_score->caption(), "SCORE");
+}
+
 // The rows' tooltips name the request of their test; the score labels'
 // the rows they weigh.
 TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
@@ -284,6 +322,18 @@ TEST(BenchmarkRun, RowsAndScoresSayWhatTheyMeasure) {
   }
   EXPECT_TRUE(page->read_score->toolTip().contains("4.5 × 4K read MB/s")) << page->read_score->toolTip().toStdString();
   EXPECT_TRUE(page->write_score->toolTip().contains("3 × 4K QD16 write MB/s"));
+}
+
+// The run length a row's tooltip states is the stored settings', also
+// without tabs, where the page is shown only once, before they are loaded.
+TEST(BenchmarkRun, RowTooltipsStateTheStoredRunLengths) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  ui::BenchmarksPage* page = f.window->benchmarks();
+  const QString seconds = QString::fromStdString(FormatShortest(f.app.settings.def_bench_RW_ms / 1000.0L)) + " s";
+  const QString tip = page->write_rows[1].mbs->toolTip();
+  EXPECT_TRUE(tip.contains("at most " + seconds)) << tip.toStdString() << " lacks " << seconds.toStdString();
 }
 
 // The geometry of every result cell of the page.

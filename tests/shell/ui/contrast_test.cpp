@@ -62,10 +62,18 @@ QStringList UnreadableTexts(QWidget& window) {
     const QRect box = BoxIn(window, *cell, shot);
     if (box.height() < 8) continue;
     // Left of the caption's margin every row is the bare gradient.
-    double worst = 21;
-    for (int y = box.top() + 4; y <= box.bottom() - 4; ++y)
-      worst = std::min(worst, ui::ContrastRatio(cell->textColor(), QColor(shot.pixel(box.left() + 4, y))));
+    double worst = 21, worst_shadow = 21;
+    // The shadow caption's line, at the foot of the cell.
+    const int shadow_top = box.bottom() - int(QFontMetrics(cell->font()).height() * shot.devicePixelRatio()) - 2;
+    for (int y = box.top() + 4; y <= box.bottom() - 4; ++y) {
+      const QColor background(shot.pixel(box.left() + 4, y));
+      worst = std::min(worst, ui::ContrastRatio(cell->textColor(), background));
+      if (y >= shadow_top) worst_shadow = std::min(worst_shadow, ui::ContrastRatio(cell->shadowCaptionColor(), background));
+    }
     if (worst < Needed(cell->fittedCaption().font)) failures << QString("%1 \"%2\" %3:1").arg(cell->objectName(), cell->caption()).arg(worst, 0, 'f', 2);
+    // "TOTAL", "Read" and "Write" under the scores, in the cell's small font.
+    if (!cell->shadowCaption().isEmpty() && worst_shadow < Needed(cell->font()))
+      failures << QString("%1 \"%2\" %3:1").arg(cell->objectName(), cell->shadowCaption()).arg(worst_shadow, 0, 'f', 2);
   }
   return failures;
 }

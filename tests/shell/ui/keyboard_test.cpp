@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -56,7 +57,7 @@ QMenu* TopMenu(ui::TMainForm& window, const QString& title) {
 
 // A letter that two controls share opens neither at once: each menu's
 // items, the menu bar, and each page's buttons beside the menu bar have
-// letters of their own, as far as their captions allow.
+// letters of their own, as far as their captions allow, and none is shared.
 TEST(Keyboard, EveryMenuAndButtonHasALetterOfItsOwn) {
   GuiFixture f({"A"});
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
@@ -85,15 +86,15 @@ TEST(Keyboard, EveryMenuAndButtonHasALetterOfItsOwn) {
       if (std::none_of(caption.begin(), caption.end(), [](QChar c) { return c.isLetterOrNumber(); })) continue;
       const QChar letter = Mnemonic(button->text());
       const std::string where = pages->widget(i)->objectName().toStdString() + ": " + button->text().toStdString();
-      EXPECT_FALSE(letter.isNull()) << where;
-      EXPECT_FALSE(bar_letters.contains(letter)) << where;
-      // A letter is shared only when the caption has no other left.
+      // A button goes without a letter only when its caption has none left.
       const bool all_taken = std::all_of(caption.begin(), caption.end(), [&](QChar c) {
         return !c.isLetterOrNumber() || letters.contains(c.toLower());
       });
-      if (!all_taken) {
-        EXPECT_FALSE(letters.contains(letter)) << where;
+      if (letter.isNull()) {
+        EXPECT_TRUE(all_taken) << where;
+        continue;
       }
+      EXPECT_FALSE(letters.contains(letter)) << where << " shares its letter";
       letters.insert(letter);
     }
   }
@@ -119,6 +120,32 @@ TEST(Keyboard, AltFOpensTheFileMenuAndTabLeavesTheNotes) {
   QTest::keyClick(notes, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), notes);
   EXPECT_EQ(notes->toPlainText(), before);
+}
+
+// Tab goes round the whole window and comes back to the selectors, with
+// no stop that shows nothing (a tab bar whose tabs are hidden).
+TEST(Keyboard, TabGoesRoundTheWindowBackToTheSelectors) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  ASSERT_TRUE(ShowActive(*f.window));
+  auto* size = f.window->findChild<QWidget*>("cxComboBox_TestSize");
+  auto* drive = f.window->findChild<QWidget*>("DriveComboBox1");
+  ASSERT_TRUE(size && drive);
+  size->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), size);
+  QStringList visited;
+  bool back = false;
+  for (int i = 0; i < 200 && !back; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->isVisible()) << now->objectName().toStdString() << " is an invisible stop";
+    EXPECT_EQ(qobject_cast<QTabBar*>(now), nullptr) << "the tab bar of hidden tabs took the focus";
+    visited << now->objectName();
+    back = now == size;
+  }
+  EXPECT_TRUE(back) << "Tab never came back; it went through " << visited.join(", ").toStdString();
+  EXPECT_EQ(visited.value(0), "DriveComboBox1");
 }
 
 // Ctrl+R runs the benchmark, Esc stops it as closing the window would, and

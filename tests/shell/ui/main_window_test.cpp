@@ -155,6 +155,8 @@ TEST(MainWindow, StartsOnTheDriveOfTheFolderItWasStartedFrom) {
   EXPECT_EQ(s.TestRoot, f.drive.path());
   auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
   EXPECT_EQ(drives->currentData().toString().toStdString(), f.drive.path());
+  // Listed with its size and free space, as drives of one name tell apart so.
+  EXPECT_EQ(drives->currentText().toStdString(), f.drive.path() + "  (3.0 GiB, 3.0 GiB free)");
   f.window->ShowPage("cxTabSheet_Endurance");
   EXPECT_EQ(f.window->findChild<QLabel*>("Label_TestDirectory")->text().toStdString(),
             "Test Directory " + f.drive.path() + "/TEST");

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include "platform/user_store.h"
 #include "shell/ui/gui_test_support.h"
@@ -101,6 +102,35 @@ TEST(SettingsPage, NicknameIsKeptInThePerUserStoreAtExit) {
     f.window.reset();
     EXPECT_EQ(UserStore(store_path).Read("Nickname", "Edit_User").value_or(""), nickname);
   }
+}
+
+// Tab goes down the left column, then down the right one, as the page reads.
+TEST(SettingsPage, TabGoesDownOneColumnThenTheOther) {
+  GuiFixture f;
+  if (!f.ok()) GTEST_SKIP() << f.skip_reason();
+  f.window->show();
+  f.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+  f.window->ShowPage("cxTabSheet_Settings");
+  auto* first = f.window->findChild<QWidget*>("Edit_User");
+  ASSERT_NE(first, nullptr);
+  first->setFocus(Qt::TabFocusReason);
+  // Which column each stop lies in, by its place on the page.
+  const int middle = first->window()->findChild<QWidget*>("cxButton14")->parentWidget()->width() / 2;
+  QList<bool> right_side;
+  for (int i = 0; i < 80; ++i) {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now->objectName() == "cxButton14") break;
+    right_side << (now->mapTo(now->window(), QPoint(0, 0)).x() >= middle);
+    QTest::keyClick(now, Qt::Key_Tab);
+  }
+  ASSERT_GT(right_side.size(), 4);
+  // One change of column, from left to right.
+  int changes = 0;
+  for (int i = 1; i < right_side.size(); ++i) changes += right_side[i] != right_side[i - 1];
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(right_side.first());
+  EXPECT_TRUE(right_side.last());
 }
 
 }  // namespace

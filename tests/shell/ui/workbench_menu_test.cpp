@@ -124,15 +124,19 @@ TEST(WorkbenchMenu, DrivenRunsLeaveEveryWorkbenchWindowAsTheUserLeftIt) {
   write->hide();
 }
 
-TEST(WorkbenchMenu, AnOpenIdleWorkbenchFollowsADriveChange) {
+// Opening a window writes nothing: its test file is made when Start is
+// pressed, on the drive chosen by then.
+TEST(WorkbenchMenu, OpeningWritesNothingAndStartMakesTheFileOnTheDriveChosenSince) {
   const ScratchMount other_volume = ScratchMount::Tmpfs(GuiFixture::kDriveBytes);
   if (!other_volume.ok()) GTEST_SKIP() << other_volume.skip_reason();
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  ShortenRuns(f.app.settings);
   Trigger(*f.window, "Threaded IO / read");
   WorkbenchWindow* read = f.window->readWorkbench();
-  ASSERT_TRUE(fs::exists(f.app.settings.ReadTestFileName));
+  ASSERT_TRUE(read->isVisible());
+  EXPECT_FALSE(fs::exists(f.app.settings.ReadTestFileName)) << "opening the window wrote its test file";
   auto* drives = f.window->findChild<QComboBox*>("DriveComboBox1");
   const int other = drives->findData(QString::fromStdString(other_volume.path()));
   ASSERT_GE(other, 0);
@@ -143,22 +147,31 @@ TEST(WorkbenchMenu, AnOpenIdleWorkbenchFollowsADriveChange) {
   const RunSettings& s = f.app.settings;
   EXPECT_EQ(s.TestDrive, other_volume.path());
   EXPECT_EQ(fs::path(s.ReadTestFileName).parent_path(), fs::path(other_volume.path()) / "_KVT_BENCH");
-  EXPECT_TRUE(fs::exists(s.ReadTestFileName)) << "the window's next Start finds its file";
+  EXPECT_FALSE(fs::exists(s.ReadTestFileName));
   const QString drive_label = f.window->findChild<QLabel*>("AeroLabel5")->text();
   EXPECT_TRUE(drive_label.startsWith(QString::fromStdString("Drive " + other_volume.path() + " ")));
   EXPECT_EQ(read->findChild<QLabel*>("AeroLabel5")->text(), drive_label);
-  EXPECT_FALSE(f.window->writeWorkbench()->isVisible());
-  EXPECT_FALSE(fs::exists(s.WriteTestFileName)) << "a closed window's file is not made";
+
+  read->findChild<QPushButton*>("cxButton_Start")->click();
+  EXPECT_TRUE(fs::exists(s.ReadTestFileName)) << "Start made no file to run on";
+  ASSERT_TRUE(WaitUntil([&] { return !read->bench().Running(); }, 60));
+  EXPECT_GT(read->bench().Totals().t_Bytes, 0);
+  EXPECT_FALSE(fs::exists(s.WriteTestFileName)) << "a read window's start made the write file";
   read->hide();
 }
 
-TEST(WorkbenchMenu, TheWriteRowFromOpeningAWorkbenchSaysWhereItsFigureCameFrom) {
+TEST(WorkbenchMenu, TheWriteRowFromStartingAWorkbenchSaysWhereItsFigureCameFrom) {
   GuiFixture f;
   if (!f.ok()) GTEST_SKIP() << f.skip_reason();
   f.window->show();
+  ShortenRuns(f.app.settings);
   const ui::CellRow& row = f.window->benchmarks()->write_rows.first();
   Trigger(*f.window, "Threaded IO / write");
-  f.window->writeWorkbench()->hide();
+  WorkbenchWindow* write = f.window->writeWorkbench();
+  EXPECT_EQ(row.mbs->caption(), "--") << "opening the window measured the row";
+  write->findChild<QPushButton*>("cxButton_Start")->click();
+  ASSERT_TRUE(WaitUntil([&] { return !write->bench().Running(); }, 60));
+  write->hide();
   EXPECT_NE(row.mbs->caption(), "--") << "the file creation still fills the row";
   for (ui::ResultCell* cell : {row.resp, row.mb, row.iops, row.mbs})
     EXPECT_TRUE(cell->toolTip().contains("workbench window created the test file, not taken from a stored run"))
