@@ -199,11 +199,12 @@ bool RefusesEveryNode(const std::string& folder) {
         fail(std::string(node.kind) + " changed by " + form.name);
 
       const std::string link = target + ".link";
-      symlink(target.c_str(), link.c_str());
+      if (symlink(target.c_str(), link.c_str()) != 0) return false;
       form.replace(link, "ours");
       lstat(target.c_str(), &after);
       if (after.st_ino != before.st_ino || after.st_mode != before.st_mode) fail("followed a link to " + target);
-      if (StateOf(link).bytes != "ours" || !S_ISREG(StateOf(link).mode)) fail("the link was not replaced");
+      const testing::FileState replaced = testing::StateOf(link);
+      if (replaced.bytes != "ours" || !S_ISREG(replaced.mode)) fail("the link was not replaced");
     }
   }
   for (const auto& entry : fs::directory_iterator(folder))
