@@ -141,13 +141,16 @@ TEST(DataHomeCli, WhatAnotherUserPlantedIsRefusedAndLeftAsItWas) {
        "the database file {root}/home/DATA/database.sqlite3 is a symbolic link made by nobody"},
       {"a folder on the way that the other user owns",
        [&](const Scene& s) {
-         as_other([&] { return mkdir(s.Shared("parent").c_str(), 0755) == 0; });
+         as_other([&] {
+           return mkdir(s.Shared("parent").c_str(), 0755) == 0 && mkdir(s.Shared("parent/home").c_str(), 0755) == 0;
+         });
          return s.Shared("parent/home");
        },
        "the folder {shared}/parent belongs to nobody"},
       {"a link on the way that the other user made",
        [&](const Scene& s) {
          mkdir(s.Mine("real").c_str(), 0755);
+         mkdir(s.Mine("real/home").c_str(), 0755);
          as_other([&] { return symlink(s.Mine("real").c_str(), s.Shared("parent").c_str()) == 0; });
          return s.Shared("parent/home");
        },
@@ -156,6 +159,7 @@ TEST(DataHomeCli, WhatAnotherUserPlantedIsRefusedAndLeftAsItWas) {
        [&](const Scene& s) {
          mkdir(s.Mine("open").c_str(), 0777);
          chmod(s.Mine("open").c_str(), 0777);
+         mkdir(s.Mine("open/home").c_str(), 0755);
          return s.Mine("open/home");
        },
        "the folder {root}/open (owner root) can be written by other users"},
