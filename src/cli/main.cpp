@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     // message quotes it, so it is printed escaped.
     std::ostringstream errors;
     const int code = app.exit(e, std::cout, errors);
-    std::cerr << PrintableLines(errors.str());
+    std::cerr << zv::PrintableLines(errors.str());
     return code == 0 ? kExitOk : kExitUsage;
   }
   context.host.EndProgress();
