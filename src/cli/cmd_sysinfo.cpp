@@ -1,6 +1,7 @@
 // zavodaz-cli sysinfo: the system panel's texts and the two developer
 // reports of the file-system page, "System Info" and "Check drives".
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -14,6 +15,13 @@
 
 namespace zv::cli {
 namespace {
+
+// The reports keep the carriage returns a memo was given; a terminal or a
+// file only needs the line feeds.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
 
 void RunSysinfoCommand(CliContext& context, const Application& application) {
   const RunSettings& settings = application.settings;
@@ -52,14 +60,13 @@ void RunSysinfoCommand(CliContext& context, const Application& application) {
               << memory << '\n'
               << "Processor: " << processor << "\n\n"
               << "System Info\n"
-              << PrintableLines(system_info) << '\n'
+              << PrintableLines(WithoutCarriageReturns(system_info)) << '\n'
               << "WinVersion: " << texts.OsVersionText << '\n'
               << "Computer/User info: " << ComputerUserLabel(texts) << '\n'
               << "RAM: " << RamLabel(texts) << "\n\n"
               << "Check drives\n";
-    // Drive names may carry any byte: escaped, as the scan prints names.
-    for (const std::string& line : drives.drive_lines) std::cout << PrintableLines(line) << '\n';
-    for (const std::string& detail : drives.details) std::cout << PrintableLines(detail) << '\n';
+    for (const std::string& line : drives.drive_lines) std::cout << line << '\n';
+    for (const std::string& detail : drives.details) std::cout << PrintableLines(WithoutCarriageReturns(detail)) << '\n';
   }
 }
 

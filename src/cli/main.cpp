@@ -56,10 +56,14 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // An argument may carry any byte (a mount point's name): the parser's
-    // message quotes it, so it is printed escaped.
+    // message quotes it, so it is printed escaped, on its own line.
     std::ostringstream errors;
     const int code = app.exit(e, std::cout, errors);
-    std::cerr << zv::PrintableLines(errors.str());
+    std::string message = errors.str();
+    if (const std::string what = e.what(); message.starts_with(what)) {
+      message = zv::EscapeControlCharacters(what) + message.substr(what.size());
+    }
+    std::cerr << zv::PrintableLines(message);
     return code == 0 ? kExitOk : kExitUsage;
   }
   context.host.EndProgress();

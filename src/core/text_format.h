@@ -43,8 +43,8 @@ void SetThousandSeparator(std::string separator);
 std::string EscapeControlCharacters(std::string_view text);
 // A message of several lines for a terminal: each line escaped as above,
 // its line feeds and tabs kept and a carriage return that ends a line
-// dropped, so a name inside it (a mount point can carry any byte) cannot
-// drive the terminal or fake a line.
+// dropped, so no text inside it can drive the terminal. A name that could
+// hold a line feed (a mount point) is escaped where the message is made.
 std::string PrintableLines(std::string_view text);
 
 // The parts that are not empty (after trimming spaces), joined by
