@@ -167,7 +167,9 @@ TEST(ChartExport, WhatAnotherUserPlantsAtTheNameLeavesItsVictimUnchanged) {
   const Outcome piped = RunExport(seed.dir.path(), {"--export-chart", "points", "--png", QString::fromStdString(fifo)});
   EXPECT_EQ(piped.exit_code, 2);
   EXPECT_TRUE(piped.err.contains(QString::fromStdString(fifo + " is a FIFO, not a file"))) << piped.err.toStdString();
-  EXPECT_TRUE(S_ISFIFO(StateOf(fifo).mode));
+  struct stat after {};
+  ASSERT_EQ(lstat(fifo.c_str(), &after), 0);  // reading it would wait for a writer
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
 }
 
 // In the window's process: the drive list's first drive unless named, and
