@@ -21,22 +21,27 @@ void RunCleanCommand(CliContext& context) {
   std::error_code ec;
   SetTestFolder(settings, !context.options.drive.empty() ? context.options.drive
                                                           : std::filesystem::current_path(ec).string());
-  settings.Folders.bench = OwnedFolder::OpenExisting(settings.TestRoot, kBenchFolderName);
-  if (!settings.Folders.bench) {
+  // Files kept in a folder of ours beside the name (when the name was taken
+  // by someone else) are ours to remove too.
+  const std::vector<std::shared_ptr<OwnedFolder>> folders = OwnedFolder::OpenAllExisting(settings.TestRoot, kBenchFolderName);
+  if (folders.empty()) {
     std::cout << "No kept test files in " << BenchFolder(settings) << '\n';
     return;
   }
-  SetTestSize(settings, TestSizeSelection(settings.TestSizeGB));  // the names follow the folder found
-  const FolderLock lock = settings.Folders.bench->TryLock();
-  if (!lock.held()) {
-    context.host.ShowError(lock.error());
-    context.exit_code = kExitFailed;
-    return;
+  for (const std::shared_ptr<OwnedFolder>& folder : folders) {
+    settings.Folders.bench = folder;
+    SetTestSize(settings, TestSizeSelection(settings.TestSizeGB));  // the names follow the folder found
+    const FolderLock lock = folder->TryLock();
+    if (!lock.held()) {
+      context.host.ShowError(lock.error());
+      context.exit_code = kExitFailed;
+      continue;
+    }
+    const std::vector<std::string> removed = RemoveKeptTestFiles(settings);
+    for (const std::string& path : removed) std::cout << "Removed " << path << '\n';
+    if (removed.empty()) std::cout << "No kept test files in " << folder->path() << '\n';
+    folder->RemoveIfEmpty();
   }
-  const std::vector<std::string> removed = RemoveKeptTestFiles(settings);
-  for (const std::string& path : removed) std::cout << "Removed " << path << '\n';
-  if (removed.empty()) std::cout << "No kept test files in " << settings.Folders.bench->path() << '\n';
-  settings.Folders.bench->RemoveIfEmpty();
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

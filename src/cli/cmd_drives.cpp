@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/session.h"
+#include "core/text_format.h"
 #include "platform/volumes.h"
 #include "store/database.h"
 #include "sysinfo/drive_description.h"
@@ -37,16 +38,19 @@ nlohmann::ordered_json DescribeVolume(SQLite::Database& db, const std::string& m
   return out;
 }
 
+// A mount point can carry any byte (a FUSE mount in a user's folder): each
+// text is printed escaped, as the scan prints names.
 void PrintVolume(const nlohmann::ordered_json& v) {
-  std::cout << v["MountPoint"].get<std::string>() << "\n"
+  const auto text = [&v](const char* key) { return EscapeControlCharacters(v[key].get<std::string>()); };
+  std::cout << text("MountPoint") << "\n"
             << "  Space           " << v["TotalMiB"].get<int64_t>() << " MiB total, " << v["FreeMiB"].get<int64_t>() << " MiB free\n"
-            << "  Drive/FW        " << v["DriveFW"].get<std::string>() << "\n"
-            << "  " << v["Alignment"].get<std::string>() << "\n"
-            << "  Filesystem      " << v["Filesystem"].get<std::string>() << "\n"
-            << "  Storage driver  " << v["StorageDriver"].get<std::string>() << "\n"
+            << "  Drive/FW        " << text("DriveFW") << "\n"
+            << "  " << text("Alignment") << "\n"
+            << "  Filesystem      " << text("Filesystem") << "\n"
+            << "  Storage driver  " << text("StorageDriver") << "\n"
             << "  Physical drive  ";
   // A volume with no disk below it (tmpfs) has no physical drive to name.
-  const std::string device = v["PhysicalDriveName"].get<std::string>();
+  const std::string device = text("PhysicalDriveName");
   if (device.empty())
     std::cout << "none\n";
   else

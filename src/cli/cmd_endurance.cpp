@@ -17,6 +17,7 @@
 
 #include "cli/progress_line.h"
 #include "cli/session.h"
+#include "platform/replace_file.h"
 #include "core/text_format.h"
 #include "endurance/endurance_loop.h"
 #include "endurance/enterprise_endurance.h"
@@ -294,6 +295,11 @@ void RunLogCommand(CliContext& context, const RunOptions& options, EnduranceSess
 }
 
 void RunExportCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
+  if (const std::string refusal = WhyNotReplaceable(options.file); !refusal.empty()) {
+    context.host.ShowError(refusal);
+    context.exit_code = kExitUsage;
+    return;
+  }
   const std::string problem = GridOf(session, options.enterprise).ExportToXlsx(options.file);
   if (!problem.empty()) return ReportIncomplete(context, problem);
   if (context.options.json) PrintJson({{"complete", true}, {"file", options.file}});

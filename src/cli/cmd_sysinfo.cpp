@@ -9,6 +9,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/session.h"
+#include "core/text_format.h"
 #include "platform/trimmed.h"
 #include "sysinfo/system_info.h"
 
@@ -59,13 +60,13 @@ void RunSysinfoCommand(CliContext& context, const Application& application) {
               << memory << '\n'
               << "Processor: " << processor << "\n\n"
               << "System Info\n"
-              << WithoutCarriageReturns(system_info) << '\n'
+              << PrintableLines(WithoutCarriageReturns(system_info)) << '\n'
               << "WinVersion: " << texts.OsVersionText << '\n'
               << "Computer/User info: " << ComputerUserLabel(texts) << '\n'
               << "RAM: " << RamLabel(texts) << "\n\n"
               << "Check drives\n";
     for (const std::string& line : drives.drive_lines) std::cout << line << '\n';
-    for (const std::string& detail : drives.details) std::cout << WithoutCarriageReturns(detail) << '\n';
+    for (const std::string& detail : drives.details) std::cout << PrintableLines(WithoutCarriageReturns(detail)) << '\n';
   }
 }
 

@@ -2,9 +2,11 @@
 // a display. Each subcommand lives in its own file and registers itself.
 
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "cli/cli_context.h"
+#include "core/text_format.h"
 #include "version.h"
 
 namespace zv::cli {
@@ -53,7 +55,15 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
+    // An argument may carry any byte (a mount point's name): the parser's
+    // message quotes it, so it is printed escaped, on its own line.
+    std::ostringstream errors;
+    const int code = app.exit(e, std::cout, errors);
+    std::string message = errors.str();
+    if (const std::string what = e.what(); message.starts_with(what)) {
+      message = zv::EscapeControlCharacters(what) + message.substr(what.size());
+    }
+    std::cerr << zv::PrintableLines(message);
     return code == 0 ? kExitOk : kExitUsage;
   }
   context.host.EndProgress();

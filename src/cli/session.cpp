@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "core/text_format.h"
 #include "platform/file_facts.h"
 #include "platform/file_io.h"
 #include "platform/volumes.h"
@@ -40,7 +41,8 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
 bool CheckCommonOptions(CliContext& context, DataFolderUse use) {
   const CliOptions& o = context.options;
   if (!o.drive.empty() && !DirectoryExists(o.drive)) {
-    return Refuse(context, "--drive " + o.drive + (StatusOf(o.drive, true).ok() ? ": not a folder" : ": no such folder"));
+    return Refuse(context, "--drive " + EscapeControlCharacters(o.drive) +
+                               (StatusOf(o.drive, true).ok() ? ": not a folder" : ": no such folder"));
   }
   StartupOptions start;
   start.data_dir = o.data_dir;

@@ -40,7 +40,7 @@ void TerminalHost::SetStatus(std::string_view text) {
 void TerminalHost::Announce(std::string_view text) {
   if (quiet || text.empty()) return;
   EndProgress();
-  std::cerr << text << '\n';
+  std::cerr << PrintableLines(text) << '\n';
 }
 
 void TerminalHost::SetCaption(Cell cell, std::string_view caption) {
@@ -57,7 +57,7 @@ void TerminalHost::ShowMessage(std::string_view text) {
   EndProgress();
   shown.emplace_back(text);
   last_message = text;
-  std::cerr << text << '\n';
+  std::cerr << PrintableLines(text) << '\n';
 }
 
 void TerminalHost::ShowError(std::string_view text) {
@@ -65,7 +65,7 @@ void TerminalHost::ShowError(std::string_view text) {
   shown.emplace_back(text);
   last_error = text;
   ++errors;
-  std::cerr << "error: " << text << '\n';
+  std::cerr << "error: " << PrintableLines(text) << '\n';
 }
 
 bool TerminalHost::AskYesNo(std::string_view title, std::string_view question) {
@@ -118,7 +118,7 @@ bool TerminalHost::StopRequested() { return interrupted.load(); }
 
 void TerminalHost::Progress(std::string_view text) {
   if (!terminal_ || quiet) return;
-  std::cerr << "\r\033[K" << text << std::flush;
+  std::cerr << "\r\033[K" << EscapeControlCharacters(text) << std::flush;
   progress_shown_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -161,6 +162,21 @@ std::string EscapeControlCharacters(std::string_view text) {
       continue;
     }
     i += length == 0 ? 1 : length;
+  }
+  return out;
+}
+
+std::string PrintableLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t start = 0; start <= text.size();) {
+    const size_t cut = std::min(text.find_first_of("\n\t", start), text.size());
+    std::string_view piece = text.substr(start, cut - start);
+    if ((cut == text.size() || text[cut] == '\n') && piece.ends_with('\r')) piece.remove_suffix(1);
+    out += EscapeControlCharacters(piece);
+    if (cut == text.size()) break;
+    out += text[cut];
+    start = cut + 1;
   }
   return out;
 }

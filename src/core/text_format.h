@@ -41,6 +41,11 @@ void SetThousandSeparator(std::string separator);
 // \x1b, CR \x0d), a C1 control (U+0080 to U+009F) \u0080 to \u009f, and
 // a byte that is no part of a UTF-8 character \xNN. Other UTF-8 is kept.
 std::string EscapeControlCharacters(std::string_view text);
+// A message of several lines for a terminal: each line escaped as above,
+// its line feeds and tabs kept and a carriage return that ends a line
+// dropped, so no text inside it can drive the terminal. A name that could
+// hold a line feed (a mount point) is escaped where the message is made.
+std::string PrintableLines(std::string_view text);
 
 // The parts that are not empty (after trimming spaces), joined by
 // `separator`: {"Board", "", "AM4"} with ", " gives "Board, AM4", so a

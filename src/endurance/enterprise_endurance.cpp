@@ -214,8 +214,22 @@ bool DeleteBigFile(EnduranceContext& c) {
   // Only through the folder held as ours, under its lock: never a file that a
   // link at the folder's name leads to, nor one another run is using.
   const std::optional<EnduranceFolder> held = HoldOrShowWhyNot(c);
-  if (!held || !held->folder->HoldsFile(kBigFileName)) return false;
-  held->folder->Unlink(kBigFileName);
+  if (!held) return false;
+  // An earlier fill may have written into another folder of ours beside the
+  // name (the name was someone else's then): that file is ours to delete.
+  bool deleted = false;
+  for (const std::shared_ptr<OwnedFolder>& folder : OwnedFolder::OpenAllExisting(c.settings.TestRoot, kTestFolderName)) {
+    if (!folder->HoldsFile(kBigFileName)) continue;
+    const bool is_held = folder->path() == held->folder->path();
+    const FolderLock lock = is_held ? FolderLock() : folder->TryLock();
+    if (!is_held && !lock.held()) {
+      c.host.ShowError(lock.error());
+      continue;
+    }
+    deleted = folder->Unlink(kBigFileName) || deleted;
+    if (!is_held) folder->RemoveIfEmpty();
+  }
+  if (!deleted) return false;
   c.host.SetCaption(Cell::EnterpriseFileSize, "<n/a>");
   c.host.SetCaption(Cell::EnterpriseGiBFree, FormatFixed(held->folder->AvailableBytes() / kGiB, 2));
   return true;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ class Fd {
   ~Fd() {
     if (fd_ >= 0) close(fd_);
   }
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   void reset(int fd) {
@@ -61,14 +63,141 @@ std::string LinkRefusal(const std::string& what, const std::string& path, uid_t 
   return what + " " + path + " is a symbolic link made by " + UserName(owner) + "; it is not followed";
 }
 
-// Makes `folder` and its missing parents, each 0700; folders that exist
-// are left as they are.
-int MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
-    if (slash == std::string::npos) return 0;
+// A folder we pass through on the way to the data home: root's or ours, and
+// writable by no one else unless sticky (as /tmp is: there no user can
+// rename or remove what another made).
+std::string UnsafeOnTheWay(const std::string& path, const struct stat& info) {
+  if (info.st_uid != geteuid() && info.st_uid != 0) return "the folder " + path + " belongs to " + UserName(info.st_uid);
+  if (WritableByOthers(info) && (info.st_mode & S_ISVTX) == 0) {
+    return "the folder " + path + " (owner " + UserName(info.st_uid) + ") can be written by other users";
   }
+  return {};
+}
+
+std::deque<std::string> PathNames(const std::string& path) {
+  std::deque<std::string> names;
+  for (size_t start = 0; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (std::string name = path.substr(start, slash - start); !name.empty() && name != ".") names.push_back(name);
+    start = slash + 1;
+  }
+  return names;
+}
+
+struct Walked {
+  Fd fd;
+  DataFolderFault fault = DataFolderFault::None;
+  std::string error;  // with fault NotOurs: the refusal; with CannotCreate: the errno text
+};
+
+// Opens the data home from "/" one name at a time (O_NOFOLLOW each), so
+// no folder on the way can be swapped under us: each is checked, by its
+// descriptor, before the next name is looked up in it. A link is followed
+// by hand, and only when root or this user made it (it lies in a folder
+// that passed the check); missing folders are made 0700.
+Walked WalkToDataHome(const std::string& data_home) {
+  Walked walked;
+  const auto refuse = [&walked](std::string message) {
+    walked.fault = DataFolderFault::NotOurs;
+    walked.error = std::move(message);
+    walked.fd.reset(-1);
+    return std::move(walked);
+  };
+  const auto cannot = [&walked](int error) {
+    walked.fault = DataFolderFault::CannotCreate;
+    walked.error = Describe(error);
+    walked.fd.reset(-1);
+    return std::move(walked);
+  };
+  std::string absolute = data_home;
+  if (absolute.empty() || absolute[0] != '/') {
+    std::vector<char> here(PATH_MAX);
+    if (getcwd(here.data(), here.size()) == nullptr) return cannot(errno);
+    absolute = std::string(here.data()) + "/" + absolute;
+  }
+  struct Step {
+    int fd;
+    std::string path;
+  };
+  std::vector<Step> way;  // "/" first; each descriptor closed when popped
+  const auto close_way = [&way](size_t keep) {
+    while (way.size() > keep) {
+      close(way.back().fd);
+      way.pop_back();
+    }
+  };
+  struct CloseAll {
+    const decltype(close_way)& close;
+    ~CloseAll() { close(0); }
+  } close_all{close_way};
+
+  struct stat info {};
+  const int root = open("/", kFolderFlags);
+  if (root < 0 || fstat(root, &info) != 0) return cannot(errno);
+  way.push_back({root, ""});
+  if (std::string unsafe = UnsafeOnTheWay("/", info); !unsafe.empty()) return refuse(unsafe);
+
+  std::deque<std::string> names = PathNames(absolute);
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = std::move(names.front());
+    names.pop_front();
+    if (name == "..") {
+      close_way(std::max<size_t>(way.size() - 1, 1));
+      continue;
+    }
+    const Step& here = way.back();
+    const std::string path = here.path + "/" + name;
+    int fd = openat(here.fd, name.c_str(), kFolderFlags);
+    if (fd < 0 && errno == ENOENT) {
+      if (mkdirat(here.fd, name.c_str(), 0700) != 0 && errno != EEXIST) return cannot(errno);
+      fd = openat(here.fd, name.c_str(), kFolderFlags);
+    }
+    if (fd < 0) {
+      const int error = errno;
+      if (fstatat(here.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) return cannot(error);
+      const bool last = names.empty();
+      if (info.st_uid != geteuid() && info.st_uid != 0) {
+        return refuse(last ? LinkRefusal("the data home", data_home, info.st_uid)
+                           : LinkRefusal("the folder", path, info.st_uid));
+      }
+      std::vector<char> target(PATH_MAX + 1);
+      const ssize_t length = readlinkat(here.fd, name.c_str(), target.data(), target.size() - 1);
+      if (length <= 0) return cannot(length < 0 ? errno : ENOENT);
+      if (++links > 40) return cannot(ELOOP);
+      const std::string points_to(target.data(), static_cast<size_t>(length));
+      if (points_to[0] == '/') close_way(1);
+      const std::deque<std::string> more = PathNames(points_to);
+      names.insert(names.begin(), more.begin(), more.end());
+      continue;
+    }
+    way.push_back({fd, path});
+    if (fstat(fd, &info) != 0) return cannot(errno);
+    // The data home itself is judged below, as any data home is.
+    if (names.empty()) break;
+    if (std::string unsafe = UnsafeOnTheWay(path, info); !unsafe.empty()) return refuse(unsafe);
+  }
+  if (fstat(way.back().fd, &info) != 0) return cannot(errno);
+  if (std::string refusal = NotOurs("the data home", data_home, info, true); !refusal.empty()) return refuse(refusal);
+  walked.fd.reset(dup(way.back().fd));
+  if (walked.fd.get() < 0) return cannot(errno);
+  return walked;
+}
+
+// Under sudo the invoking user's variables may still name their own folders
+// (sudo -E, or HOME kept): root's data must not land there, where that
+// user's program would then fail on root's files.
+std::string SudoUserNote(const std::string& refusal, const std::string& named_by) {
+  const char* sudo_uid = std::getenv("SUDO_UID");
+  if (geteuid() != 0 || sudo_uid == nullptr || *sudo_uid == '\0') return {};
+  const std::string owner = UserName(static_cast<uid_t>(std::strtoul(sudo_uid, nullptr, 10)));
+  if (refusal.find("belongs to " + owner) == std::string::npos &&
+      refusal.find("made by " + owner) == std::string::npos) {
+    return {};
+  }
+  return "; under sudo, " + named_by + " still names " + owner +
+         "'s own folder: give root a data home of its own (--data-dir or ZAVODAZ_HOME)";
 }
 
 // The folder a descriptor names, links resolved.
@@ -131,7 +260,8 @@ bool FolderFitsAsDataHome(const std::string& folder) {
   return fd.get() >= 0 && fstat(fd.get(), &info) == 0 && NotOurs("", folder, info, true).empty();
 }
 
-DataFolderHandle DataFolderHandle::Open(const std::string& data_home, const std::string& database_file_name) {
+DataFolderHandle DataFolderHandle::Open(const std::string& data_home, const std::string& database_file_name,
+                                        const std::string& named_by) {
   DataFolderHandle folder;
   folder.database_file_name_ = database_file_name;
   const std::string data_path = data_home + "/" + kDataFolderName;
@@ -144,28 +274,16 @@ DataFolderHandle DataFolderHandle::Open(const std::string& data_home, const std:
     return fail(DataFolderFault::CannotCreate, "Cannot create folder " + data_path + ": " + Describe(error));
   };
 
+  Walked walked = WalkToDataHome(data_home);
+  if (walked.fault == DataFolderFault::CannotCreate) {
+    return fail(DataFolderFault::CannotCreate, "Cannot create folder " + data_path + ": " + walked.error);
+  }
+  if (walked.fault != DataFolderFault::None) {
+    const std::string origin = named_by.empty() ? "" : " (the data home comes from " + named_by + ")";
+    return fail(walked.fault, walked.error + origin + SudoUserNote(walked.error, named_by));
+  }
+  const Fd home(walked.fd.release());
   struct stat info {};
-  if (lstat(data_home.c_str(), &info) != 0) {
-    if (errno != ENOENT) return cannot_create(errno);
-    if (const int error = MakeFolders(data_home); error != 0) return cannot_create(error);
-  }
-  // The data home itself may be a link its user made (a home folder moved
-  // to another disk); one planted by someone else is not followed.
-  // (A link opened with O_NOFOLLOW|O_DIRECTORY fails with ELOOP or ENOTDIR.)
-  Fd home(open(data_home.c_str(), kFolderFlags));
-  const int open_error = errno;
-  if (home.get() < 0 && lstat(data_home.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (info.st_uid != geteuid() && info.st_uid != 0) {
-      return fail(DataFolderFault::NotOurs, LinkRefusal("the data home", data_home, info.st_uid));
-    }
-    home.reset(open(data_home.c_str(), kFolderFlags & ~O_NOFOLLOW));
-    if (home.get() < 0) return cannot_create(errno);
-  }
-  if (home.get() < 0) return cannot_create(open_error);
-  if (fstat(home.get(), &info) != 0) return cannot_create(errno);
-  if (std::string refusal = NotOurs("the data home", data_home, info, true); !refusal.empty()) {
-    return fail(DataFolderFault::NotOurs, std::move(refusal));
-  }
 
   Fd data(openat(home.get(), kDataFolderName, kFolderFlags));
   if (data.get() < 0 && errno == ENOENT) {
@@ -210,10 +328,13 @@ DataFolderHandle DataFolderHandle::Open(const std::string& data_home, const std:
       return fail(DataFolderFault::NotOurs, std::move(refusal));
     }
     // Anything else in its place is the engine's to report.
-    if (S_ISREG(info.st_mode)) {
-      folder.database_device_ = info.st_dev;
-      folder.database_inode_ = info.st_ino;
-    }
+  }
+  struct stat held {};
+  if (stat(folder.HeldFolderPath().c_str(), &info) != 0 || fstat(folder.fd_, &held) != 0 ||
+      info.st_dev != held.st_dev || info.st_ino != held.st_ino) {
+    folder.Close();
+    return fail(DataFolderFault::Unusable,
+                "the data folder " + data_path + " can't be reached through /proc/self/fd: is /proc mounted?");
   }
   return folder;
 }
@@ -223,9 +344,7 @@ DataFolderHandle::DataFolderHandle(DataFolderHandle&& other) noexcept
       fault_(other.fault_),
       error_(std::move(other.error_)),
       path_(std::move(other.path_)),
-      database_file_name_(std::move(other.database_file_name_)),
-      database_device_(other.database_device_),
-      database_inode_(other.database_inode_) {}
+      database_file_name_(std::move(other.database_file_name_)) {}
 
 DataFolderHandle& DataFolderHandle::operator=(DataFolderHandle&& other) noexcept {
   if (this != &other) {
@@ -235,8 +354,6 @@ DataFolderHandle& DataFolderHandle::operator=(DataFolderHandle&& other) noexcept
     error_ = std::move(other.error_);
     path_ = std::move(other.path_);
     database_file_name_ = std::move(other.database_file_name_);
-    database_device_ = other.database_device_;
-    database_inode_ = other.database_inode_;
   }
   return *this;
 }
@@ -287,17 +404,8 @@ std::string DataFolderHandle::Trouble(bool reported_full) const {
   }
 }
 
-std::string DataFolderHandle::StillInPlace() const {
-  struct stat held {};
-  struct stat named {};
-  const std::string replaced = "the data folder " + path_ + " was replaced while it was opened; it is not used";
-  if (fd_ < 0 || fstat(fd_, &held) != 0) return replaced;
-  if (lstat(path_.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return replaced;
-  if (database_inode_ != 0 && (lstat(DatabasePath().c_str(), &named) != 0 || named.st_dev != database_device_ ||
-                               named.st_ino != database_inode_)) {
-    return replaced;
-  }
-  return {};
-}
+std::string DataFolderHandle::HeldFolderPath() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+std::string DataFolderHandle::HeldDatabasePath() const { return HeldFolderPath() + "/" + database_file_name_; }
 
 }  // namespace zv

@@ -1,9 +1,14 @@
 #pragma once
 // The data home: the folder that holds DATA with the database. A root run
-// must never be steered by another user, so every folder on the way is
-// opened by descriptor without following a link, checked for its owner and
-// for write access by others, and only then used; SQLite is given a path
-// with no link in it, which it opens without following links.
+// must never be steered by another user, so the data home's path is walked
+// from "/" by descriptors: each folder on the way is opened without
+// following a link, checked for its owner (root or this user) and for write
+// access by others (a sticky folder such as /tmp passes), and only then is
+// the next name looked up in it. A link on the way is followed only when
+// root or this user made it. DATA and the database are opened relative to
+// the data home's descriptor, and SQLite is given the database by the held
+// descriptor of DATA (HeldDatabasePath), so nothing renamed afterwards on
+// the way changes which files it opens.
 //
 // Also the private scratch folder and the replace-by-rename install that a
 // library writing by path (the .xlsx export) needs to write a file safely.
@@ -44,14 +49,18 @@ enum class DataFolderFault {
 
 // The DATA folder of a data home, held open. Open() makes what is missing
 // (the data home and its parents 0700, DATA 0700 by mkdirat, the database
-// file 0600 by O_EXCL) and refuses, naming the owner, a data home, DATA or
-// database file that another user owns or can write, or a link in place of
-// DATA or the database file; nothing is made in what it refuses. A full or
-// unwritable DATA is refused too.
+// file 0600 by O_EXCL) and refuses, naming the owner, a folder on the way,
+// data home, DATA or database file that another user owns or can write, or
+// another user's link on the way or in place of DATA or the database file;
+// nothing is made in what it refuses. A full or unwritable DATA is refused
+// too. `named_by` (the option or variable that chose the data home) goes
+// into a refusal; under sudo, one that points into the invoking user's own
+// folders says so.
 class DataFolderHandle {
  public:
   DataFolderHandle() = default;
-  static DataFolderHandle Open(const std::string& data_home, const std::string& database_file_name);
+  static DataFolderHandle Open(const std::string& data_home, const std::string& database_file_name,
+                               const std::string& named_by = "");
   DataFolderHandle(DataFolderHandle&& other) noexcept;
   DataFolderHandle& operator=(DataFolderHandle&& other) noexcept;
   DataFolderHandle(const DataFolderHandle&) = delete;
@@ -61,29 +70,31 @@ class DataFolderHandle {
   bool ok() const { return fd_ >= 0; }
   DataFolderFault fault() const { return fault_; }
   const std::string& error() const { return error_; }
-  // The path of DATA with every link resolved, as the data home was opened.
+  // The path of DATA with every link resolved, as the data home was opened;
+  // for messages.
   const std::string& path() const { return path_; }
   std::string DatabasePath() const { return path_ + "/" + database_file_name_; }
+  // The database through the held descriptor of DATA ("/proc/self/fd/N/…"):
+  // the kernel resolves it by the descriptor, so the file, its -wal and its
+  // -shm are those in the folder Open() checked for as long as this lives.
+  // Whoever opens it must take the name as it is, not resolve it to a path.
+  std::string HeldDatabasePath() const;
 
   // "the data folder <path> is full" or "... is not writable" when that is
   // so now, else "". Start-up asks once before any action and again to
   // name the cause of an engine's bare I/O error; `reported_full`: the
   // engine said the disk is full, whatever the free space says now.
   std::string Trouble(bool reported_full = false) const;
-  // "" while path() and DatabasePath() still name the folder and the file
-  // that Open() checked, else why not: a folder on the way was swapped.
-  std::string StillInPlace() const;
 
  private:
   void Close();
+  std::string HeldFolderPath() const;
 
   int fd_ = -1;
   DataFolderFault fault_ = DataFolderFault::None;
   std::string error_;
   std::string path_;
   std::string database_file_name_;
-  dev_t database_device_ = 0;
-  ino_t database_inode_ = 0;
 };
 
 

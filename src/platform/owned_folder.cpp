@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -57,6 +58,40 @@ std::string OpenIfOurs(int parent_fd, const std::string& name, const std::string
   return fault;
 }
 
+// Names in `parent_fd` that our own fallback folders carry: `mine` and
+// "<mine>.<suffix>", sorted, so every command finds them in one order.
+std::vector<std::string> NamesBeside(int parent_fd, const std::string& mine) {
+  std::vector<std::string> names;
+  const int listing = openat(parent_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (dir == nullptr) {
+    if (listing >= 0) close(listing);
+    return names;
+  }
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == mine || (entry_name.starts_with(mine) && entry_name[mine.size()] == '.')) {
+      names.emplace_back(entry_name);
+    }
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// mkdtemp's space: 62^8 names, drawn from the kernel's random source, so no
+// one can plant them all ahead of us.
+std::string FreshSuffix() {
+  static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device source;
+  std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
+  std::string suffix(8, ' ');
+  for (char& letter : suffix) letter = kLetters[pick(source)];
+  return suffix;
+}
+
+constexpr int kFreshNameTries = 100;
+
 }  // namespace
 
 std::shared_ptr<OwnedFolder> OwnedFolder::OpenOrCreate(const std::string& parent, const std::string& name) {
@@ -68,6 +103,25 @@ std::shared_ptr<OwnedFolder> OwnedFolder::OpenExisting(const std::string& parent
   return folder->ok() ? folder : nullptr;
 }
 
+std::vector<std::shared_ptr<OwnedFolder>> OwnedFolder::OpenAllExisting(const std::string& parent,
+                                                                       const std::string& name) {
+  std::vector<std::shared_ptr<OwnedFolder>> found;
+  const int parent_fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) return found;
+  std::vector<std::string> names = NamesBeside(parent_fd, name + "." + UserName());
+  names.insert(names.begin(), name);
+  for (const std::string& candidate : names) {
+    std::shared_ptr<OwnedFolder> folder(new OwnedFolder);
+    folder->parent_fd_ = dup(parent_fd);
+    folder->path_ = Joined(parent, candidate);
+    if (!OpenIfOurs(parent_fd, candidate, folder->path_, folder->fd_).empty()) continue;
+    folder->name_ = candidate;
+    found.push_back(std::move(folder));
+  }
+  close(parent_fd);
+  return found;
+}
+
 std::shared_ptr<OwnedFolder> OwnedFolder::Acquire(const std::string& parent, const std::string& name, bool create) {
   std::shared_ptr<OwnedFolder> folder(new OwnedFolder);
   folder->path_ = Joined(parent, name);
@@ -76,37 +130,54 @@ std::shared_ptr<OwnedFolder> OwnedFolder::Acquire(const std::string& parent, con
     folder->error_ = "Can't open the folder " + parent + ": " + std::strerror(errno);
     return folder;
   }
-  // The asked-for name first; then ours beside it, then fresh ones, which a
-  // user who plants folders ahead of us can't all have taken.
-  std::vector<std::string> candidates{name, name + "." + UserName()};
-  if (create) {
-    std::random_device seed;
-    std::mt19937 draw(seed());
-    for (int i = 0; i < 8; ++i) candidates.push_back(candidates[1] + "." + std::to_string(draw() % 1000000));
-  }
+  // The asked-for name first; then ours beside it, those an earlier command
+  // made included (so kept files are found again), then fresh ones.
+  const std::string mine = name + "." + UserName();
+  std::vector<std::string> candidates = NamesBeside(folder->parent_fd_, mine);
+  if (create && (candidates.empty() || candidates.front() != mine)) candidates.insert(candidates.begin(), mine);
+  candidates.insert(candidates.begin(), name);
   std::string first_fault;
+  const auto take = [&](const std::string& candidate, const std::string& path, int fd) {
+    folder->fd_ = fd;
+    folder->name_ = candidate;
+    folder->path_ = path;
+    if (candidate != name) folder->notice_ = first_fault + "; using " + path + " instead";
+    folder->error_.clear();
+    return folder;
+  };
   for (const std::string& candidate : candidates) {
     const std::string path = Joined(parent, candidate);
     const bool made = create && mkdirat(folder->parent_fd_, candidate.c_str(), 0755) == 0;
     if (create && !made && errno != EEXIST) {
       if (first_fault.empty()) first_fault = "Can't create the folder " + path + ": " + std::strerror(errno);
-      break;
+      folder->error_ = first_fault;
+      return folder;
     }
     int fd = -1;
     std::string fault = OpenIfOurs(folder->parent_fd_, candidate, path, fd);
-    if (fault.empty()) {
-      folder->fd_ = fd;
-      folder->name_ = candidate;
-      folder->path_ = path;
-      if (candidate != name) folder->notice_ = first_fault + "; using " + path + " instead";
-      folder->error_.clear();
+    if (fault.empty()) return take(candidate, path, fd);
+    if (first_fault.empty()) first_fault = fault;
+  }
+  if (!create) {
+    folder->error_ = first_fault;
+    return folder;
+  }
+  // Made here by mkdirat, which fails on any name already there: a folder
+  // made this way is ours unless it was swapped at once, which the check
+  // after opening it sees.
+  for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
+    const std::string candidate = mine + "." + FreshSuffix();
+    const std::string path = Joined(parent, candidate);
+    if (mkdirat(folder->parent_fd_, candidate.c_str(), 0755) != 0) {
+      if (errno == EEXIST) continue;
+      folder->error_ = first_fault + "; Can't create the folder " + path + ": " + std::strerror(errno);
       return folder;
     }
-    if (first_fault.empty()) first_fault = fault;
-    // A missing folder that we may not make is not worth a second name.
-    if (!create && fault.find("No such file") != std::string::npos && candidate != name) break;
+    int fd = -1;
+    if (OpenIfOurs(folder->parent_fd_, candidate, path, fd).empty()) return take(candidate, path, fd);
   }
-  folder->error_ = first_fault;
+  folder->error_ = first_fault + "; the fallback names " + Joined(parent, mine) + ".* were taken in " +
+                   std::to_string(kFreshNameTries) + " tries";
   return folder;
 }
 

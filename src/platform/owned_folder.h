@@ -29,12 +29,18 @@ class OwnedFolder {
   // --drive: links on the way to it are the user's own), creating it (0755)
   // when missing. Where `name` is there but is not ours (another user's, a
   // link, writable by others, not a folder), a folder of our own beside it is
-  // used instead: "<name>.<user>", else a fresh "<name>.<user>.<n>", so
-  // nobody can redirect or block us; notice() then says so. Never throws.
+  // used instead: "<name>.<user>", else one of ours an earlier command made
+  // ("<name>.<user>.<suffix>", the first by name), else a fresh one with a
+  // random suffix from a space no one can fill, so nobody can redirect or
+  // block us; notice() then says so. Never throws.
   static std::shared_ptr<OwnedFolder> OpenOrCreate(const std::string& parent, const std::string& name);
   // The same, but never creates anything: null when `name` (or our own
   // folder beside it) is not there as a folder of ours.
   static std::shared_ptr<OwnedFolder> OpenExisting(const std::string& parent, const std::string& name);
+  // Every folder of ours there: `name` and "<name>.<user>*" that pass the
+  // check, in the order OpenOrCreate tries them. What is left in any of
+  // them is found by whoever cleans up.
+  static std::vector<std::shared_ptr<OwnedFolder>> OpenAllExisting(const std::string& parent, const std::string& name);
 
   ~OwnedFolder();
   OwnedFolder(const OwnedFolder&) = delete;

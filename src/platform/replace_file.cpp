@@ -53,17 +53,48 @@ bool WriteAll(int fd, const char* data, size_t length) {
   return true;
 }
 
+const char* KindOf(mode_t mode) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISDIR(mode)) return "a folder";
+  return "not a regular file";
+}
+
+// What stands at `name` in `dir`, judged without following a link.
+std::string Refusal(int dir, const std::string& name, const std::string& target_path) {
+  struct stat info {};
+  if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return {};
+  return target_path + " is " + KindOf(info.st_mode) + ", not a file; it is not replaced";
+}
+
+struct Target {
+  std::string name;
+  std::string folder;
+};
+
+Target Split(const std::string& target_path) {
+  if (target_path.empty()) throw NotAFileToReplace("The file name is empty; nothing is written");
+  const std::filesystem::path target(target_path);
+  Target split{target.filename().string(), target.has_parent_path() ? target.parent_path().string() : "."};
+  if (split.name.empty() || split.name == "." || split.name == "..") {
+    throw NotAFileToReplace(target_path + " names a folder, not a file; it is not replaced");
+  }
+  return split;
+}
+
 // Makes a new 0600 file beside the target, has `fill` write it, flushes it
 // and renames it over the target's name. `fill` returns false with errno set
 // when it could not write everything.
 template <typename Fill>
 void ReplaceWith(const std::string& target_path, Fill&& fill) {
-  const std::filesystem::path target(target_path);
-  const std::string name = target.filename().string();
-  if (name.empty() || name == "." || name == "..") Fail(EINVAL, target_path, "replace");
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  const auto [name, folder] = Split(target_path);
   const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) Fail(errno, target_path, "open the folder of");
+  if (std::string refusal = Refusal(dir.get(), name, target_path); !refusal.empty()) {
+    throw NotAFileToReplace(std::move(refusal));
+  }
 
   std::random_device random;
   std::string temp;
@@ -91,12 +122,24 @@ void ReplaceWith(const std::string& target_path, Fill&& fill) {
 
 }  // namespace
 
+std::string WhyNotReplaceable(const std::string& target_path) {
+  try {
+    const auto [name, folder] = Split(target_path);
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() < 0 ? std::string() : Refusal(dir.get(), name, target_path);
+  } catch (const NotAFileToReplace& refused) {
+    return refused.what();
+  }
+}
+
 void ReplaceFileContents(const std::string& target_path, std::string_view bytes) {
   ReplaceWith(target_path, [bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
 void ReplaceFileFromWriter(const std::string& target_path,
                            const std::function<void(const std::string& private_path)>& write) {
+  // Refused before the library spends its work on it.
+  if (std::string refusal = WhyNotReplaceable(target_path); !refusal.empty()) throw NotAFileToReplace(refusal);
   std::string pattern = (std::filesystem::temp_directory_path() / "zavodaz-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');

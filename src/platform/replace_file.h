@@ -8,6 +8,12 @@
 // its victim keeps its bytes and mode. The target's folder itself is taken
 // as the caller names it.
 //
+// Only a regular file or a link is replaced. A device node, FIFO, socket
+// or folder at the name is refused (NotAFileToReplace): renaming over
+// /dev/null would leave a plain file where the device was. Should the name
+// be swapped for one of those after the check, the rename only takes the
+// name; the node's device or the FIFO's reader never sees a byte.
+//
 // Both throw std::system_error naming target_path when the new file can't
 // be made, written, flushed or renamed into place; the target is then as it
 // was and no temporary file is left.
@@ -15,8 +21,26 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zv {
+
+// The target's name holds something that is not a file: a usage error of
+// whoever named it, not a failure of the write.
+class NotAFileToReplace : public std::system_error {
+ public:
+  explicit NotAFileToReplace(std::string message)
+      : std::system_error(std::make_error_code(std::errc::invalid_argument)), message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Why `target_path` can't be replaced ("/dev/null is a device, not a
+// file; it is not replaced"), or "" when it names a regular file, a link
+// or nothing yet. The replace functions check again when they write.
+std::string WhyNotReplaceable(const std::string& target_path);
 
 // `target_path` afterwards holds exactly `bytes`, mode 0600.
 void ReplaceFileContents(const std::string& target_path, std::string_view bytes);

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include "platform/data_home.h"
+#include "platform/replace_file.h"
 
 namespace zv {
 namespace {
@@ -91,23 +94,18 @@ bool UserStore::Write(std::string_view subkey, std::string_view name, std::strin
   std::error_code ec;
   const fs::path target(path_);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string temporary = path_ + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const auto& [section, values] : sections) {
-      out << '[' << section << "]\n";
-      for (const auto& [key, text] : values) out << key << '=' << Escape(text) << '\n';
-    }
-    out.flush();
-    if (!out) {
-      fs::remove(temporary, ec);
-      return false;
-    }
+  std::ostringstream out;
+  for (const auto& [section, values] : sections) {
+    out << '[' << section << "]\n";
+    for (const auto& [key, text] : values) out << key << '=' << Escape(text) << '\n';
   }
-  fs::rename(temporary, target, ec);
-  if (!ec) return true;
-  fs::remove(temporary, ec);
-  return false;
+  // Never through a name another user may have planted beside the file.
+  try {
+    ReplaceFileContents(path_, out.str());
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zv

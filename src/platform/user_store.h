@@ -24,9 +24,9 @@ class UserStore {
   // The value `name` under kUserStoreKey\`subkey`; unset when missing or the
   // file cannot be read.
   std::optional<std::string> Read(std::string_view subkey, std::string_view name) const;
-  // Sets the value and rewrites the file (through a temporary file renamed
-  // over it, so a crash never leaves half a file). False when it cannot be
-  // written.
+  // Sets the value and rewrites the file through ReplaceFileContents: a
+  // crash never leaves half a file, and nothing planted beside it (a link
+  // at a temporary name) is followed. False when it cannot be written.
   bool Write(std::string_view subkey, std::string_view name, std::string_view value);
 
   const std::string& path() const { return path_; }

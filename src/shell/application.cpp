@@ -73,21 +73,25 @@ bool InSystemFolders(const std::string& folder) {
 Application::Application() = default;
 Application::~Application() = default;
 
-std::string ResolveDataHome(const StartupOptions& options) {
-  if (!options.data_dir.empty()) return options.data_dir;
-  if (const char* home = std::getenv("ZAVODAZ_HOME"); home != nullptr && *home != '\0') return home;
+DataHomeChoice ChooseDataHome(const StartupOptions& options) {
+  if (!options.data_dir.empty()) return {options.data_dir, "--data-dir"};
+  if (const char* home = std::getenv("ZAVODAZ_HOME"); home != nullptr && *home != '\0') return {home, "ZAVODAZ_HOME"};
   const std::string executable = options.executable_path.empty() ? ThisExecutable() : options.executable_path;
   const std::string beside = ParentFolder(executable);
   // The program's folder holds the data only when it is the user's own: a
   // folder another user can write could hold their links at DATA.
   if (!InSystemFolders(beside) && FolderFitsAsDataHome(beside) &&
       (FolderWritable(beside) || FolderWritable(beside + "/DATA"))) {
-    return beside;
+    return {beside, "the program's folder"};
   }
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/zavodaz";
-  return UserHomeFolder() + "/.local/share/zavodaz";
+  if (xdg != nullptr && xdg[0] == '/') return {std::string(xdg) + "/zavodaz", "XDG_DATA_HOME"};
+  const char* home = std::getenv("HOME");
+  const bool from_home = home != nullptr && *home != '\0';
+  return {UserHomeFolder() + "/.local/share/zavodaz", from_home ? "HOME" : "the user's passwd entry"};
 }
+
+std::string ResolveDataHome(const StartupOptions& options) { return ChooseDataHome(options).folder; }
 
 bool Application::FormCreate(Host& host, const StartupOptions& options) {
   // The process start scans the command line before any window exists.
@@ -109,9 +113,9 @@ bool Application::FormCreate(Host& host, const StartupOptions& options) {
 
   StartupOptions resolved = options;
   resolved.executable_path = executable;
-  const std::string data_home = ResolveDataHome(resolved);
-  data_folder_ = data_home + "/DATA";
-  DataFolderHandle data = DataFolderHandle::Open(data_home, store::kDatabaseFileName);
+  const DataHomeChoice data_home = ChooseDataHome(resolved);
+  data_folder_ = data_home.folder + "/DATA";
+  DataFolderHandle data = DataFolderHandle::Open(data_home.folder, store::kDatabaseFileName, data_home.named_by);
   if (!data.ok()) {
     host.ShowError(data.error());
     const bool not_made = data.fault() == DataFolderFault::CannotCreate;

@@ -99,7 +99,14 @@ class Application {
   std::vector<std::string> arguments_;
 };
 
-// The folder that holds DATA for these options (see StartupOptions).
+// The folder that holds DATA for these options (see StartupOptions), and
+// what chose it ("--data-dir", "ZAVODAZ_HOME", "XDG_DATA_HOME", "HOME", ...)
+// for the messages that refuse it.
+struct DataHomeChoice {
+  std::string folder;
+  std::string named_by;
+};
+DataHomeChoice ChooseDataHome(const StartupOptions& options);
 std::string ResolveDataHome(const StartupOptions& options);
 // "Testfilename " + ReadTestFileName + " " + the test-size text.
 std::string TestfileSizeLabel(const RunSettings& settings);

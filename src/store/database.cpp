@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -235,6 +236,35 @@ double RoundTo(long double value, int decimals) {
   return static_cast<double>(std::round(value * scale) / scale);
 }
 
+// The system's file system for SQLite, but for one thing: a name is taken
+// as given. The stock one resolves every link in a name, and would turn
+// /proc/self/fd/N/... (the held DATA folder) back into the path that
+// someone may have swapped since it was checked.
+constexpr const char* kHeldFolderVfs = "zv-names-as-given";
+
+sqlite3_vfs* system_vfs = nullptr;
+
+int NameAsGiven(sqlite3_vfs*, const char* name, int size, char* out) {
+  if (name[0] != '/') return system_vfs->xFullPathname(system_vfs, name, size, out);
+  if (std::strlen(name) + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+  std::strcpy(out, name);
+  return SQLITE_OK;
+}
+
+const char* HeldFolderVfs() {
+  static const bool registered = [] {
+    system_vfs = sqlite3_vfs_find(nullptr);
+    if (system_vfs == nullptr) return false;
+    // A copy of the system's: its methods find what they keep in pAppData.
+    static sqlite3_vfs held = *system_vfs;
+    held.zName = kHeldFolderVfs;
+    held.pNext = nullptr;
+    held.xFullPathname = NameAsGiven;
+    return sqlite3_vfs_register(&held, 0) == SQLITE_OK;
+  }();
+  return registered ? kHeldFolderVfs : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Database> Database::Open(Host& host, const std::string& folder) {
@@ -249,13 +279,9 @@ std::unique_ptr<Database> Database::Open(Host& host, const std::string& folder) 
 std::unique_ptr<Database> Database::Open(Host& host, DataFolderHandle data_folder) {
   std::unique_ptr<Database> database;
   try {
-    database = std::make_unique<Database>(data_folder.DatabasePath());
+    database.reset(new Database(data_folder.HeldDatabasePath(), data_folder.DatabasePath(), HeldFolderVfs()));
   } catch (const SQLite::Exception& e) {
     host.ShowError(EngineMessage(data_folder, e));
-    return nullptr;
-  }
-  if (const std::string moved = data_folder.StillInPlace(); !moved.empty()) {
-    host.ShowError(moved);
     return nullptr;
   }
   database->folder_ = std::move(data_folder);
@@ -265,9 +291,11 @@ std::unique_ptr<Database> Database::Open(Host& host, DataFolderHandle data_folde
 // A second process (the CLI beside the window, or many started at once)
 // waits for a moment rather than failing at once on a locked database: the
 // timeout is set by the open itself, before the journal mode is switched.
-Database::Database(const std::string& file_path)
+Database::Database(const std::string& file_path) : Database(file_path, file_path, nullptr) {}
+
+Database::Database(const std::string& open_path, const std::string& file_path, const char* vfs)
     : file_path_(file_path),
-      db_(file_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW, 5000) {
+      db_(open_path.c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOFOLLOW, 5000, vfs) {
   // Two first starts switching a new file to WAL at once both hold a shared
   // lock and want the exclusive one: SQLite breaks that deadlock by failing
   // one at once, without the timeout. The switch is stored in the file, so

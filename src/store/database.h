@@ -18,10 +18,10 @@ inline constexpr const char* kDatabaseFileName = "database.sqlite3";
 
 class Database {
  public:
-  // Opens database.sqlite3 in the checked `data_folder` with the WAL journal
-  // and foreign keys off. Null, with the message shown through
-  // host.ShowError, when the file cannot be opened or the folder was swapped
-  // meanwhile. An engine error that comes from a full or unwritable folder
+  // Opens database.sqlite3 in the checked `data_folder`, by its held
+  // descriptor, with the WAL journal and foreign keys off; the folder stays
+  // held as long as the database is open. Null, with the message shown
+  // through host.ShowError, when the file cannot be opened. An engine error that comes from a full or unwritable folder
   // is shown as that ("the data folder ... is full"), here and at start-up.
   static std::unique_ptr<Database> Open(Host& host, DataFolderHandle data_folder);
   // The same in a folder that is known to be safe (a test's scratch folder):
@@ -57,9 +57,14 @@ class Database {
                long double mb_written);
 
   SQLite::Database& Sql() { return db_; }
+  // The file's path for messages (the engine may have been given another
+  // name for it).
   const std::string& FilePath() const { return file_path_; }
 
  private:
+  // `open_path` through the file system `vfs` (null: the system's).
+  Database(const std::string& open_path, const std::string& file_path, const char* vfs);
+
   DataFolderHandle folder_;  // not open for a database opened by path
   std::string file_path_;
   SQLite::Database db_;

@@ -294,7 +294,8 @@ std::string SystemInfoText(SystemTexts& texts, const SystemInfoInputs& in) {
   for (const DriveEntry& drive : in.drives) {
     if (static_cast<int>(drive.type) <= 1) continue;
     static constexpr const char* kTypeNames[] = {"", "", "Removable", "Fixed", "Network", "CD-ROM", "RAM"};
-    text += "   " + drive.root + ": " + kTypeNames[static_cast<int>(drive.type)];
+    // A mount point may carry any byte: it is shown escaped, never as a line break.
+    text += "   " + EscapeControlCharacters(drive.root) + ": " + kTypeNames[static_cast<int>(drive.type)];
     if (drive.type == DriveType::Fixed || drive.type == DriveType::Network || drive.type == DriveType::RamDisk) {
       text += "  (Size: " + std::to_string(drive.total_bytes / 1000000) + " Mb; Free: " +
               std::to_string(drive.free_bytes / 1000000) + " Mb)\n";
@@ -323,7 +324,7 @@ CheckDrivesReport CheckDrives(const std::vector<DriveEntry>& drives, const std::
       case DriveType::RamDisk: type = "DRIVE_RAMDISK"; break;
       default: break;
     }
-    report.drive_lines.push_back(drive.root + " " + type);
+    report.drive_lines.push_back(EscapeControlCharacters(drive.root) + " " + type);
     report.drive_roots.push_back(drive.root);
   }
 

@@ -4,10 +4,11 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QWidget>
 
 #include "core/host.h"
+#include "platform/replace_file.h"
 
 namespace zv::ui {
 namespace {
@@ -18,20 +19,21 @@ constexpr int kPngQualityForLevel5 = 45;
 }  // namespace
 
 bool SavePicture(const QImage& image, const QString& path, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
+  // Encoded in memory, then put in place by our own replace: a writer that
+  // opens the path would follow a link planted there.
+  QBuffer encoded;
+  encoded.open(QIODevice::WriteOnly);
+  QImageWriter writer(&encoded, "png");
   writer.setQuality(kPngQualityForLevel5);
   if (!writer.write(image)) {
     if (error) *error = writer.errorString();
-    file.cancelWriting();
     return false;
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
+  const QByteArray& bytes = encoded.data();
+  try {
+    ReplaceFileContents(path.toStdString(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const std::system_error& failure) {
+    if (error) *error = QString::fromStdString(failure.what());
     return false;
   }
   return true;

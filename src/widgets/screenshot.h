@@ -2,7 +2,8 @@
 // Pictures of a window: painted by the window itself into PNG data at zlib
 // level 5, whatever extension the user chose. The data goes to a temporary
 // file beside the target, renamed over it once complete, so a failed save
-// never leaves a cut picture or destroys the one that was there.
+// never leaves a cut picture or destroys the one that was there, and a link
+// at the target is replaced, never followed (see platform/replace_file.h).
 
 #include <QString>
 

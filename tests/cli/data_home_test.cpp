@@ -139,6 +139,30 @@ TEST(DataHomeCli, WhatAnotherUserPlantedIsRefusedAndLeftAsItWas) {
          return s.Mine("home");
        },
        "the database file {root}/home/DATA/database.sqlite3 is a symbolic link made by nobody"},
+      {"a folder on the way that the other user owns",
+       [&](const Scene& s) {
+         as_other([&] {
+           return mkdir(s.Shared("parent").c_str(), 0755) == 0 && mkdir(s.Shared("parent/home").c_str(), 0755) == 0;
+         });
+         return s.Shared("parent/home");
+       },
+       "the folder {shared}/parent belongs to nobody"},
+      {"a link on the way that the other user made",
+       [&](const Scene& s) {
+         mkdir(s.Mine("real").c_str(), 0755);
+         mkdir(s.Mine("real/home").c_str(), 0755);
+         as_other([&] { return symlink(s.Mine("real").c_str(), s.Shared("parent").c_str()) == 0; });
+         return s.Shared("parent/home");
+       },
+       "the folder {shared}/parent is a symbolic link made by nobody"},
+      {"a folder on the way that every user can write, not sticky",
+       [&](const Scene& s) {
+         mkdir(s.Mine("open").c_str(), 0777);
+         chmod(s.Mine("open").c_str(), 0777);
+         mkdir(s.Mine("open/home").c_str(), 0755);
+         return s.Mine("open/home");
+       },
+       "the folder {root}/open (owner root) can be written by other users"},
       {"a DATA folder the other user owns",
        [&](const Scene& s) {
          mkdir(s.Mine("home").c_str(), 0755);
@@ -185,6 +209,45 @@ TEST(DataHomeCli, WhatAnotherUserPlantedIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(FolderListing(scene.victim), victim_before);
     EXPECT_EQ(FolderListing(home), home_before);
     EXPECT_EQ(FolderListing(home + "/DATA"), data_before);
+  }
+}
+
+// Under sudo the user's variables may still name the user's folders: root
+// refuses a data home there, says which variable chose it, and makes
+// nothing in the user's folder.
+TEST(DataHomeCli, UnderSudoADataHomeInTheInvokingUsersFolderIsRefused) {
+  if (const std::string why = testing::OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* variable;
+    const char* environment;  // {home}: the user's home folder
+  } cases[] = {{"ZAVODAZ_HOME", "ZAVODAZ_HOME={home}/zavodaz"}, {"HOME", "-u ZAVODAZ_HOME -u XDG_DATA_HOME HOME={home}"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    testing::TempDir dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string home = dir.File("user-home");
+    const std::string program_folder = dir.File("bin");
+    mkdir(home.c_str(), 0755);
+    mkdir((home + "/zavodaz").c_str(), 0755);
+    mkdir(program_folder.c_str(), 0755);
+    // The program's folder is the user's too, so the variables choose.
+    for (const std::string& folder : {home, home + "/zavodaz", program_folder})
+      ASSERT_EQ(chown(folder.c_str(), testing::kOtherUid, testing::kOtherGid), 0);
+    fs::copy_file(ZV_CLI_PATH, program_folder + "/zavodaz-cli");
+    std::string environment = c.environment;
+    environment.replace(environment.find("{home}"), 6, home);
+
+    const testing::CommandOutcome outcome = testing::RunCommand("env " + environment + " SUDO_UID=65534 " +
+                                                                program_folder + "/zavodaz-cli settings show");
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("the folder " + home + " belongs to nobody"), std::string::npos) << outcome.output;
+    EXPECT_NE(outcome.output.find(std::string("(the data home comes from ") + c.variable + ")"), std::string::npos)
+        << outcome.output;
+    EXPECT_NE(outcome.output.find(std::string("under sudo, ") + c.variable + " still names nobody's own folder"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_EQ(FolderListing(home), "zavodaz\n");
+    EXPECT_EQ(FolderListing(home + "/zavodaz"), "");
   }
 }
 

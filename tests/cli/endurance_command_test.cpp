@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "support/adverse.h"
 #include "support/command_runner.h"
 #include "support/scratch_mount.h"
 
@@ -96,6 +100,47 @@ TEST_F(EnduranceCommand, FillWritesTheDriveUnderTestAndNamesIt) {
   ASSERT_EQ(Run("endurance export " + xlsx + " --enterprise").exit_code, 0);
   const Outcome sheet = zv::testing::RunCommand("unzip -p " + xlsx + " xl/sharedStrings.xml");
   EXPECT_NE(sheet.output.find("SEQ 4MB Write"), std::string::npos) << sheet.output;
+}
+
+// With TEST and TEST.root planted by another user on a shared drive, the
+// big file goes into a fallback folder of ours, and fill --delete finds it
+// there: never "no test file" while it stays.
+TEST_F(EnduranceCommand, FillDeleteFindsTheBigFileInAFallbackFolder) {
+  if (const std::string why = zv::testing::OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(chmod(drive->path().c_str(), 01777), 0);
+  const std::string victim = data->path() + "/victim";
+  fs::create_directory(victim);
+  ASSERT_TRUE(zv::testing::AsOtherUser([&] {
+    return symlink(victim.c_str(), TestFolder().c_str()) == 0 &&
+           symlink(victim.c_str(), (TestFolder() + ".root").c_str()) == 0;
+  }));
+  ASSERT_EQ(Run("fill").exit_code, 0);
+  EXPECT_TRUE(fs::is_empty(victim));
+  const Outcome removed = Run("fill --delete", zv::testing::Stderr::Captured);
+  ASSERT_EQ(removed.exit_code, 0) << removed.output;
+  EXPECT_EQ(removed.output.find("no test file"), std::string::npos) << removed.output;
+  for (const auto& entry : fs::directory_iterator(drive->path()))
+    EXPECT_FALSE(fs::exists(entry.path() / "bigfile.txt")) << entry.path();
+  EXPECT_NE(Run("fill --delete", zv::testing::Stderr::Captured).output.find("no test file"), std::string::npos);
+}
+
+// A device node or FIFO at the export's name is a usage error, and is left
+// as it was; the device node lives in a tmpfs of a private mount namespace.
+TEST_F(EnduranceCommand, ExportRefusesADeviceNodeOrFifoAtTheName) {
+  if (const std::string why = zv::testing::PrivateTmpfsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string nodes = data->path() + "/nodes";
+  fs::create_directory(nodes);
+  const std::string script = "mount -t tmpfs zv-nodes " + nodes + " && mknod " + nodes + "/null c 1 3 && mkfifo " +
+                             nodes + "/fifo && for name in null fifo; do " + ZV_CLI_PATH + " " + Options() +
+                             "endurance export " + nodes + "/$name --enterprise; echo \"$name $? $(stat -c %F " +
+                             nodes + "/$name)\"; done";
+  const Outcome outcome = zv::testing::RunCommand("unshare -m --propagation private sh -c '" + script + "'");
+  EXPECT_NE(outcome.output.find(nodes + "/null is a device, not a file; it is not replaced"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("null 2 character special file"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find(nodes + "/fifo is a FIFO, not a file; it is not replaced"), std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("fifo 2 fifo"), std::string::npos) << outcome.output;
 }
 
 // Without --device the read takes the disk below the drive under test, as

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "support/adverse.h"
 #include "support/command_runner.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
@@ -108,6 +111,30 @@ TEST_F(KeepFiles, CleanRemovesTheKeptFilesAndTheirStamps) {
   }
   EXPECT_TRUE(Exists(Bench("mine.txt")));
   EXPECT_NE(Run("clean").output.find("No kept test files in " + drive.path() + "/_KVT_BENCH"), std::string::npos);
+}
+
+// On a shared drive where another user has taken both names, the test file
+// kept in a fallback folder of ours is reused by the next command and
+// removed by clean.
+TEST_F(KeepFiles, FilesKeptInAFallbackFolderAreReusedAndCleaned) {
+  if (const std::string why = zv::testing::OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(chmod(drive.path().c_str(), 01777), 0);
+  ASSERT_TRUE(zv::testing::AsOtherUser([&] {
+    return mkdir((drive.path() + "/_KVT_BENCH").c_str(), 0777) == 0 &&
+           mkdir((drive.path() + "/_KVT_BENCH.root").c_str(), 0755) == 0;
+  }));
+  int64_t first = 0, second = 0;
+  ASSERT_EQ(Run("workbench read --qd 1 --ms 1000 --keep-files", &first).exit_code, 0);
+  const CommandOutcome reuse = Run("workbench read --qd 1 --ms 1000 --keep-files", &second);
+  ASSERT_EQ(reuse.exit_code, 0) << reuse.output;
+  const std::string fallback = drive.path() + "/_KVT_BENCH.root.";
+  EXPECT_NE(reuse.output.find("Reusing the kept test file " + fallback), std::string::npos) << reuse.output;
+  EXPECT_LT(second, first / 10) << reuse.output;
+
+  const CommandOutcome clean = Run("clean");
+  ASSERT_EQ(clean.exit_code, 0) << clean.output;
+  EXPECT_NE(clean.output.find("Removed " + fallback), std::string::npos) << clean.output;
+  EXPECT_EQ(zv::testing::FolderListing(drive.path()), "_KVT_BENCH\n_KVT_BENCH.root\nlost+found\n");
 }
 
 }  // namespace

@@ -135,6 +135,38 @@ TEST(OwnedFolder, AnotherUsersPlantedFoldersNeitherRedirectNorBlock) {
   EXPECT_EQ(Contents(victim + "/Bench_test.fileR.tst"), "theirs");
 }
 
+// Fallback folders are drawn from mkdtemp's space and found again by the
+// next command, so kept files are reused and cleaned; a folder another user
+// planted under such a name is passed over, one of ours is not.
+TEST(OwnedFolder, FallbackFoldersOfOursAreFoundAgainAndPlantedOnesPassedOver) {
+  SharedFolder shared;
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string base = shared.path + "/_KVT_BENCH";
+  ASSERT_TRUE(AsOtherUser([&] {
+    return mkdir(base.c_str(), 0777) == 0 && mkdir((base + ".root").c_str(), 0755) == 0 &&
+           mkdir((base + ".root.AAAAAAAA").c_str(), 0755) == 0;
+  }));
+  const auto first = OwnedFolder::OpenOrCreate(shared.path, "_KVT_BENCH");
+  ASSERT_TRUE(first->ok()) << first->error();
+  const std::string suffix = first->path().substr(base.size() + std::string(".root.").size());
+  EXPECT_EQ(suffix.size(), 8u) << first->path();
+  EXPECT_EQ(suffix.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+            std::string::npos);
+  ASSERT_TRUE(first->Open("Bench_test.fileR.tst", kCreate).IsOpen());
+
+  const auto again = OwnedFolder::OpenOrCreate(shared.path, "_KVT_BENCH");
+  EXPECT_EQ(again->path(), first->path());
+  const auto existing = OwnedFolder::OpenExisting(shared.path, "_KVT_BENCH");
+  ASSERT_TRUE(existing);
+  EXPECT_EQ(existing->path(), first->path());
+
+  ASSERT_EQ(mkdir((base + ".root.zzzzzzzz").c_str(), 0755), 0);
+  std::vector<std::string> all;
+  for (const auto& folder : OwnedFolder::OpenAllExisting(shared.path, "_KVT_BENCH")) all.push_back(folder->path());
+  EXPECT_EQ(all, (std::vector<std::string>{first->path(), base + ".root.zzzzzzzz"}));
+  EXPECT_TRUE(OwnedFolder::OpenAllExisting(shared.path, "TEST").empty());
+}
+
 // The folder is checked once; swapping its path for a link afterwards moves
 // nothing we create, size or delete.
 TEST(OwnedFolder, APathSwappedForALinkMidRunRedirectsNothing) {

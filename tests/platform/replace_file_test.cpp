@@ -1,7 +1,10 @@
 #include "platform/replace_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/adverse.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -146,6 +150,101 @@ TEST_F(ReplaceFile, FailuresLeaveTheTargetAsItWasAndNameIt) {
       EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
     }
   }
+}
+
+// What the refusals are shown on: each node is made by `make` at `path`.
+struct Node {
+  const char* kind;
+  bool (*make)(const std::string& path);
+};
+const Node kNodes[] = {
+    {"a device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }},
+    {"a socket",
+     [](const std::string& path) {
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       path.copy(address.sun_path, sizeof address.sun_path - 1);
+       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+       return fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+     }},
+    {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }},
+};
+
+// Outside the node, without gtest (it runs in a child): the node is what it
+// was, a link to it is replaced as a link, and no temporary file is left.
+bool RefusesEveryNode(const std::string& folder) {
+  bool all = true;
+  const auto fail = [&all](const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    all = false;
+  };
+  for (const Node& node : kNodes) {
+    for (const Form& form : kForms) {
+      const std::string target = folder + "/" + node.kind[2] + std::string("-") + form.name;
+      if (!node.make(target)) return false;
+      struct stat before {};
+      lstat(target.c_str(), &before);
+      try {
+        form.replace(target, "overwritten");
+        fail(std::string(node.kind) + " replaced by " + form.name);
+      } catch (const NotAFileToReplace& refused) {
+        const std::string expected = target + " is " + node.kind + ", not a file; it is not replaced";
+        if (refused.what() != expected) fail(std::string("message: ") + refused.what());
+        if (WhyNotReplaceable(target) != expected) fail("WhyNotReplaceable: " + WhyNotReplaceable(target));
+      }
+      struct stat after {};
+      lstat(target.c_str(), &after);
+      if (after.st_ino != before.st_ino || after.st_mode != before.st_mode || after.st_rdev != before.st_rdev)
+        fail(std::string(node.kind) + " changed by " + form.name);
+
+      const std::string link = target + ".link";
+      if (symlink(target.c_str(), link.c_str()) != 0) return false;
+      form.replace(link, "ours");
+      lstat(target.c_str(), &after);
+      if (after.st_ino != before.st_ino || after.st_mode != before.st_mode) fail("followed a link to " + target);
+      const testing::FileState replaced = testing::StateOf(link);
+      if (replaced.bytes != "ours" || !S_ISREG(replaced.mode)) fail("the link was not replaced");
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().find(".tmp") != std::string::npos) fail("left " + entry.path().string());
+  return all;
+}
+
+TEST_F(ReplaceFile, RefusesADeviceFifoSocketOrFolderAtTheTargetAndLeavesItAsItWas) {
+  if (const std::string reason = testing::PrivateTmpfsUnavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  EXPECT_TRUE(testing::InPrivateTmpfs(RefusesEveryNode));
+}
+
+// A run by root into a folder that another user can write: whatever that
+// user planted at the name (a link to root's own 0600 file, a FIFO a reader
+// waits on), root's file keeps its bytes and mode and the FIFO sees nothing.
+TEST_F(ReplaceFile, WhatAnotherUserPlantsLeavesItsVictimUnchanged) {
+  if (const std::string reason = testing::OtherUserUnavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  fs::permissions(dir.path(), fs::perms(01777));
+  const std::string secret = elsewhere.File("shadow");
+  Write(secret, "root only");
+  fs::permissions(secret, fs::perms(0600));
+  const std::string chart = dir.File("chart.png");
+  const std::string fifo = dir.File("fifo.png");
+  ASSERT_TRUE(testing::AsOtherUser([&] {
+    return symlink(secret.c_str(), chart.c_str()) == 0 && mkfifo(fifo.c_str(), 0666) == 0;
+  }));
+  ReplaceFileContents(chart, "PNG");
+  EXPECT_EQ(testing::StateOf(secret), (testing::FileState{"root only", S_IFREG | 0600}));
+  EXPECT_EQ(testing::StateOf(chart), (testing::FileState{"PNG", S_IFREG | 0600}));
+  EXPECT_THROW(ReplaceFileContents(fifo, "PNG"), NotAFileToReplace);
+  EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
+}
+
+TEST(WhyNotReplaceable, NamesOnlyWhatIsNoFile) {
+  TempDir dir{"zv-replaceable"};
+  EXPECT_EQ(WhyNotReplaceable(dir.File("new.png")), "");
+  Write(dir.File("old.png"), "x");
+  EXPECT_EQ(WhyNotReplaceable(dir.File("old.png")), "");
+  EXPECT_EQ(WhyNotReplaceable(dir.path() + "/"), dir.path() + "/ names a folder, not a file; it is not replaced");
+  EXPECT_EQ(WhyNotReplaceable(""), "The file name is empty; nothing is written");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/adverse.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -65,6 +67,27 @@ TEST(UserStore, UnwritableFileIsReportedNotThrown) {
   std::ofstream(dir.File("plain-file")) << "x";
   UserStore store(dir.File("plain-file/user.ini"));
   EXPECT_FALSE(store.Write("Nickname", "Edit_User", "x"));
+}
+
+// Links planted beside the file or at its name: the victims they point to
+// keep their bytes, and the store holds what was written.
+TEST(UserStore, PlantedLinksChangeNothingTheyPointTo) {
+  TempDir dir;
+  TempDir elsewhere;
+  const std::string ini = dir.File("user.ini");
+  const std::string beside = elsewhere.File("beside");
+  const std::string at_name = elsewhere.File("at-name");
+  std::ofstream(beside) << "victim one";
+  std::ofstream(at_name) << "victim two";
+  std::filesystem::create_symlink(beside, ini + ".tmp");
+  std::filesystem::create_symlink(beside, dir.File(".user.ini.tmp"));
+  std::filesystem::create_symlink(at_name, ini);
+  UserStore store(ini);
+  ASSERT_TRUE(store.Write("Nickname", "Edit_User", "me"));
+  EXPECT_EQ(zv::testing::StateOf(beside).bytes, "victim one");
+  EXPECT_EQ(zv::testing::StateOf(at_name).bytes, "victim two");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(ini)));
+  EXPECT_EQ(UserStore(ini).Read("Nickname", "Edit_User"), "me");
 }
 
 }  // namespace

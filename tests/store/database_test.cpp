@@ -192,6 +192,34 @@ TEST(DatabaseStartup, ALinkInPlaceOfTheDatabaseFileIsNotFollowed) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("database.sqlite3-wal")));
 }
 
+// The folders passed their checks, then the data home was swapped for
+// another holding a database of someone else's before the engine opened
+// it (the race a second user runs against a root start): the engine opens
+// the checked folder's file, and the one now at the name stays untouched.
+TEST(DatabaseStartup, AFolderSwappedAfterTheCheckRedirectsNothing) {
+  TempDir dir;
+  const std::string home = dir.File("home");
+  DataFolderHandle folder = DataFolderHandle::Open(home, kDatabaseFileName);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  std::filesystem::rename(home, dir.File("checked"));
+  std::filesystem::create_directories(home + "/DATA");
+  {
+    SQLite::Database planted(home + "/DATA/" + kDatabaseFileName, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    planted.exec("CREATE TABLE planted (a)");
+  }
+  const testing::FileState before = testing::StateOf(home + "/DATA/" + kDatabaseFileName);
+
+  RecordingHost host;
+  auto db = Database::Open(host, std::move(folder));
+  ASSERT_NE(db, nullptr) << host.Errors()[0];
+  ASSERT_TRUE(db->CreateDataFiles(host));
+  EXPECT_FALSE(db->Sql().tableExists("planted"));
+  EXPECT_EQ(testing::StateOf(home + "/DATA/" + kDatabaseFileName), before);
+  EXPECT_EQ(testing::FolderListing(home + "/DATA"), std::string(kDatabaseFileName) + "\n");
+  SQLite::Database checked(dir.File("checked/DATA/") + kDatabaseFileName);
+  EXPECT_TRUE(checked.tableExists("Settings"));
+}
+
 // The folder passed its checks, then filled up before the engine wrote:
 // the engine's error names the full folder.
 TEST(DatabaseStartup, AnEngineErrorFromAFullDataFolderSaysSo) {

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +34,30 @@ bool AsOtherUser(const std::function<bool()>& work) {
   int status = 0;
   if (waitpid(child, &status, 0) != child) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool InPrivateTmpfs(const std::function<bool(const std::string& folder)>& work) {
+  char folder[] = "/tmp/zv-private-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount("zv-private", folder, "tmpfs", 0, "size=4m,mode=0755") == 0;
+    _exit(mounted && work(folder) ? 0 : 1);
+  }
+  int status = 0;
+  const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+  rmdir(folder);
+  return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string PrivateTmpfsUnavailable() {
+  if (geteuid() != 0) return "needs root for a private mount namespace";
+  return InPrivateTmpfs([](const std::string& folder) {
+           return mknod((folder + "/probe").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         })
+             ? ""
+             : "cannot make a device node in a tmpfs of a private mount namespace";
 }
 
 FileState StateOf(const std::string& path) {

@@ -21,6 +21,14 @@ std::string OtherUserUnavailable();
 // gtest assertions.
 bool AsOtherUser(const std::function<bool()>& work);
 
+// Runs `work` in a forked child with a private mount namespace, given a
+// fresh tmpfs mounted there alone (device nodes allowed), so a test can make
+// device nodes that nothing outside ever sees; true when it returned true.
+// Needs root; where the namespace can't be had, PrivateTmpfsUnavailable()
+// says why. `work` must not use gtest assertions.
+std::string PrivateTmpfsUnavailable();
+bool InPrivateTmpfs(const std::function<bool(const std::string& folder)>& work);
+
 // A file's bytes and mode, and the names in a folder, to show that nothing
 // was changed or made there.
 struct FileState {

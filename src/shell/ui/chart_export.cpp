@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "charts/ui/chart_form.h"
+#include "platform/replace_file.h"
 #include "shell/application.h"
 #include "shell/command_line.h"
 #include "store/database.h"
@@ -45,6 +46,10 @@ int RunChartExport(const StartupOptions& options) {
   }
   if (!parsed.usage_error.empty()) {
     std::cerr << "zavodaz: " << parsed.usage_error << "\n" << kChartExportUsage << "\n";
+    return 2;
+  }
+  if (const std::string refusal = WhyNotReplaceable(parsed.request.png); !refusal.empty()) {
+    std::cerr << "zavodaz: " << refusal << "\n";
     return 2;
   }
   StderrHost host;

@@ -12,11 +12,17 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "charts/history_seed.h"
 #include "charts/ui/chart_form.h"
 #include "shell/ui/gui_test_support.h"
+#include "support/adverse.h"
 
 namespace zv::testing {
 namespace {
@@ -105,8 +111,10 @@ TEST(ChartExport, NothingToChartOrNoFileIsExit1AndLeavesTheTargetAlone) {
   const Outcome no_folder = export_to("points", out.File("missing/chart.png"));
   EXPECT_EQ(no_folder.exit_code, 1);
   EXPECT_TRUE(no_folder.err.contains("could not be saved")) << no_folder.err.toStdString();
+  // Not a file at all: a usage error, as for any other bad argument.
   const Outcome on_a_folder = export_to("radar", out.path());
-  EXPECT_EQ(on_a_folder.exit_code, 1);
+  EXPECT_EQ(on_a_folder.exit_code, 2);
+  EXPECT_TRUE(on_a_folder.err.contains("is a folder, not a file")) << on_a_folder.err.toStdString();
 
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "an older picture");
@@ -133,6 +141,37 @@ TEST(ChartExport, BadUsageIsExit2WithTheUsage) {
     EXPECT_TRUE(outcome.err.contains("Usage: zavodaz --export-chart")) << outcome.err.toStdString();
   }
   EXPECT_EQ(RunExport(seed.dir.path(), {"--export-chart", "--help"}).exit_code, 0);
+}
+
+// A root job exporting into a folder that everyone may write: a link
+// planted at the name is replaced by the picture, never followed, so root's
+// own 0600 file keeps its bytes; a FIFO there is refused as a usage error.
+TEST(ChartExport, WhatAnotherUserPlantsAtTheNameLeavesItsVictimUnchanged) {
+  if (const std::string reason = OtherUserUnavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  HistorySeed seed;
+  seed.AddRun("A", Day(1), 100);
+  TempDir shared("zv-chart-shared");
+  TempDir private_folder("zv-chart-victim");
+  std::filesystem::permissions(shared.path(), std::filesystem::perms(01777));
+  const std::string victim = private_folder.File("secret");
+  std::ofstream(victim) << "root only";
+  std::filesystem::permissions(victim, std::filesystem::perms(0600));
+  const std::string png = shared.File("chart.png");
+  const std::string fifo = shared.File("fifo.png");
+  ASSERT_TRUE(AsOtherUser([&] { return symlink(victim.c_str(), png.c_str()) == 0 && mkfifo(fifo.c_str(), 0666) == 0; }));
+
+  const Outcome linked = RunExport(seed.dir.path(), {"--export-chart", "points", "--png", QString::fromStdString(png)});
+  EXPECT_EQ(linked.exit_code, 0) << linked.err.toStdString();
+  EXPECT_EQ(StateOf(victim), (FileState{"root only", S_IFREG | 0600}));
+  EXPECT_EQ(StateOf(png).mode, S_IFREG | 0600u);
+  EXPECT_FALSE(QImage(QString::fromStdString(png)).isNull());
+
+  const Outcome piped = RunExport(seed.dir.path(), {"--export-chart", "points", "--png", QString::fromStdString(fifo)});
+  EXPECT_EQ(piped.exit_code, 2);
+  EXPECT_TRUE(piped.err.contains(QString::fromStdString(fifo + " is a FIFO, not a file"))) << piped.err.toStdString();
+  struct stat after {};
+  ASSERT_EQ(lstat(fifo.c_str(), &after), 0);  // reading it would wait for a writer
+  EXPECT_TRUE(S_ISFIFO(after.st_mode));
 }
 
 // In the window's process: the drive list's first drive unless named, and
