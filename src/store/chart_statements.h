@@ -64,9 +64,10 @@ struct HistoryGridRow {
   std::vector<GridCell> values;  // in HistoryGridColumns() order
 };
 
-// The names of the drives of the complete runs, in order: a drive's model,
-// or the mount point its runs measured when it has none ("" for such runs
-// stored before the mount point was kept).
+// The names of the drives of the complete runs, in order: the drive name a
+// run's identity holds ("tmpfs at /mnt/a"), else the model, else the mount
+// point its runs measured ("" for such runs stored before the mount point
+// was kept).
 std::vector<std::string> ChartDrives(SQLite::Database& db);
 // The newest ten complete runs of the drive so named, oldest first.
 std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string& drive);
