@@ -4,11 +4,14 @@
 // runs shaped like real ones (eleven test rows, the identity and percentile
 // rows where the schema has their tables) in one transaction. Every action
 // runs as a child process; its time and peak resident memory (wait4's
-// ru_maxrss) are printed with the growth from one size to the next. An
+// ru_maxrss) are printed, and its processor time beside, which a shared
+// machine's load does not inflate; the growth from one size to the next is
+// that of the processor time. An
 // action that takes longer than the time limit is stopped and shown as such.
 //
-// Usage: store_scale [--cli PATH] [--gui PATH] [--limit-s N] [--work DIR] [sizes...]
-// (defaults: the programs beside this one, 120 s, /tmp, 1000 10000 100000)
+// Usage: store_scale [--cli PATH] [--gui PATH] [--limit-s N] [--work DIR] [--keep] [sizes...]
+// (defaults: the programs beside this one, 120 s, /tmp, 1000 10000 100000;
+// --keep leaves each store in DIR for a closer look)
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
@@ -34,6 +37,7 @@ namespace fs = std::filesystem;
 
 struct Measure {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: what a busy machine does not inflate
   long peak_kib = 0;
   int exit_code = 0;
   bool stopped = false;  // over the time limit
@@ -69,6 +73,8 @@ Measure RunChild(const std::vector<std::string>& argv, const std::string& home, 
   }
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.peak_kib = usage.ru_maxrss;
+  m.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return m;
 }
@@ -233,9 +239,9 @@ struct Action {
 };
 
 std::string Ratio(const Measure* before, const Measure& now) {
-  if (before == nullptr || before->stopped || now.stopped || before->seconds <= 0) return "";
+  if (before == nullptr || before->stopped || now.stopped || before->cpu_seconds <= 0) return "";
   char text[32];
-  std::snprintf(text, sizeof text, "%.1fx", now.seconds / before->seconds);
+  std::snprintf(text, sizeof text, "%.1fx", now.cpu_seconds / before->cpu_seconds);
   return text;
 }
 
@@ -247,6 +253,7 @@ int main(int argc, char** argv) {
   std::string gui = (self / "zavodaz").string();
   std::string work = "/tmp";
   int limit_s = 120;
+  bool keep = false;
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -254,6 +261,7 @@ int main(int argc, char** argv) {
     else if (a == "--gui" && i + 1 < argc) gui = argv[++i];
     else if (a == "--limit-s" && i + 1 < argc) limit_s = std::atoi(argv[++i]);
     else if (a == "--work" && i + 1 < argc) work = argv[++i];
+    else if (a == "--keep") keep = true;
     else sizes.push_back(std::atoi(a.c_str()));
   }
   if (sizes.empty()) sizes = {1000, 10000, 100000};
@@ -266,10 +274,11 @@ int main(int argc, char** argv) {
       {"history --drive X --limit 30", false, {"history", "--drive", drive, "--limit", "30"}},
       {"chart points", true, {"--export-chart", "points", "--drive", drive}},
       {"chart mbs", true, {"--export-chart", "mbs", "--drive", drive}},
-      {"chart radar", true, {"--export-chart", "radar", "--drive", drive}},
+      {"chart radar", true, {"--export-chart", "radar"}},
   };
   std::map<std::string, Measure> previous;
-  std::printf("%-30s %9s %10s %10s %8s %s\n", "action", "runs", "seconds", "peak MiB", "growth", "exit");
+  std::printf("%-30s %9s %10s %8s %10s %8s %s\n", "action", "runs", "seconds", "cpu s", "peak MiB", "growth",
+              "exit");
   for (const int size : sizes) {
     const fs::path home = fs::path(work) / ("zv-store-scale-" + std::to_string(size));
     fs::remove_all(home);
@@ -298,12 +307,13 @@ int main(int argc, char** argv) {
         std::snprintf(seconds, sizeof seconds, ">%d", limit_s);
       else
         std::snprintf(seconds, sizeof seconds, "%.3f", m.seconds);
-      std::printf("%-30s %9d %10s %10.1f %8s %d\n", action.name.c_str(), size, seconds, m.peak_kib / 1024.0,
+      std::printf("%-30s %9d %10s %8.3f %10.1f %8s %d\n", action.name.c_str(), size, seconds, m.cpu_seconds,
+                  m.peak_kib / 1024.0,
                   Ratio(before == previous.end() ? nullptr : &before->second, m).c_str(), m.exit_code);
       std::fflush(stdout);
       previous[action.name] = m;
     }
-    fs::remove_all(home);
+    if (!keep) fs::remove_all(home);
   }
   return 0;
 }

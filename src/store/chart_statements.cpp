@@ -213,9 +213,12 @@ constexpr const char* kTestNotes =
 
 }  // namespace
 
-std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
+std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db, int64_t after_uid, int64_t limit) {
   std::vector<HistoryGridRow> rows;
-  SQLite::Statement select(db, "SELECT " + SelectList(HistoryGridColumns()) + " FROM MyBenchmarks ORDER BY UID");
+  SQLite::Statement select(db, "SELECT " + SelectList(HistoryGridColumns()) +
+                                   " FROM MyBenchmarks WHERE UID > :AFTER ORDER BY UID LIMIT :LIMIT");
+  select.bind(":AFTER", after_uid);
+  select.bind(":LIMIT", limit);
   while (select.executeStep()) rows.push_back({select.getColumn(0).getInt64(), RowCells(select)});
   return rows;
 }
