@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -233,9 +235,13 @@ void PrintRunCsv(const store::StoredBenchmark& run) {
 
 // A JSON element dumped with the document's indentation at its depth.
 std::string Indented(const nlohmann::ordered_json& value, const std::string& indent) {
-  std::string text = indent + value.dump(2);
-  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-    text.insert(at + 1, indent);
+  const std::string dumped = value.dump(2);
+  std::string text = indent;
+  text.reserve(dumped.size() * 2);
+  for (const char c : dumped) {
+    text += c;
+    if (c == '\n') text += indent;
+  }
   return text;
 }
 
