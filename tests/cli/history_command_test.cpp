@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/command_runner.h"
+#include "support/history_store_seed.h"
 #include "support/temp_dir.h"
 
 namespace zv {
@@ -26,13 +27,7 @@ using testing::RunCli;
 // Run i (UID i + 1) is on drive i % 4, stored i hours after 2024 began;
 // every fifth run was stored before runs kept their identity.
 constexpr int kRuns = 2400;
-struct Drive {
-  const char* model;
-  const char* volume;
-  const char* block_device;
-  const char* name;
-};
-constexpr Drive kDrives[] = {
+constexpr testing::SeedDrive kDrives[] = {
     {"Samsung SSD 870 EVO 1TB", "/", "/dev/sda", "Samsung SSD 870 EVO 1TB"},
     {"", "/mnt/a", "", "tmpfs at /mnt/a"},
     {"", "/mnt/b", "", "tmpfs at /mnt/b"},
@@ -45,48 +40,7 @@ class HistoryListingCommand : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(RunCli("--quiet --data-dir " + data.path() + " history").exit_code, 0);
     SQLite::Database db(DatabasePath(), SQLite::OPEN_READWRITE);
-    SQLite::Transaction transaction(db);
-    SQLite::Statement run(db, "INSERT INTO MyBenchmarks (TS, DRIVE, FW, VOLUME, READ_PTS, WRITE_PTS, TOTAL_PTS, "
-                              "Completed) VALUES (datetime('2024-01-01', ? || ' hours'), ?, 'FW1', ?, 10, 20, 30, 1)");
-    SQLite::Statement identity(db, "INSERT INTO RunIdentity (FK_UID, DRIVE_NAME, MODEL, BLOCK_DEVICE, MOUNT_POINT, "
-                                   "ENGINE, ENGINE_VERSION) VALUES (?, ?, ?, ?, ?, 'threads', 2)");
-    SQLite::Statement detail(db, "INSERT INTO MyBenchmarksData (FK_UID, Description, Seq_Random, ReadWriteMix, "
-                                 "BlockSize, QD, MBs) VALUES (?, ?, 'Random', 'Read', 4096, ?, ?)");
-    SQLite::Statement extra(db, "INSERT INTO MyBenchmarksDataExtra (FK_DATA_UID, FK_UID, TEST_ID, RespTime_p50_ms) "
-                                "VALUES (?, ?, '4k-qd4', 0.25)");
-    for (int i = 0; i < kRuns; ++i) {
-      const Drive& drive = kDrives[i % 4];
-      run.bind(1, i);
-      run.bind(2, drive.model);
-      run.bind(3, drive.volume);
-      run.exec();
-      run.reset();
-      const int64_t uid = db.getLastInsertRowid();
-      if (HasIdentity(i)) {
-        identity.bind(1, uid);
-        identity.bind(2, drive.name);
-        identity.bind(3, drive.model);
-        identity.bind(4, drive.block_device);
-        identity.bind(5, drive.volume);
-        identity.exec();
-        identity.reset();
-      }
-      for (const int qd : {1, 4}) {
-        detail.bind(1, uid);
-        detail.bind(2, qd == 1 ? "4K random read" : "4K random read QD4");
-        detail.bind(3, qd);
-        detail.bind(4, 10.0 * qd + i);
-        detail.exec();
-        detail.reset();
-        if (qd == 4 && HasIdentity(i)) {
-          extra.bind(1, db.getLastInsertRowid());
-          extra.bind(2, uid);
-          extra.exec();
-          extra.reset();
-        }
-      }
-    }
-    transaction.commit();
+    testing::SeedRuns(db, kDrives, kRuns, HasIdentity);
   }
   CommandOutcome History(const std::string& arguments) const {
     return RunCli("--quiet --data-dir " + data.path() + " history " + arguments, testing::Stderr::Discarded);

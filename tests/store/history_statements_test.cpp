@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/database.h"
+#include "support/history_store_seed.h"
 #include "support/recording_host.h"
 #include "support/temp_dir.h"
 
@@ -103,13 +104,7 @@ TEST(HistoryMigration, EarlierRunsAreCompleteWhenTheyHoldAPositiveTotal) {
 // has both. Run i is on drive i % 6 and stored i hours after 2024 began.
 class HistoryListing : public HistoryStatementsTest {
  protected:
-  struct Drive {
-    const char* model;
-    const char* volume;
-    const char* block_device;
-    const char* name;
-  };
-  static constexpr Drive kDrives[] = {
+  static constexpr testing::SeedDrive kDrives[] = {
       {"Samsung SSD 870 EVO 1TB", "/", "/dev/sda", "Samsung SSD 870 EVO 1TB"},
       {"", "/mnt/a", "", "tmpfs at /mnt/a"},
       {"", "/mnt/b", "", "tmpfs at /mnt/b"},
@@ -120,40 +115,7 @@ class HistoryListing : public HistoryStatementsTest {
   static constexpr int kRuns = 3000;
   static bool HasIdentity(int i) { return i % 5 != 0; }
 
-  void SetUp() override {
-    SQLite::Database& db = database->Sql();
-    SQLite::Transaction transaction(db);
-    SQLite::Statement run(db, "INSERT INTO MyBenchmarks (TS, DRIVE, VOLUME, Completed) "
-                              "VALUES (datetime('2024-01-01', ? || ' hours'), ?, ?, 1)");
-    SQLite::Statement identity(db, "INSERT INTO RunIdentity (FK_UID, DRIVE_NAME, MODEL, BLOCK_DEVICE, MOUNT_POINT) "
-                                   "VALUES (?, ?, ?, ?, ?)");
-    SQLite::Statement detail(db, "INSERT INTO MyBenchmarksData (FK_UID, Description, QD) VALUES (?, 'row', ?)");
-    for (int i = 0; i < kRuns; ++i) {
-      const Drive& drive = kDrives[i % 6];
-      run.bind(1, i);
-      run.bind(2, drive.model);
-      run.bind(3, drive.volume);
-      run.exec();
-      run.reset();
-      const int64_t uid = db.getLastInsertRowid();
-      if (HasIdentity(i)) {
-        identity.bind(1, uid);
-        identity.bind(2, drive.name);
-        identity.bind(3, drive.model);
-        identity.bind(4, drive.block_device);
-        identity.bind(5, drive.volume);
-        identity.exec();
-        identity.reset();
-      }
-      for (int qd : {1, 4}) {
-        detail.bind(1, uid);
-        detail.bind(2, qd);
-        detail.exec();
-        detail.reset();
-      }
-    }
-    transaction.commit();
-  }
+  void SetUp() override { testing::SeedRuns(database->Sql(), kDrives, kRuns, HasIdentity); }
 
   // The runs a filter selects as (UID, rows read with it), in the order handed over.
   std::vector<int64_t> Uids(const HistoryFilter& filter) {
@@ -210,28 +172,30 @@ TEST_F(HistoryListing, FiltersSelectTheRightRunsInStoredOrder) {
 }
 
 TEST_F(HistoryListing, EachRunComesWithItsOwnIdentityAndRowsAndTheListingStopsWhenAsked) {
-  database->Sql().exec("INSERT INTO MyBenchmarksDataExtra (FK_DATA_UID, FK_UID, TEST_ID, RespTime_p50_ms, "
-                       "RespTime_p99_99_ms) SELECT UID, FK_UID, 'id-' || QD, 0.5, 9.5 FROM MyBenchmarksData "
-                       "WHERE FK_UID = 2");
   std::vector<StoredBenchmark> seen;
   ForEachBenchmark(database->Sql(), {}, [&](const StoredBenchmark& run) {
     seen.push_back(run);
-    return seen.size() < 3;
+    return seen.size() < 6;
   });
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 6u);
   EXPECT_TRUE(seen[0].identity.empty());
   EXPECT_EQ(seen[0].DriveName(), "Samsung SSD 870 EVO 1TB");
   EXPECT_EQ(seen[1].DriveName(), "tmpfs at /mnt/a");
   EXPECT_EQ(ListBenchmarks(database->Sql())[25].DriveName(), "/mnt/a") << "a run without identity: its mount point";
   EXPECT_EQ(std::get<std::string>(seen[1].Identity("MOUNT_POINT")), "/mnt/a");
+  EXPECT_EQ(std::get<int64_t>(seen[1].Identity("ENGINE_VERSION")), 2);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(seen[1].Identity("SERIAL")));
   ASSERT_EQ(seen[1].details.size(), 2u);
-  EXPECT_EQ(seen[1].details[1].TEST_ID, "id-4");
-  EXPECT_EQ(seen[1].details[1].percentiles_ms[0], 0.5);
+  EXPECT_EQ(seen[1].details[0].TEST_ID, "");
+  EXPECT_EQ(seen[1].details[1].TEST_ID, "4k-qd4");
+  EXPECT_EQ(seen[1].details[1].MBs, 41);
+  EXPECT_EQ(seen[1].details[1].percentiles_ms[0], 0.25);
   EXPECT_FALSE(seen[1].details[1].percentiles_ms[1].has_value());
   EXPECT_EQ(seen[1].details[1].percentiles_ms[4], 9.5);
-  EXPECT_EQ(seen[2].DriveName(), "tmpfs at /mnt/b");
-  EXPECT_EQ(seen[2].details[0].TEST_ID, "") << "nothing left over from the run before";
+  EXPECT_EQ(seen[4].details[1].TEST_ID, "4k-qd4");
+  EXPECT_TRUE(seen[5].identity.empty()) << "nothing left over from the run before";
+  EXPECT_EQ(seen[5].details[1].TEST_ID, "");
+  EXPECT_FALSE(seen[5].details[1].percentiles_ms[0].has_value());
 }
 
 // Stores made before the index on the results' run get it at their next
