@@ -136,7 +136,8 @@ std::string IdentityLine(const store::StoredBenchmark& run) {
 
 void PrintRunText(const store::StoredBenchmark& run) {
   const store::BenchmarkRow& r = run.row;
-  const std::string mount = run.identity.empty() ? r.VOLUME : Text(run.Identity("MOUNT_POINT"));
+  std::string mount = Text(run.Identity("MOUNT_POINT"));
+  if (mount.empty()) mount = r.VOLUME;
   const std::string device = Text(run.Identity("BLOCK_DEVICE"));
   std::cout << "#" << run.UID << "  " << run.TS << "  " << run.DriveName() << (r.FW.empty() ? "" : " ") << r.FW;
   if (!mount.empty() || !device.empty())
@@ -200,7 +201,8 @@ void PrintCsvHeader() {
   std::string line;
   const auto add = [&line](const std::string& name) { line += (line.empty() ? "" : ",") + name; };
   for (const std::string& c : CsvRunColumns()) add(c);
-  for (const std::string& c : store::RunIdentityColumns()) add(c);
+  // The identity repeats some run columns' names (COMPRESSION): its own keep a prefix.
+  for (const std::string& c : store::RunIdentityColumns()) add("identity_" + c);
   for (const std::string& c : CsvResultColumns()) add(c);
   for (const char* c : store::kPercentileColumns) add(c);
   std::cout << line << "\r\n";
