@@ -112,9 +112,9 @@ bool IsEmpty(const LineChartData& chart) {
   });
 }
 
-HistoryGridTexts HistoryRuns(SQLite::Database& db) {
+HistoryGridTexts HistoryRuns(SQLite::Database& db, int64_t after_uid, int64_t limit) {
   HistoryGridTexts grid;
-  for (const store::HistoryGridRow& row : store::HistoryGridRows(db)) {
+  for (const store::HistoryGridRow& row : store::HistoryGridRows(db, after_uid, limit)) {
     grid.uids.push_back(row.UID);
     grid.rows.push_back(CellTexts(store::HistoryGridColumns(), row.values));
   }

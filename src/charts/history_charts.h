@@ -65,8 +65,10 @@ struct HistoryGridTexts {
   std::vector<int64_t> uids;                   // of the rows
   std::vector<std::vector<std::string>> rows;  // in the store's column order
 };
-// Every run (the upper grid), and the tests of the run `uid` (the lower).
-HistoryGridTexts HistoryRuns(SQLite::Database& db);
+// The runs after UID `after_uid` in UID order, at most `limit` (negative:
+// all; the upper grid reads a page at a time), and the tests of the run
+// `uid` (the lower grid).
+HistoryGridTexts HistoryRuns(SQLite::Database& db, int64_t after_uid = 0, int64_t limit = -1);
 std::vector<std::vector<std::string>> HistoryTests(SQLite::Database& db, int64_t uid);
 
 }  // namespace zv::charts

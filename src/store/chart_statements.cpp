@@ -9,9 +9,11 @@
 namespace zv::store {
 namespace {
 
-// The name a drive goes by in the charts: its model, or for a drive that
-// has none (tmpfs) the mount point the run measured.
-#define ZV_CHART_DRIVE "COALESCE(NULLIF(MB.DRIVE, ''), MB.VOLUME, '')"
+// The name a drive goes by in the charts: the name its run's identity gave
+// it (which tells tmpfs mounts and loop devices apart), else its model, else
+// for a run stored before identities the mount point it measured.
+#define ZV_CHART_DRIVE "COALESCE(NULLIF(RI.DRIVE_NAME, ''), NULLIF(MB.DRIVE, ''), MB.VOLUME, '')"
+#define ZV_CHART_RUNS "FROM MyBenchmarks MB LEFT JOIN RunIdentity RI ON RI.FK_UID = MB.UID\n"
 
 // The newest ten runs, drawn oldest first, so a drive's latest runs always
 // appear; runs stored at one time keep the order they were made in.
@@ -19,8 +21,7 @@ constexpr const char* kPointsStatement =
     "SELECT TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, READ_PTS, WRITE_PTS, TOTAL_PTS, UID AS UIDS "
     "FROM (\n"
     "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE, MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, "
-    "MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS\n"
-    "FROM MyBenchmarks MB\n"
+    "MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS\n" ZV_CHART_RUNS
     "WHERE " ZV_CHART_DRIVE " = :DRIVE AND MB.Completed = 1\n"
     "ORDER BY MB.TS DESC, MB.UID DESC\n"
     "LIMIT 10\n"
@@ -28,36 +29,39 @@ constexpr const char* kPointsStatement =
     "ORDER BY TS, UID";
 
 // The newest thirty runs, averaged per day, compressibility, test size and
-// type, oldest day first. A full run stores two sequential writes: the
-// creation of the read file comes first and the write test last, so the
-// write test's figure is the run's last sequential write.
+// type, oldest day first. The thirty are chosen first; their result rows
+// are then read once, through the index on FK_UID, into one row per run. A
+// full run stores two sequential writes: the creation of the read file
+// comes first and the write test last, so the write test's figure is the
+// run's last sequential write.
 constexpr const char* kPerformanceStatement =
-    "SELECT MIN(TS) AS TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, SUM(READ_PTS)/SUM(X) AS READ_PTS, "
-    "SUM(WRITE_PTS)/SUM(X) AS WRITE_PTS, SUM(TOTAL_PTS)/SUM(X) AS TOTAL_PTS,\n"
-    "  SUM(SEQREADMBS)/SUM(X) AS SEQREADMBS, SUM(SEQWRITEMBS)/SUM(X) AS SEQWRITEMBS, "
-    "SUM(RR4KQD1)/SUM(X) AS RR4KQD1, SUM(RR4KQD4)/SUM(X) AS RR4KQD4, SUM(RR4KQD16)/SUM(X) AS RR4KQD16, SUM(X), "
-    "MAX(TS) AS LAST_TS, group_concat(UID) AS UIDS\n"
-    "FROM (\n"
-    "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE,\n"
-    "MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS,\n"
-    "(SELECT SUM(MBS) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Seq' AND "
-    "ReadWriteMix = 'Read') AS SeqReadMBS,\n"
-    "(SELECT MBS FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Seq' AND "
-    "ReadWriteMix = 'Write' ORDER BY UID DESC LIMIT 1) AS SeqWriteMBS,\n"
-    "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Random' AND "
-    "ReadWriteMix = 'Read' AND QD = 1 AND BlockSize = 4096 LIMIT 1) AS RR4KQD1,\n"
-    "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Random' AND "
-    "ReadWriteMix = 'Read' AND QD = 4 AND BlockSize = 4096 LIMIT 1) AS RR4KQD4,\n"
-    "(SELECT SUM(MBS)/COUNT(*) FROM MyBenchmarksData WHERE FK_UID = MB.UID AND Seq_Random = 'Random' AND "
-    "ReadWriteMix = 'Read' AND QD = 16 AND BlockSize = 4096 LIMIT 1) AS RR4KQD16\n"
-    ",1 AS X\n"
-    "FROM MyBenchmarks MB\n"
+    "WITH R AS (\n"
+    "SELECT MB.UID, MB.TS, date(MB.TS) AS RDATE, MB.COMPRESSION, MB.TESTSIZE_GB, MB.DRIVE, MB.BENCHTYPE, "
+    "MB.READ_PTS, MB.WRITE_PTS, MB.TOTAL_PTS\n" ZV_CHART_RUNS
     "WHERE " ZV_CHART_DRIVE " = :DRIVE AND MB.Completed = 1\n"
     "ORDER BY MB.TS DESC, MB.UID DESC\n"
     "LIMIT 30\n"
-    ") AS R\n"
+    "), PER_RUN AS (\n"
+    "SELECT R.*,\n"
+    "SUM(CASE WHEN D.Seq_Random = 'Seq' AND D.ReadWriteMix = 'Read' THEN D.MBs END) AS SEQREADMBS,\n"
+    "MAX(CASE WHEN D.Seq_Random = 'Seq' AND D.ReadWriteMix = 'Write' THEN D.UID END) AS LAST_SEQ_WRITE,\n"
+    "AVG(CASE WHEN D.Seq_Random = 'Random' AND D.ReadWriteMix = 'Read' AND D.BlockSize = 4096 AND D.QD = 1 "
+    "THEN D.MBs END) AS RR4KQD1,\n"
+    "AVG(CASE WHEN D.Seq_Random = 'Random' AND D.ReadWriteMix = 'Read' AND D.BlockSize = 4096 AND D.QD = 4 "
+    "THEN D.MBs END) AS RR4KQD4,\n"
+    "AVG(CASE WHEN D.Seq_Random = 'Random' AND D.ReadWriteMix = 'Read' AND D.BlockSize = 4096 AND D.QD = 16 "
+    "THEN D.MBs END) AS RR4KQD16\n"
+    "FROM R LEFT JOIN MyBenchmarksData D ON D.FK_UID = R.UID\n"
+    "GROUP BY R.UID\n"
+    ")\n"
+    "SELECT MIN(P.TS) AS TS, RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE, SUM(READ_PTS)/COUNT(*) AS READ_PTS, "
+    "SUM(WRITE_PTS)/COUNT(*) AS WRITE_PTS, SUM(TOTAL_PTS)/COUNT(*) AS TOTAL_PTS,\n"
+    "  SUM(SEQREADMBS)/COUNT(*) AS SEQREADMBS, SUM(W.MBs)/COUNT(*) AS SEQWRITEMBS, "
+    "SUM(RR4KQD1)/COUNT(*) AS RR4KQD1, SUM(RR4KQD4)/COUNT(*) AS RR4KQD4, SUM(RR4KQD16)/COUNT(*) AS RR4KQD16, "
+    "COUNT(*), MAX(P.TS) AS LAST_TS, group_concat(P.UID) AS UIDS\n"
+    "FROM PER_RUN P LEFT JOIN MyBenchmarksData W ON W.UID = P.LAST_SEQ_WRITE\n"
     "GROUP BY RDATE, COMPRESSION, TESTSIZE_GB, DRIVE, BENCHTYPE\n"
-    "ORDER BY MIN(TS), MIN(UID)";
+    "ORDER BY MIN(P.TS), MIN(P.UID)";
 
 // substr() stands for a cast to a three-character text, which SQLite would
 // not shorten.
@@ -65,7 +69,8 @@ constexpr const char* kRadarStatement =
     "SELECT substr(Seq_Random, 1, 3) || ' ' || ReadWriteMix || ' ' || CAST((BlockSize / 1024) AS TEXT) || 'KB' "
     "|| ' QD' || CAST(QD AS TEXT) AS LEGEND, MBs\n"
     "FROM MyBenchmarksData\n"
-    "WHERE FK_UID = (SELECT MAX(UID) FROM MyBenchmarks WHERE Completed = 1) AND ReadWriteMix = :MIX\n"
+    "WHERE FK_UID = (SELECT UID FROM MyBenchmarks WHERE Completed = 1 ORDER BY UID DESC LIMIT 1) "
+    "AND ReadWriteMix = :MIX\n"
     "ORDER BY UID";
 
 }  // namespace
@@ -73,7 +78,7 @@ constexpr const char* kRadarStatement =
 std::vector<std::string> ChartDrives(SQLite::Database& db) {
   std::vector<std::string> drives;
   SQLite::Statement select(
-      db, "SELECT DISTINCT " ZV_CHART_DRIVE " AS NAME FROM MyBenchmarks MB WHERE MB.Completed = 1 ORDER BY NAME");
+      db, "SELECT DISTINCT " ZV_CHART_DRIVE " AS NAME " ZV_CHART_RUNS "WHERE MB.Completed = 1 ORDER BY NAME");
   while (select.executeStep()) drives.push_back(select.getColumn(0).getString());
   return drives;
 }
@@ -208,9 +213,12 @@ constexpr const char* kTestNotes =
 
 }  // namespace
 
-std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db) {
+std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db, int64_t after_uid, int64_t limit) {
   std::vector<HistoryGridRow> rows;
-  SQLite::Statement select(db, "SELECT " + SelectList(HistoryGridColumns()) + " FROM MyBenchmarks ORDER BY UID");
+  SQLite::Statement select(db, "SELECT " + SelectList(HistoryGridColumns()) +
+                                   " FROM MyBenchmarks WHERE UID > :AFTER ORDER BY UID LIMIT :LIMIT");
+  select.bind(":AFTER", after_uid);
+  select.bind(":LIMIT", limit);
   while (select.executeStep()) rows.push_back({select.getColumn(0).getInt64(), RowCells(select)});
   return rows;
 }

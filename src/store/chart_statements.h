@@ -64,9 +64,10 @@ struct HistoryGridRow {
   std::vector<GridCell> values;  // in HistoryGridColumns() order
 };
 
-// The names of the drives of the complete runs, in order: a drive's model,
-// or the mount point its runs measured when it has none ("" for such runs
-// stored before the mount point was kept).
+// The names of the drives of the complete runs, in order: the drive name a
+// run's identity holds ("tmpfs at /mnt/a"), else the model, else the mount
+// point its runs measured ("" for such runs stored before the mount point
+// was kept).
 std::vector<std::string> ChartDrives(SQLite::Database& db);
 // The newest ten complete runs of the drive so named, oldest first.
 std::vector<ChartPointsRow> ChartPoints(SQLite::Database& db, const std::string& drive);
@@ -85,8 +86,10 @@ std::vector<ChartRadarRow> ChartLatestRadar(SQLite::Database& db, const std::str
 // grid ends with "Notes", the texts of the test's plausibility notes.
 const std::vector<std::string>& HistoryGridColumns();
 const std::vector<std::string>& HistoryDetailGridColumns();
-// Every MyBenchmarks row in UID order, and the MyBenchmarksData rows of one.
-std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db);
+// MyBenchmarks rows in UID order: those after UID `after_uid`, at most
+// `limit` of them (negative: all), so a grid can read a store of years a page
+// at a time. And the MyBenchmarksData rows of one run.
+std::vector<HistoryGridRow> HistoryGridRows(SQLite::Database& db, int64_t after_uid = 0, int64_t limit = -1);
 std::vector<std::vector<GridCell>> HistoryDetailGridRows(SQLite::Database& db, int64_t uid);
 
 }  // namespace zv::store

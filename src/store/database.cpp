@@ -21,9 +21,10 @@ namespace {
 // inventory (the command line beside an open window) must leave the
 // window's inventory alone, and the pass that takes one replaces their rows
 // in one transaction. Index names are global in SQLite, so each carries its
-// table's name.
+// table's name; an index statement names its index in `table` and runs when
+// that index is missing.
 struct StartupStatement {
-  enum class When { TableMissing, ColumnMissing };
+  enum class When { TableMissing, ColumnMissing, IndexMissing };
   When when;
   const char* table;
   const char* column;
@@ -119,6 +120,23 @@ const std::vector<StartupStatement>& StartupStatements() {
        "CREATE TABLE MyBenchmarksNotes (UID INTEGER PRIMARY KEY AUTOINCREMENT, FK_UID INTEGER, test TEXT, "
        "code TEXT, \"text\" TEXT);"
        "CREATE INDEX MyBenchmarksNotes_FK_UID ON MyBenchmarksNotes(FK_UID)"},
+      // Every reader of a run's results looks them up by their run: without
+      // it the charts and the history scan the whole table once per run.
+      {When::IndexMissing, "MyBenchmarksData_FK_UID", nullptr,
+       "CREATE INDEX MyBenchmarksData_FK_UID ON MyBenchmarksData(FK_UID)"},
+      // What a run was: program, engine, host, drive and settings, one row per
+      // MyBenchmarks row; and per result its catalog id and percentiles.
+      // Runs stored before them have no rows.
+      {When::TableMissing, "RunIdentity", nullptr,
+       "CREATE TABLE RunIdentity (FK_UID INTEGER PRIMARY KEY, KIND TEXT DEFAULT 'benchmark', PROGRAM_VERSION TEXT, "
+       "ENGINE TEXT, ENGINE_VERSION INTEGER, HOST TEXT, KERNEL TEXT, STARTED_UTC TEXT, ENDED_UTC TEXT, "
+       "DRIVE_NAME TEXT, MODEL TEXT, FIRMWARE TEXT, SERIAL TEXT, BLOCK_DEVICE TEXT, MOUNT_POINT TEXT, "
+       "FS_TYPE TEXT, CAPACITY_BYTES INTEGER, TEST_SIZE_GB INTEGER, COMPRESSION INTEGER, SETTINGS TEXT)"},
+      {When::TableMissing, "MyBenchmarksDataExtra", nullptr,
+       "CREATE TABLE MyBenchmarksDataExtra (FK_DATA_UID INTEGER PRIMARY KEY, FK_UID INTEGER, TEST_ID TEXT, "
+       "RespTime_p50_ms REAL, RespTime_p90_ms REAL, RespTime_p99_ms REAL, RespTime_p99_9_ms REAL, "
+       "RespTime_p99_99_ms REAL);"
+       "CREATE INDEX MyBenchmarksDataExtra_FK_UID ON MyBenchmarksDataExtra(FK_UID)"},
   };
   return statements;
 }
@@ -175,6 +193,12 @@ bool TableExists(SQLite::Database& db, const char* table) {
   return query.executeStep();
 }
 
+bool IndexExists(SQLite::Database& db, const char* index) {
+  SQLite::Statement query(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE");
+  query.bind(1, index);
+  return query.executeStep();
+}
+
 bool ColumnExists(SQLite::Database& db, const char* table, const char* column) {
   SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE");
   query.bind(1, table);
@@ -188,6 +212,8 @@ bool Due(SQLite::Database& db, const StartupStatement& statement) {
       return !TableExists(db, statement.table);
     case When::ColumnMissing:
       return !ColumnExists(db, statement.table, statement.column);
+    case When::IndexMissing:
+      return !IndexExists(db, statement.table);
   }
   return false;
 }

@@ -4,9 +4,12 @@
 // parameter. Texts longer than their column's declared width are cut to it,
 // so a long processor or drive name never fails the insert of a run.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace SQLite {
@@ -48,6 +51,24 @@ struct BenchmarkDetailRow {
   std::optional<double> RespTime_Max_ms;
 };
 
+// The latency percentile columns of MyBenchmarksDataExtra, p50 to p99.99.
+inline constexpr std::array<const char*, 5> kPercentileColumns = {
+    "RespTime_p50_ms", "RespTime_p90_ms", "RespTime_p99_ms", "RespTime_p99_9_ms", "RespTime_p99_99_ms"};
+
+// A stored result with what its run kept beside it: the catalog id and the
+// percentiles of a threaded test. Results stored before them have neither.
+struct StoredBenchmarkDetail : BenchmarkDetailRow {
+  int64_t UID = 0;
+  std::string TEST_ID;
+  std::array<std::optional<double>, kPercentileColumns.size()> percentiles_ms;
+};
+
+// A value as stored: NULL, an integer, a real or a text.
+using StoredValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+// The columns of a run's RunIdentity row after its key, in stored order.
+const std::vector<std::string>& RunIdentityColumns();
+
 struct StoredBenchmark {
   int64_t UID = 0;
   std::string TS;
@@ -58,7 +79,28 @@ struct StoredBenchmark {
   // The run finished with every test measured. A run that was stopped,
   // failed a test, or never closed (its process was killed) is not.
   bool Completed = false;
-  std::vector<BenchmarkDetailRow> details;  // in insertion order
+  // In RunIdentityColumns() order; empty for a run stored before runs kept
+  // their identity.
+  std::vector<StoredValue> identity;
+  std::vector<StoredBenchmarkDetail> details;  // in insertion order
+
+  // The identity value of `column` (one of RunIdentityColumns()), NULL when
+  // the run has none.
+  const StoredValue& Identity(const std::string& column) const;
+  // The identity's DRIVE_NAME, else the model, else the mount point: the
+  // name that tells a drive without a model apart.
+  std::string DriveName() const;
+};
+
+// Which runs a listing shows. Every field is bound as a parameter.
+struct HistoryFilter {
+  // Runs whose drive has this model, name, mount point or block device
+  // ("/mnt/a", "/dev/loop0"); empty: every run.
+  std::string drive;
+  // "YYYY-MM-DD": runs stored on that day or later (local time, as TS).
+  std::string since;
+  // Only the newest `limit` runs of those selected; 0: all of them.
+  int64_t limit = 0;
 };
 
 // Where a test stores its detail row while a full run keeps a history row
@@ -83,6 +125,12 @@ void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const Benchmark
 // InsertBenchmark.
 void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts,
                     bool completed);
+// Hands each run `filter` selects, oldest first, to `each` as soon as its
+// rows are read, in one pass over runs and results (memory does not grow
+// with the store); stops early when `each` returns false. The run handed
+// over is reused for the next one.
+void ForEachBenchmark(SQLite::Database& db, const HistoryFilter& filter,
+                      const std::function<bool(const StoredBenchmark&)>& each);
 // All stored runs, oldest first, each with its detail rows.
 std::vector<StoredBenchmark> ListBenchmarks(SQLite::Database& db);
 

@@ -66,6 +66,30 @@ TEST_F(HistoryChartsTest, ADriveWithoutModelGoesByItsMountPoint) {
   EXPECT_FALSE(DriveListText("").empty());
 }
 
+// Two tmpfs mounts and a loop device: runs that kept their identity go by
+// its drive name, so they are told apart; an older run keeps its mount point.
+TEST_F(HistoryChartsTest, RunsWithAnIdentityGoByItsDriveName) {
+  const auto run = [&](const char* volume, const char* name, int day, double mbs) {
+    seed.volume = volume;
+    const int64_t uid = seed.AddRun("", testing::Day(day), mbs);
+    if (name == nullptr) return;
+    SQLite::Statement identity(sql(), "INSERT INTO RunIdentity (FK_UID, DRIVE_NAME) VALUES (?, ?)");
+    identity.bind(1, uid);
+    identity.bind(2, name);
+    identity.exec();
+  };
+  run("/mnt/a", "tmpfs at /mnt/a", 1, 3000);
+  run("/mnt/b", "tmpfs at /mnt/b", 2, 3100);
+  run("/mnt/img", "loop0 over /img/x.img", 3, 800);
+  run("/mnt/a", "tmpfs at /mnt/a", 4, 3050);
+  run("/mnt/a", nullptr, 5, 2900);
+  EXPECT_EQ(DriveList(sql()),
+            (std::vector<std::string>{"/mnt/a", "loop0 over /img/x.img", "tmpfs at /mnt/a", "tmpfs at /mnt/b"}));
+  EXPECT_EQ(Values(PointsOverTime(sql(), "tmpfs at /mnt/a").series[0]), (std::vector<double>{3000, 3050}));
+  EXPECT_EQ(Values(PerformanceOverTime(sql(), "loop0 over /img/x.img").series[0]), (std::vector<double>{800}));
+  EXPECT_EQ(Values(PerformanceOverTime(sql(), "/mnt/a").series[1]), (std::vector<double>{1450}));
+}
+
 // Expected: the runs of days 23..32 and 3..32. Buggy: days 1..10 and 1..30,
 // so no run after the tenth ever appeared in the points chart.
 TEST_F(HistoryChartsTest, PointsShowTheNewestTenRunsAndMbsTheNewestThirtyOldestFirst) {

@@ -89,7 +89,7 @@ TEST(KilledRun, LosesNothingAndShowsAsIncomplete) {
 
   const testing::CommandOutcome history = testing::RunCli(common + " history --json", testing::Stderr::Discarded);
   ASSERT_EQ(history.exit_code, 0);
-  const nlohmann::json runs = nlohmann::json::parse(history.output);
+  const nlohmann::json runs = nlohmann::json::parse(history.output)["runs"];
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0]["Completed"], false);
   EXPECT_TRUE(runs[0]["TOTAL_PTS"].is_null()) << "never closed";

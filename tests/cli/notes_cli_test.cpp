@@ -87,7 +87,7 @@ TEST_F(NotesCommand, AFullRunCarriesTheNoteOfEveryTestAndStoresThemWithTheRun) {
   const Outcome history = zv::testing::RunCli("--data-dir " + data.path() + " history --json",
                                               zv::testing::Stderr::Discarded);
   ASSERT_EQ(history.exit_code, 0) << history.output;
-  const nlohmann::json runs = nlohmann::json::parse(history.output);
+  const nlohmann::json runs = nlohmann::json::parse(history.output)["runs"];
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0]["notes"], out["notes"]);
 }

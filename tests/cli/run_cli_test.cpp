@@ -162,7 +162,7 @@ TEST_F(RunCliTest, FullRunPrintsThePageAndStoresTheRunInOrder) {
 
   const CliResult history = Cli({"--data-dir", data.path(), "history", "--json"});
   ASSERT_EQ(history.exit_code, 0) << history.err;
-  const nlohmann::json stored = nlohmann::json::parse(history.out);
+  const nlohmann::json stored = nlohmann::json::parse(history.out)["runs"];
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored[0]["MyBenchmarksData"].size(), 11u);
   EXPECT_NEAR(stored[0]["TOTAL_PTS"].get<double>(), total, 1e-6 * total);

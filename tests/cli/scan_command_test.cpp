@@ -182,10 +182,10 @@ TEST(HistoryCommand, DriveOptionListsOneDrivesRuns) {
   }
   const auto all = RunCli("--data-dir " + data.path() + " history --json", testing::Stderr::Discarded);
   ASSERT_EQ(all.exit_code, 0) << all.output;
-  EXPECT_EQ(nlohmann::json::parse(all.output).size(), 3u);
+  EXPECT_EQ(nlohmann::json::parse(all.output)["runs"].size(), 3u);
   const auto one = RunCli("--data-dir " + data.path() + " history --drive 'Drive A' --json", testing::Stderr::Discarded);
   ASSERT_EQ(one.exit_code, 0) << one.output;
-  const auto runs = nlohmann::json::parse(one.output);
+  const auto runs = nlohmann::json::parse(one.output)["runs"];
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0]["FW"], "1");
   EXPECT_EQ(runs[1]["FW"], "3");

@@ -58,7 +58,8 @@ TEST(DatabaseStartup, FreshFolderHasEveryTableAndOneSettingsRowOfDefaults) {
   EXPECT_TRUE(std::filesystem::exists(dir.File("database.sqlite3")));
   EXPECT_EQ(Tables(db), (std::set<std::string>{"_DD2DP", "_Drives", "_LD2P", "_LogicalDisk", "_Partitions",
                                                "_Volumes", "Endurance_Log", "Settings", "Endurance", "MyBenchmarks",
-                                               "MyBenchmarksData", "MyBenchmarksNotes", "EENDURANCE", "FILES", "IOMETER_ENTRY",
+                                               "MyBenchmarksData", "MyBenchmarksNotes", "RunIdentity",
+                                               "MyBenchmarksDataExtra", "EENDURANCE", "FILES", "IOMETER_ENTRY",
                                                "IOMETER_RESULTS", "CODES"}));
   EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 

@@ -210,6 +210,9 @@ QChart* LineChart() {
   return chart;
 }
 
+// The history grid reads this many runs at a time, more as it is scrolled.
+constexpr int kHistoryPageRows = 500;
+
 QVector<QStringList> GridRows(const std::vector<std::vector<std::string>>& rows) {
   QVector<QStringList> texts;
   for (const std::vector<std::string>& row : rows) {
@@ -297,9 +300,21 @@ TChartForm_test1::TChartForm_test1(SQLite::Database& db, Host& host, QWidget* ow
   // The creation's order: the history rows, the drive list with its first
   // drive, the MB/s, radar and points statements; the fixed radar hidden.
   try {
-    const charts::HistoryGridTexts runs = charts::HistoryRuns(db_);
-    history_uids_ = QList<qint64>(runs.uids.begin(), runs.uids.end());
-    history_model_->SetRows(GridRows(runs.rows));
+    history_model_->SetPages(
+        [this](int rows_read) {
+          // Called from the view's scrolling too, where nothing may throw:
+          // a failed read is shown and ends the grid there.
+          try {
+            const charts::HistoryGridTexts runs =
+                charts::HistoryRuns(db_, rows_read == 0 ? 0 : history_uids_.back(), kHistoryPageRows);
+            history_uids_.append(QList<qint64>(runs.uids.begin(), runs.uids.end()));
+            return GridRows(runs.rows);
+          } catch (const std::exception& error) {
+            Report(error);
+            return QVector<QStringList>();
+          }
+        },
+        kHistoryPageRows);
     history_grid_->resizeColumnsToContents();
     for (const std::string& drive : charts::DriveList(db_))
       cxComboBox1_->addItem(ToQString(charts::DriveListText(drive)), ToQString(drive));

@@ -1,9 +1,14 @@
 #pragma once
-// A read-only table of texts with column captions: the history grids.
+// A read-only table of texts with column captions: the history grids. Given
+// a source of pages, it holds the rows read so far and reads the next page
+// when the view is scrolled to its end, so a grid over a store of years opens
+// at once and holds what was looked at.
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 namespace zv::ui {
 
@@ -17,7 +22,29 @@ class TextTableModel : public QAbstractTableModel {
   void SetRows(QVector<QStringList> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    next_page_ = nullptr;
     endResetModel();
+  }
+
+  // The rows come from `next_page`, called with the number of rows read so
+  // far; a page shorter than `page_size` is the last. Reads the first page.
+  using PageSource = std::function<QVector<QStringList>(int rows_read)>;
+  void SetPages(PageSource next_page, int page_size) {
+    SetRows({});
+    next_page_ = std::move(next_page);
+    page_size_ = page_size;
+    fetchMore({});
+  }
+
+  bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && next_page_ != nullptr; }
+  void fetchMore(const QModelIndex& parent) override {
+    if (!canFetchMore(parent)) return;
+    QVector<QStringList> page = next_page_(int(rows_.size()));
+    if (page.size() < page_size_) next_page_ = nullptr;
+    if (page.isEmpty()) return;
+    beginInsertRows({}, int(rows_.size()), int(rows_.size() + page.size() - 1));
+    rows_.append(std::move(page));
+    endInsertRows();
   }
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
@@ -37,6 +64,8 @@ class TextTableModel : public QAbstractTableModel {
  private:
   QStringList captions_;
   QVector<QStringList> rows_;
+  PageSource next_page_;
+  int page_size_ = 0;
 };
 
 }  // namespace zv::ui

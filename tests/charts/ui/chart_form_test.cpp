@@ -183,6 +183,29 @@ TEST_F(ChartFormTest, DataGridsAreReadOnlyMasterAndDetail) {
   EXPECT_EQ(runs->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+// A store of years opens with a page of runs; scrolling to the end reads
+// the next, in order, and a run from a later page shows its own tests.
+TEST_F(ChartFormTest, TheRunsGridReadsTheHistoryAPageAtATime) {
+  {
+    SQLite::Transaction transaction(seed.sql());
+    for (int i = 0; i < 1200; ++i) seed.AddRun("A", Day(1 + i % 28), 100 + i);
+    transaction.commit();
+  }
+  TChartForm_test1 form(seed.sql(), host);
+  QTableView* runs = form.historyGrid();
+  QAbstractItemModel* model = runs->model();
+  const int first_page = model->rowCount();
+  EXPECT_GT(first_page, 0);
+  EXPECT_LT(first_page, 1200) << "the whole history was read at the start";
+  while (model->canFetchMore({})) model->fetchMore({});
+  ASSERT_EQ(model->rowCount(), 1200);
+  for (int row : {0, first_page - 1, first_page, 1199})
+    EXPECT_EQ(model->index(row, 0).data().toString(), QString::number(row + 1)) << row;
+  runs->selectRow(first_page + 3);
+  EXPECT_EQ(form.detailGrid()->model()->index(1, 10).data().toString(),
+            QString::number(100 + first_page + 3) + ".00");  // MBs of its sequential read
+}
+
 TEST_F(ChartFormTest, EmptyHistoryOpensWithEverythingEmpty) {
   TChartForm_test1 form(seed.sql(), host);
   form.show();
