@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/progress_line.h"
+#include "cli/option_checks.h"
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "endurance/endurance_loop.h"
@@ -70,6 +70,12 @@ struct RunOptions {
   std::string file;
   std::string device;
   std::optional<int64_t> run_ms;
+  // The Settings page's two check boxes of the test data, which no stored
+  // setting keeps: set for this run when given.
+  bool randomize_compressibility = false;
+  bool allow_deduplication = true;
+  const CLI::Option* randomize_given = nullptr;
+  const CLI::Option* deduplication_given = nullptr;
 };
 
 // One endurance action with the host and the running totals it needs; the
@@ -80,14 +86,15 @@ class EnduranceSession {
   EnduranceSession(CliContext& context, Application& application)
       : context_(context),
         host_(context.host),
-        progress_(context.host),
         errors_before_(context.host.errors),
         shown_before_(context.host.shown.size()),
         application_(application),
         endurance_{application.settings, application.settings_values, host_, *application.database(), totals_,
                    [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }} {
+    // A checkpoint sets the files count before the GiB written: drawn on
+    // the count, the line would show the previous checkpoint's GiB.
     host_.on_change = [this](std::optional<Cell> changed) {
-      if (!changed || *changed == Cell::EnduranceFilesActive || *changed == Cell::EnduranceLoop ||
+      if (!changed || *changed == Cell::EnduranceGiBWritten || *changed == Cell::EnduranceLoop ||
           *changed == Cell::EnterpriseElapsed)
         ShowProgress();
     };
@@ -127,12 +134,11 @@ class EnduranceSession {
   void ShowProgress() {
     std::string line = line_of(host_);
     if (!host_.status().empty()) line += (line.empty() ? "" : "  ") + host_.status();
-    progress_.Show(line);
+    host_.Progress(line);
   }
 
   CliContext& context_;
   TerminalHost& host_;
-  ProgressLine progress_;
   size_t errors_before_;
   size_t shown_before_;
   Application& application_;
@@ -198,6 +204,9 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options, Enduran
     v.MD5_perform_test = *options.md5_every > 0;
     v.MD5_every_n_loop = *options.md5_every;
   }
+  RunSettings& s = session.settings();
+  if (options.randomize_given->count() > 0) s.RandomizeCompressibility = options.randomize_compressibility;
+  if (options.deduplication_given->count() > 0) s.AllowDeduplication = options.allow_deduplication;
   const int64_t mismatches_before = session.totals().endurance_MD5_failed;
   if (!Finished(context, session, endurance::RunEndurance(session.endurance()), "The endurance run failed")) return;
   const endurance::EnduranceTotals& t = session.totals();
@@ -386,6 +395,12 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
       ->check(RangeOf(FieldOf(&V::defMinGBFree)));
   run->add_option("--md5-every", options->md5_every, "MD5 verification every N loops (0: never)")
       ->check(RangeOf(FieldOf(&V::MD5_every_n_loop)));
+  options->randomize_given =
+      run->add_flag("--randomize-compressibility,!--no-randomize-compressibility", options->randomize_compressibility,
+                    "Randomize compressibility: a new level every 10 files (default: off)");
+  options->deduplication_given =
+      run->add_flag("--allow-dedup,!--no-allow-dedup", options->allow_deduplication,
+                    "Allow deduplication of random data: files share one random chunk (default: on; off draws it anew per file)");
   run->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) { RunEnduranceCommand(context, *options, s); }));
 
   CLI::App* md5 = endurance->add_subcommand("md5", "One MD5 verification of the Settings' source file");
@@ -394,7 +409,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   log->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
   log->callback(OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunLogCommand(context, *options, s); }));
   CLI::App* exported = endurance->add_subcommand("export", "Write a log to an Excel workbook");
-  exported->add_option("file", options->file, "FILE.xlsx")->required();
+  exported->add_option("file", options->file, "FILE.xlsx")->required()->check(FileToWrite());
   exported->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
   exported->callback(
       OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunExportCommand(context, *options, s); }));
