@@ -51,10 +51,19 @@ class CommandListFormatter : public CLI::Formatter {
   }
 };
 
-// The command a parse reached: the innermost subcommand named so far.
-const CLI::App& InnermostCommand(const CLI::App& app) {
+// The command a word stood under: the innermost subcommand named before it
+// in `args` (the unplaced words of every command gather at the top).
+const CLI::App& CommandBefore(const CLI::App& app, const std::vector<std::string>& args, const std::string& word) {
+  const auto word_at = std::find(args.begin(), args.end(), word);
   const CLI::App* command = &app;
-  while (!command->get_subcommands().empty()) command = command->get_subcommands().front();
+  auto from = args.begin();
+  while (!command->get_subcommands().empty()) {
+    const CLI::App* sub = command->get_subcommands().front();
+    const auto named_at = std::find(from, word_at, sub->get_name());
+    if (named_at == word_at) break;
+    command = sub;
+    from = named_at + 1;
+  }
   return *command;
 }
 
@@ -78,11 +87,11 @@ std::vector<std::string> OptionNames(const CLI::App& command) {
 
 // A word the parse could not place, said with the name it was probably
 // meant as. Empty when every word was placed.
-std::string UnknownWordMessage(const CLI::App& app) {
+std::string UnknownWordMessage(const CLI::App& app, const std::vector<std::string>& args) {
   const std::vector<std::string> left = app.remaining(true);
   if (left.empty()) return {};
-  const CLI::App& command = InnermostCommand(app);
   const std::string& word = left.front();
+  const CLI::App& command = CommandBefore(app, args, word);
   const bool option = word.size() > 1 && word[0] == '-';
   const std::string name = option ? word.substr(0, word.find('=')) : word;
   const std::vector<std::string> candidates = option ? OptionNames(command) : CommandNames(command);
@@ -178,7 +187,8 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const bool misplaced = dynamic_cast<const CLI::ExtrasError*>(&e) || dynamic_cast<const CLI::RequiredError*>(&e);
-    if (const std::string unknown = misplaced ? UnknownWordMessage(app) : std::string(); !unknown.empty()) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const std::string unknown = misplaced ? UnknownWordMessage(app, args) : std::string(); !unknown.empty()) {
       std::cerr << "error: " << unknown << "\nRun with --help for more information.\n";
       return kExitUsage;
     }

@@ -63,7 +63,12 @@ CLI::Validator TestSizeCheck() {
             if (value == size) return std::string();
         return text + " is not a test size; the sizes are " + TestSizesText() + " GiB";
       },
-      "GiB");
+      // As CLI11 shows a set of choices, which the completion offers.
+      [] {
+        std::string choices;
+        for (const int size : kTestSizes) choices += (choices.empty() ? "{" : ",") + std::to_string(size);
+        return choices + "}";
+      }());
 }
 
 CLI::Validator FileToWrite() {

@@ -29,7 +29,9 @@ std::string_view WithoutDashes(std::string_view name) {
 
 std::optional<std::string> ClosestName(std::string_view word, const std::vector<std::string>& candidates) {
   const std::string_view bare = WithoutDashes(word);
-  if (bare.empty()) return std::nullopt;
+  // No name is this long; the distance table would grow with the word.
+  constexpr size_t kLongestTypo = 64;
+  if (bare.empty() || bare.size() > kLongestTypo) return std::nullopt;
   const size_t near = bare.size() >= 6 ? 2 : 1;
   size_t best = std::numeric_limits<size_t>::max();
   std::vector<const std::string*> nearest;

@@ -42,8 +42,7 @@ size_t UsableColumns() {
 
 constexpr std::chrono::milliseconds kRedrawEvery{250};
 
-}  // namespace
-
+// "about 40 s", "about 3 min", "about 2 h 5 min".
 std::string AboutTime(double seconds) {
   const int64_t s = std::max<int64_t>(1, std::llround(seconds));
   if (s < 90) return "about " + std::to_string(s) + " s";
@@ -52,15 +51,18 @@ std::string AboutTime(double seconds) {
   return "about " + std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
 }
 
+// "512 of 1,024 MB, about 1 s left, 850.3 MB/s": `done` of `total` bytes
+// after `seconds`; the time left and the rate once there is a rate.
 std::string AmountText(int64_t done, int64_t total, double seconds) {
   std::string text = FormatThousands(done >> 20) + " of " + FormatThousands(total >> 20) + " MB";
   if (seconds <= 0 || done <= 0) return text;
+  // The time left before the rate: on a narrow terminal the line's end is cut.
   const double rate = static_cast<double>(done) / seconds;
-  text += ", " + FormatFixed(rate / (1 << 20), 1) + " MB/s";
   if (done < total) text += ", " + AboutTime(static_cast<double>(total - done) / rate) + " left";
-  return text;
+  return text + ", " + FormatFixed(rate / (1 << 20), 1) + " MB/s";
 }
 
+// `text` cut to `columns` characters, UTF-8 sequences kept whole.
 std::string CutToColumns(std::string_view text, size_t columns) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -69,6 +71,8 @@ std::string CutToColumns(std::string_view text, size_t columns) {
   }
   return std::string(text);
 }
+
+}  // namespace
 
 void InstallInterruptHandler() {
   struct sigaction action{};
@@ -194,7 +198,6 @@ void TerminalHost::ShowTestProgress() {
   last_drawn_ = Clock::now();
   const double elapsed = std::chrono::duration<double>(last_drawn_ - running.started).count();
   text += "  " + FormatFixed(elapsed, 1) + " s of at most " + FormatFixed(limit, 1) + " s";
-  if (elapsed < limit) text += ", " + AboutTime(limit - elapsed) + " left at most";
   Progress(text);
 }
 

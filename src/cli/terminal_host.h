@@ -33,14 +33,6 @@ inline constexpr std::chrono::seconds kLoggedProgressInterval{60};
 // more often (and for tests, which can't wait a minute).
 inline constexpr const char* kProgressIntervalVariable = "ZAVODAZ_PROGRESS_SECONDS";
 
-// "512 of 1,024 MB, 850.3 MB/s, about 1 s left": `done` of `total` bytes
-// after `seconds`; the rate and the time left once there is a rate.
-std::string AmountText(int64_t done, int64_t total, double seconds);
-// "about 40 s", "about 3 min", "about 2 h 5 min".
-std::string AboutTime(double seconds);
-// `text` cut to `columns` characters (UTF-8 sequences kept whole).
-std::string CutToColumns(std::string_view text, size_t columns);
-
 class TerminalHost : public Host {
  public:
   TerminalHost();
