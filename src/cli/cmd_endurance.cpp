@@ -40,12 +40,13 @@ std::string EnduranceLoopLine(const TerminalHost& host) {
   return line;
 }
 
-// The enterprise page's random I/O as it goes: rate, amount and time.
-LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved) {
-  return [what, moved_cell, moved](const TerminalHost& host) {
+// The enterprise page's random I/O as it goes: rate, amount and time
+// against the run time.
+LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved, int64_t run_ms) {
+  return [what, moved_cell, moved, run_ms](const TerminalHost& host) {
     if (host.Caption(Cell::EnterpriseElapsed).empty()) return std::string(what);
     return std::string(what) + ": " + host.Caption(Cell::EnterpriseMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
-           moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s";
+           moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s of " + FormatShortest(run_ms / 1000.0L) + " s";
   };
 }
 
@@ -344,7 +345,8 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
   endurance::EnduranceContext& e = session.endurance();
   const Cell moved_cell = read ? Cell::EnterpriseMiBRead : Cell::EnterpriseMiBWritten;
   const char* moved = read ? "MiB read" : "MiB written";
-  session.line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
+  session.line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved,
+                                   session.settings().EnterpriseRandomWriteMs);
   bool done = false;
   if (read) {
     if (options.device.empty()) DescribeTestDrive(e.db(), session.settings(), e.host);
