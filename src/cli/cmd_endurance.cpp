@@ -162,9 +162,9 @@ const store::Setting& FieldOf(store::SettingTarget target) {
   throw std::logic_error("no endurance field for an option");
 }
 
-CLI::Range RangeOf(const store::Setting& setting) {
+CLI::Validator RangeOf(const store::Setting& setting) {
   // A field that may stay empty reads 0 then, which the option takes too.
-  return CLI::Range(setting.may_be_empty ? 0 : setting.min, setting.max);
+  return IntRange(setting.may_be_empty ? 0 : setting.min, setting.max);
 }
 
 void PrintCaptions(const TerminalHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
@@ -423,7 +423,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* enterprise = app.add_subcommand("enterprise", "Random 4K writes of bigfile.txt or reads of a disk");
   enterprise->require_subcommand(1);
   CLI::App* write = enterprise->add_subcommand("write", "Random 4K writes of bigfile.txt");
-  const CLI::Range run_length = RangeOf(FieldOf(&RunSettings::EnterpriseRandomWriteMs));
+  const CLI::Validator run_length = RangeOf(FieldOf(&RunSettings::EnterpriseRandomWriteMs));
   write->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(run_length);
   write->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) {
     RunEnterpriseCommand(context, *options, false, s);

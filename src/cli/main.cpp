@@ -1,15 +1,14 @@
 // zavodaz-cli: the window's measuring, storing and reporting actions without
 // a display. Each subcommand lives in its own file and registers itself.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/cli_context.h"
