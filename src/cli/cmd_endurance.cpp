@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/progress_line.h"
+#include "cli/option_checks.h"
 #include "cli/session.h"
 #include "platform/replace_file.h"
 #include "core/text_format.h"
@@ -41,12 +41,13 @@ std::string EnduranceLoopLine(const TerminalHost& host) {
   return line;
 }
 
-// The enterprise page's random I/O as it goes: rate, amount and time.
-LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved) {
-  return [what, moved_cell, moved](const TerminalHost& host) {
+// The enterprise page's random I/O as it goes: rate, amount and time
+// against the run time.
+LineOf EnterpriseLine(const char* what, Cell moved_cell, const char* moved, int64_t run_ms) {
+  return [what, moved_cell, moved, run_ms](const TerminalHost& host) {
     if (host.Caption(Cell::EnterpriseElapsed).empty()) return std::string(what);
     return std::string(what) + ": " + host.Caption(Cell::EnterpriseMiBs) + " MiB/s, " + host.Caption(moved_cell) + " " +
-           moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s";
+           moved + ", " + host.Caption(Cell::EnterpriseElapsed) + " s of " + FormatShortest(run_ms / 1000.0L) + " s";
   };
 }
 
@@ -71,6 +72,12 @@ struct RunOptions {
   std::string file;
   std::string device;
   std::optional<int64_t> run_ms;
+  // The Settings page's two check boxes of the test data, which no stored
+  // setting keeps: set for this run when given.
+  bool randomize_compressibility = false;
+  bool allow_deduplication = true;
+  const CLI::Option* randomize_given = nullptr;
+  const CLI::Option* deduplication_given = nullptr;
 };
 
 // One endurance action with the host and the running totals it needs; the
@@ -81,14 +88,15 @@ class EnduranceSession {
   EnduranceSession(CliContext& context, Application& application)
       : context_(context),
         host_(context.host),
-        progress_(context.host),
         errors_before_(context.host.errors),
         shown_before_(context.host.shown.size()),
         application_(application),
         endurance_{application.settings, application.settings_values, host_, *application.database(), totals_,
                    [](const std::string& line) { std::cerr << "error log: " << line << '\n'; }} {
+    // A checkpoint sets the files count before the GiB written: drawn on
+    // the count, the line would show the previous checkpoint's GiB.
     host_.on_change = [this](std::optional<Cell> changed) {
-      if (!changed || *changed == Cell::EnduranceFilesActive || *changed == Cell::EnduranceLoop ||
+      if (!changed || *changed == Cell::EnduranceGiBWritten || *changed == Cell::EnduranceLoop ||
           *changed == Cell::EnterpriseElapsed)
         ShowProgress();
     };
@@ -128,12 +136,11 @@ class EnduranceSession {
   void ShowProgress() {
     std::string line = line_of(host_);
     if (!host_.status().empty()) line += (line.empty() ? "" : "  ") + host_.status();
-    progress_.Show(line);
+    host_.Progress(line);
   }
 
   CliContext& context_;
   TerminalHost& host_;
-  ProgressLine progress_;
   size_t errors_before_;
   size_t shown_before_;
   Application& application_;
@@ -156,9 +163,9 @@ const store::Setting& FieldOf(store::SettingTarget target) {
   throw std::logic_error("no endurance field for an option");
 }
 
-CLI::Range RangeOf(const store::Setting& setting) {
+CLI::Validator RangeOf(const store::Setting& setting) {
   // A field that may stay empty reads 0 then, which the option takes too.
-  return CLI::Range(setting.may_be_empty ? 0 : setting.min, setting.max);
+  return IntRange(setting.may_be_empty ? 0 : setting.min, setting.max);
 }
 
 void PrintCaptions(const TerminalHost& host, std::initializer_list<std::pair<const char*, Cell>> rows) {
@@ -199,6 +206,9 @@ void RunEnduranceCommand(CliContext& context, const RunOptions& options, Enduran
     v.MD5_perform_test = *options.md5_every > 0;
     v.MD5_every_n_loop = *options.md5_every;
   }
+  RunSettings& s = session.settings();
+  if (options.randomize_given->count() > 0) s.RandomizeCompressibility = options.randomize_compressibility;
+  if (options.deduplication_given->count() > 0) s.AllowDeduplication = options.allow_deduplication;
   const int64_t mismatches_before = session.totals().endurance_MD5_failed;
   if (!Finished(context, session, endurance::RunEndurance(session.endurance()), "The endurance run failed")) return;
   const endurance::EnduranceTotals& t = session.totals();
@@ -341,7 +351,8 @@ void RunEnterpriseCommand(CliContext& context, const RunOptions& options, bool r
   endurance::EnduranceContext& e = session.endurance();
   const Cell moved_cell = read ? Cell::EnterpriseMiBRead : Cell::EnterpriseMiBWritten;
   const char* moved = read ? "MiB read" : "MiB written";
-  session.line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved);
+  session.line_of = EnterpriseLine(read ? "Random 4K reads" : "Random 4K writes", moved_cell, moved,
+                                   session.settings().EnterpriseRandomWriteMs);
   bool done = false;
   if (read) {
     if (options.device.empty()) DescribeTestDrive(e.db(), session.settings(), e.host);
@@ -392,6 +403,12 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
       ->check(RangeOf(FieldOf(&V::defMinGBFree)));
   run->add_option("--md5-every", options->md5_every, "MD5 verification every N loops (0: never)")
       ->check(RangeOf(FieldOf(&V::MD5_every_n_loop)));
+  options->randomize_given =
+      run->add_flag("--randomize-compressibility,!--no-randomize-compressibility", options->randomize_compressibility,
+                    "Randomize compressibility: a new level every 10 files (default: off)");
+  options->deduplication_given =
+      run->add_flag("--allow-dedup,!--no-allow-dedup", options->allow_deduplication,
+                    "Allow deduplication of random data: files share one random chunk (default: on; off draws it anew per file)");
   run->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) { RunEnduranceCommand(context, *options, s); }));
 
   CLI::App* md5 = endurance->add_subcommand("md5", "One MD5 verification of the Settings' source file");
@@ -400,7 +417,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   log->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
   log->callback(OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunLogCommand(context, *options, s); }));
   CLI::App* exported = endurance->add_subcommand("export", "Write a log to an Excel workbook");
-  exported->add_option("file", options->file, "FILE.xlsx")->required();
+  exported->add_option("file", options->file, "FILE.xlsx")->required()->check(FileToWrite());
   exported->add_flag("--enterprise", options->enterprise, "The enterprise rate log");
   exported->callback(
       OnSession(context, D::ReadsOnly, [&context, options](EnduranceSession& s) { RunExportCommand(context, *options, s); }));
@@ -412,7 +429,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* enterprise = app.add_subcommand("enterprise", "Random 4K writes of bigfile.txt or reads of a disk");
   enterprise->require_subcommand(1);
   CLI::App* write = enterprise->add_subcommand("write", "Random 4K writes of bigfile.txt");
-  const CLI::Range run_length = RangeOf(FieldOf(&RunSettings::EnterpriseRandomWriteMs));
+  const CLI::Validator run_length = RangeOf(FieldOf(&RunSettings::EnterpriseRandomWriteMs));
   write->add_option("--ms", options->run_ms, "Run time in ms (default: the page's)")->check(run_length);
   write->callback(OnSession(context, D::Stores, [&context, options](EnduranceSession& s) {
     RunEnterpriseCommand(context, *options, false, s);

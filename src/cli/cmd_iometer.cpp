@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/columns.h"
+#include "cli/option_checks.h"
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "iometer/iometer_browse.h"
@@ -169,7 +170,7 @@ void AddImportOptions(CLI::App& command, ImportOptions& o) {
   command.add_option("--pcie-frequency", p.PcieFrequency, "PCIe frequency")->check(range(kPcieFrequencyRange));
   command.add_option("--number-of-drives", p.NumberOfDrives, "Number of drives")->check(range(kNumberOfDrivesRange));
   command.add_option("--cpu", p.Cpu, "CPU: position among the processor makers (" + Choices(kCpuMakers) + ")")
-      ->check(CLI::NonNegativeNumber);
+      ->check(AtLeast(0));
   command.add_option("--cpu-model", p.CpuModel, "CPU (Model) (" + Suggestions(kCpuModels) + ")");
   command.add_option("--cpu-count", p.CpuCount, "CPU Count")->check(range(kCpuCountRange));
   command.add_option("--cpu-cores", p.CpuCores, "CPU Cores")->check(range(kCpuCoresRange));

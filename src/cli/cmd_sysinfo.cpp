@@ -11,6 +11,8 @@
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "platform/trimmed.h"
+#include "platform/wmi_providers.h"
+#include "sysinfo/inventory.h"
 #include "sysinfo/system_info.h"
 
 namespace zv::cli {
@@ -23,8 +25,11 @@ std::string WithoutCarriageReturns(std::string text) {
   return text;
 }
 
-void RunSysinfoCommand(CliContext& context, const Application& application) {
-  const RunSettings& settings = application.settings;
+void RunSysinfoCommand(CliContext& context, Application& application) {
+  RunSettings& settings = application.settings;
+  // The window reads these in its inventory pass; the report reads them
+  // alone, storing nothing.
+  ReadSystemTexts(settings, context.host, LinuxWmiProviders());
 
   SystemTexts texts;
   ReadVersionAndMemory(texts, "/");
@@ -58,7 +63,13 @@ void RunSysinfoCommand(CliContext& context, const Application& application) {
     std::cout << settings.EditionCaption << '\n'
               << "Windows version: " << windows_version << '\n'
               << memory << '\n'
-              << "Processor: " << processor << "\n\n"
+              << "Processor: " << processor << '\n'
+              << "OS: " << settings.OsDescription << '\n';
+    // Without DMI tables (many virtual machines) there is no board to name.
+    const std::string board =
+        JoinPresent({JoinPresent({settings.BoardProduct, settings.BiosVersion}, "/"), settings.CpuSocket}, ", ");
+    if (!board.empty()) std::cout << "Board: " << board << '\n';
+    std::cout << "Cores/threads: " << settings.CpuCores << "\n\n"
               << "System Info\n"
               << PrintableLines(WithoutCarriageReturns(system_info)) << '\n'
               << "WinVersion: " << texts.OsVersionText << '\n'

@@ -35,9 +35,10 @@ void RunWmiCommand(CliContext& context, const WmiOptions& options) {
     }
     std::cout << out.dump(2) << '\n';
   } else {
-    const WmiGrid grid = LayWmiGrid(answer);
-    if (!grid.error_message.empty()) context.host.ShowMessage(grid.error_message);
-    PrintColumns(grid.cells);
+    // The page's "err" prefix is a caption glued to the text; a terminal
+    // gets the text as an error line.
+    if (!answer.error.empty()) context.host.ShowError("wmi: " + answer.error);
+    PrintColumns(LayWmiGrid(answer).cells);
   }
   if (!answer.error.empty()) context.exit_code = kExitFailed;
 }
@@ -45,7 +46,14 @@ void RunWmiCommand(CliContext& context, const WmiOptions& options) {
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   auto options = std::make_shared<WmiOptions>();
   CLI::App* command = app.add_subcommand("wmi", "Run a WQL query as the developer WMI page does");
-  command->add_option("statement", options->statement, "The query, such as \"SELECT * FROM Win32_DiskDrive\"")->required();
+  command->add_option("statement", options->statement, "The query, such as \"SELECT * FROM Win32_DiskDrive\"")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& statement) {
+            return statement.empty() ? "the query is empty; give a WQL statement such as \"SELECT * FROM Win32_BIOS\""
+                                     : std::string();
+          },
+          ""));
   command->add_option("--namespace", options->name_space, "Namespace (default root\\CIMV2)");
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context, options] { RunWmiCommand(context, *options); });

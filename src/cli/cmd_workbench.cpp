@@ -1,6 +1,7 @@
 // zavodaz-cli workbench read|write|mixed: one run of a threaded queue-depth
 // workbench window on the test files of the drive, as its menu item opens it.
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -20,6 +21,7 @@
 #include "testfiles/test_files.h"
 #include "workbench/uring_engine.h"
 #include "workbench/workbench.h"
+#include "workbench/worker_plan.h"
 
 namespace zv::cli {
 namespace {
@@ -216,7 +218,8 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
     return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, fault));
   }
 
-  context.host.Progress(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks");
+  context.host.TimedActionStarted(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks",
+                                  std::chrono::milliseconds(workbench::RunLengthMs(kind, settings)));
   const plausibility::DriveFacts drive = plausibility::ReadDriveFacts(BenchFolder(settings));
   std::optional<DriveTemperature> hottest = ReadDriveTemperature(drive.temperature_sensor);
   if (!bench.Start(std::move(hold), settings)) {
@@ -224,6 +227,7 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
     return ReportIncomplete(context, bench.Log().empty() ? "The workbench did not start." : bench.Log().back());
   }
   workbench::WaitForWorkers(bench, context.host);
+  context.host.TimedActionEnded();
   context.host.EndProgress();
   hottest = Hotter(hottest, ReadDriveTemperature(drive.temperature_sensor));
 

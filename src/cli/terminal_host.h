@@ -4,7 +4,15 @@
 // the terminal, Ctrl-C and every other way a session is ended (a hang-up, a
 // quit, a termination) as the stop request. It keeps the captions the core
 // sets, for the commands that print them or draw them as their progress, and
-// shows a running test with its time against its limit.
+// shows a running test with its time against its limit and an amount of
+// work with its rate and the time left.
+//
+// The progress line: on a terminal it is rewritten in place, cut to the
+// terminal's width so it never wraps. Where stderr is no terminal (nohup,
+// CI, a service's journal) a rewritten line would leave nothing to read for
+// days, so there the line is printed whole, once per interval: the first an
+// interval after the command began (a short action prints none), then one
+// per interval however often the text changes.
 
 #include <chrono>
 #include <functional>
@@ -18,6 +26,12 @@
 #include "core/run_settings.h"
 
 namespace zv::cli {
+
+// Between two progress lines printed where stderr is no terminal.
+inline constexpr std::chrono::seconds kLoggedProgressInterval{60};
+// Seconds that replace kLoggedProgressInterval, for a log that wants lines
+// more often (and for tests, which can't wait a minute).
+inline constexpr const char* kProgressIntervalVariable = "ZAVODAZ_PROGRESS_SECONDS";
 
 class TerminalHost : public Host {
  public:
@@ -37,6 +51,8 @@ class TerminalHost : public Host {
   bool StopRequested() override;
   void TestStarted(std::string_view id) override;
   void TestFinished(std::string_view id, bool measured) override;
+  // Shown with the status as "done of total MB", the rate and the time left.
+  void AmountDone(int64_t done_bytes, int64_t total_bytes) override;
 
   // The last caption the core set in `cell`; empty when none.
   std::string Caption(Cell cell) const;
@@ -49,8 +65,12 @@ class TerminalHost : public Host {
   // Tests announced from now on show as the progress line, with their time
   // limits under `settings`.
   void FollowTests(const RunSettings& settings) { test_settings_ = &settings; }
+  // A long action that reports nothing of itself until it ends (a workbench
+  // run): shown as `text` with its time against `limit` until TimedActionEnded.
+  void TimedActionStarted(std::string text, std::chrono::milliseconds limit);
+  void TimedActionEnded();
 
-  // A progress line rewritten in place on a terminal; nothing elsewhere.
+  // The progress line (see above).
   void Progress(std::string_view text);
   void EndProgress();
 
@@ -70,20 +90,33 @@ class TerminalHost : public Host {
   std::string FirstShownAfter(size_t count, std::string_view otherwise) const;
 
  private:
+  using Clock = std::chrono::steady_clock;
+  // A catalog test by its id, or a timed action by its own text and limit.
   struct RunningTest {
     std::string_view id;
-    std::chrono::steady_clock::time_point started;
+    Clock::time_point started;
+    std::string text;
+    std::chrono::milliseconds limit{0};
+  };
+  struct Amount {
+    int64_t done = 0;
+    int64_t total = 0;
+    Clock::time_point started;
+    bool active() const { return total > 0 && done < total; }
   };
   void ShowTestProgress();
 
   bool terminal_;
   bool progress_shown_ = false;
+  Clock::duration logged_interval_;
+  Clock::time_point next_logged_;
+  Amount amount_;
   std::map<Cell, std::string> captions_;
   std::string status_;
   const RunSettings* test_settings_ = nullptr;
   // Innermost last: a test may make its test file first, itself a test.
   std::vector<RunningTest> running_;
-  std::chrono::steady_clock::time_point last_drawn_{};
+  Clock::time_point last_drawn_{};
 };
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT set the flag StopRequested() reads, so

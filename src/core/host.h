@@ -49,6 +49,10 @@ class Host {
   // measured what it defines or not; its figures are the action's results.
   virtual void TestStarted(std::string_view /*id*/) {}
   virtual void TestFinished(std::string_view /*id*/, bool /*measured*/) {}
+  // A long action of known size has done `done_bytes` of `total_bytes` (a
+  // test file being written). Called per request; a front end that draws
+  // it keeps the call cheap.
+  virtual void AmountDone(int64_t /*done_bytes*/, int64_t /*total_bytes*/) {}
   // The figures just kept for test `id` got plausibility notes (their
   // texts, in rule order). Told between its start and end; a test that
   // starts again starts without notes.

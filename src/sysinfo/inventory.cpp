@@ -176,6 +176,27 @@ std::string UnescapeDevicePath(std::string_view text) {
   return value;
 }
 
+void ReadSystemTexts(RunSettings& settings, Host& host, const WmiProviders& wmi) {
+  const auto query = [&wmi](const char* statement) { return WmiQuery(wmi, "", statement); };
+  const WmiAnswer os = query("SELECT * FROM Win32_OperatingSystem");
+  ShowIfFailed(host, os, "err");
+  settings.OsDescription = Field(os, "Caption", 1) + " " + Field(os, "OSArchitecture", 1) + " Build (" + Field(os, "BuildNumber", 1) + ")";
+  host.SetCaption(Cell::OsVersion, settings.OsDescription);
+
+  // Without readable DMI tables the board, BIOS and socket are unknown:
+  // empty texts, not the answer's "NULL".
+  const WmiAnswer board = query("SELECT * FROM Win32_BaseBoard");
+  ShowIfFailed(host, board, "err");
+  settings.BoardProduct = TextOrEmpty(Field(board, "Product", 1));
+  const WmiAnswer bios = query("SELECT * FROM Win32_BIOS");
+  ShowIfFailed(host, bios, "err");
+  settings.BiosVersion = TextOrEmpty(Field(bios, "SMBIOSBIOSVersion", 1));
+  const WmiAnswer cpu = query("SELECT * FROM Win32_Processor");
+  ShowIfFailed(host, cpu, "err");
+  settings.CpuSocket = TextOrEmpty(Field(cpu, "SocketDesignation", 1));
+  settings.CpuCores = Field(cpu, "NumberOfCores", 1) + "/" + Field(cpu, "NumberOfLogicalProcessors", 1);
+}
+
 bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const std::string& root) {
   // One scan for the whole pass: the tables join on disk numbers that a
   // device coming or going between two scans would shift.
@@ -209,23 +230,7 @@ bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, con
   ShowIfFailed(host, logical_links, "err");
   rows.logical_disk_links = LogicalDiskLinkRows(logical_links);
 
-  const WmiAnswer os = query("SELECT * FROM Win32_OperatingSystem");
-  ShowIfFailed(host, os, "err");
-  settings.OsDescription = Field(os, "Caption", 1) + " " + Field(os, "OSArchitecture", 1) + " Build (" + Field(os, "BuildNumber", 1) + ")";
-  host.SetCaption(Cell::OsVersion, settings.OsDescription);
-
-  // Without readable DMI tables the board, BIOS and socket are unknown:
-  // empty texts, not the answer's "NULL".
-  const WmiAnswer board = query("SELECT * FROM Win32_BaseBoard");
-  ShowIfFailed(host, board, "err");
-  settings.BoardProduct = TextOrEmpty(Field(board, "Product", 1));
-  const WmiAnswer bios = query("SELECT * FROM Win32_BIOS");
-  ShowIfFailed(host, bios, "err");
-  settings.BiosVersion = TextOrEmpty(Field(bios, "SMBIOSBIOSVersion", 1));
-  const WmiAnswer cpu = query("SELECT * FROM Win32_Processor");
-  ShowIfFailed(host, cpu, "err");
-  settings.CpuSocket = TextOrEmpty(Field(cpu, "SocketDesignation", 1));
-  settings.CpuCores = Field(cpu, "NumberOfCores", 1) + "/" + Field(cpu, "NumberOfLogicalProcessors", 1);
+  ReadSystemTexts(settings, host, wmi);
 
   // All six tables at once, so a reader beside this pass never finds them empty.
   try {

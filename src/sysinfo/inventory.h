@@ -29,6 +29,11 @@ bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, con
 // The same pass over given providers; storage drivers are looked up in `storage`.
 bool CollectWMIInfo(SQLite::Database& db, RunSettings& settings, Host& host, const WmiProviders& wmi, const StorageInventory& storage);
 
+// The system texts of the pass alone (OsDescription, BoardProduct,
+// BiosVersion, CpuSocket, CpuCores and the OsVersion caption), from the
+// same queries, for a report that stores no inventory.
+void ReadSystemTexts(RunSettings& settings, Host& host, const WmiProviders& wmi);
+
 // The disk number of a partition's object path (..."Disk #12, Partition #1"):
 // the whole number after the first "#" following the first '"Disk'. Unset
 // when the path has none.

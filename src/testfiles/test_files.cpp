@@ -123,6 +123,7 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path) {
       step_start = now;
       step_end += kSeqWriteRateStep;
     }
+    host.AmountDone(total, size);
     host.ProcessMessages();
     if (total >= size) break;
     // A drive that refuses one write (a full disk) refuses the rest: waiting
@@ -197,6 +198,7 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     for (;;) {
       const int64_t written = file.WriteAt(buffers[random.NextInt(3)], kBlock64K, total);
       total += written;
+      host.AmountDone(total, size);
       if (total >= size) break;
       if (written != kBlock64K) {
         write_failed = true;

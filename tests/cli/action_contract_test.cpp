@@ -156,7 +156,7 @@ TEST_F(ActionContract, EveryActionSaysWhetherItDidAllItDefines) {
       {"iometer list", Drive::Tree, {"iometer", "list", "--json"}, 2, std::nullopt, "no such data folder", 0, {}, true},
       {"iometer entries", Drive::Tree, {"iometer", "entries", "--json"}, 2, std::nullopt, "no such data folder", 0, {}, true},
       {"--max-files below its field's range", Drive::Small, {"endurance", "run", "--max-files", "19"}, 2, std::nullopt,
-       "--max-files: Value 19 not in range 20 to 999999"},
+       "--max-files: 19 is not a whole number from 20 to 999999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -208,3 +208,23 @@ TEST_F(EnduranceCommand, FailuresExitWithOneAndSayWhy) {
 }
 
 }  // namespace
+
+// The Settings page's two test-data check boxes, which no stored setting
+// keeps, set for one run: the log's start rows carry them.
+TEST_F(EnduranceCommand, RunTakesTheTestDataCheckBoxes) {
+  struct Case {
+    const char* options;
+    int deduplication_column;  // 0: deduplication allowed
+  };
+  for (const Case& c : {Case{"", 0}, Case{"--no-allow-dedup --randomize-compressibility", 1}, Case{"--allow-dedup", 0}}) {
+    SCOPED_TRACE(c.options);
+    Run(std::string("endurance run --loops 1 --max-files 20 ") + c.options);
+    const nlohmann::json rows = nlohmann::json::parse(Run("endurance log --json").output);
+    ASSERT_FALSE(rows.empty());
+    nlohmann::json start = rows.front();
+    for (const auto& row : rows)
+      if (row["UID"] > start["UID"]) start = row;
+    EXPECT_EQ(start["OP"], "Start loop");
+    EXPECT_EQ(start["Deduplication"], c.deduplication_column) << rows.dump();
+  }
+}

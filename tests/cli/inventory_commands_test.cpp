@@ -173,7 +173,8 @@ TEST(WmiCommand, PrintsTheSidewaysGridOrJsonAndFailsOnABadClass) {
 
   const Captured failed = Capture(std::string(ZV_CLI_PATH) + " wmi \"SELECT * FROM Win32_Nothing\"", true);
   EXPECT_EQ(failed.exit_code, 1);
-  EXPECT_NE(failed.output.find("errInvalid class"), std::string::npos) << failed.output;
+  // The error as an error line, not glued to the page's "err" caption.
+  EXPECT_NE(failed.output.find("error: wmi: Invalid class"), std::string::npos) << failed.output;
 }
 
 }  // namespace

@@ -34,6 +34,17 @@ expect "show set" settings ""
 expect "--data-dir --drive" --d
 expect "--json --quiet --yes" --
 expect "/usr" --drive /us
+# The common options follow a subcommand too.
+expect "--drive --size --json" run --
+expect "--drive --min-free" endurance run --
+# Positionals without choices take folders or files.
+expect "/usr" scan /us
+expect "/etc/passwd" iometer import /etc/passw
+expect "/etc/passwd" endurance export /etc/passw
+expect "/etc/passwd" iometer import /etc/hosts /etc/passw
+# settings set takes KEY=VALUE: its keys with their "=".
+expect "def_bench_RR_ms= def_bench_RW_ms=" settings set def_bench_R
+expect "endurance_pause_ms=" settings set Nickname=me endurance_pa
 
 if ((failures)); then
   echo "$failures completion check(s) failed"

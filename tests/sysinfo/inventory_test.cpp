@@ -121,6 +121,25 @@ TEST_F(Inventory, DesktopTablesAndSystemTexts) {
   EXPECT_EQ(settings_.CpuCores, "8/8");
 }
 
+// A report that stores nothing (the CLI's sysinfo) reads the same system
+// texts as the inventory pass, on every recorded machine.
+TEST_F(Inventory, SystemTextsAloneAreThoseOfThePass) {
+  for (const char* fixture : {"sys-desktop", "sys-vm-nodmi", "sys-nvme-lvm", "sysinfo-arm"}) {
+    SCOPED_TRACE(fixture);
+    RunSettings pass;
+    CollectWMIInfo(sql(), pass, host_, Fixture(fixture));
+    RunSettings alone;
+    ReadSystemTexts(alone, host_, LinuxWmiProviders(Fixture(fixture)));
+    EXPECT_EQ(alone.OsDescription, pass.OsDescription);
+    EXPECT_EQ(alone.BoardProduct, pass.BoardProduct);
+    EXPECT_EQ(alone.BiosVersion, pass.BiosVersion);
+    EXPECT_EQ(alone.CpuSocket, pass.CpuSocket);
+    EXPECT_EQ(alone.CpuCores, pass.CpuCores);
+    for (const std::string* text : {&alone.OsDescription, &alone.BoardProduct, &alone.BiosVersion, &alone.CpuSocket, &alone.CpuCores})
+      EXPECT_NE(*text, "N/A");
+  }
+}
+
 TEST_F(Inventory, DesktopDescriptions) {
   const std::string root = Fixture("sys-desktop");
   CollectWMIInfo(sql(), settings_, host_, root);
