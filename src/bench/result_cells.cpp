@@ -63,7 +63,7 @@ bool EnsureTestFileFor(BenchContext& context, Direction direction) {
   if (!TestFileMustBeCreated(context.settings, direction)) return true;
   const BenchTest& seq_write = TestById("seq-write");
   return context.Announced(seq_write, [&] {
-    TestFileContext files = context.TestFiles();
+    TestFileContext files = context.TestFiles(direction == Direction::Read ? kReadFileResultId : seq_write.id);
     const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
     if (!whole) context.Fail(std::string(seq_write.description), files.failure);
     return whole;

@@ -31,7 +31,7 @@ void SetUpCommands(CLI::App& app, CliContext& context) {
 int main(int argc, char** argv) {
   using namespace zv::cli;
   CLI::App app{"Vorsk's Zavodaz Ururuvuzuz: storage benchmark and drive-test workbench", "zavodaz-cli"};
-  app.set_version_flag("--version", std::string("zavodaz-cli ") + zv::kProgramVersion + " (engine " + zv::kEngineVersion + ")");
+  app.set_version_flag("--version", std::string("zavodaz-cli ") + zv::kProgramVersion + " (engine " + std::to_string(zv::kEngineVersion) + ")");
   app.require_subcommand(1);
 
   CliContext context;

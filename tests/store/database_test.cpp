@@ -59,7 +59,7 @@ TEST(DatabaseStartup, FreshFolderHasEveryTableAndOneSettingsRowOfDefaults) {
   EXPECT_EQ(Tables(db), (std::set<std::string>{"_DD2DP", "_Drives", "_LD2P", "_LogicalDisk", "_Partitions",
                                                "_Volumes", "Endurance_Log", "Settings", "Endurance", "MyBenchmarks",
                                                "MyBenchmarksData", "MyBenchmarksNotes", "EENDURANCE", "FILES", "IOMETER_ENTRY",
-                                               "IOMETER_RESULTS", "CODES"}));
+                                               "IOMETER_RESULTS", "CODES", "RunIdentity", "MyBenchmarksDataExtra"}));
   EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "wal");
 
   ASSERT_EQ(Count(db, "Settings"), 1);
