@@ -46,9 +46,6 @@ struct SettlingPauses {
 inline constexpr std::string_view kReadFileResultId = "seq-write-read-file";
 
 struct TestResult {
-  // The catalog id of the test ("4k-qd4"); filled from the Description when
-  // the result is kept, unless the test set it.
-  std::string id;
   store::BenchmarkDetailRow row;
   std::optional<workbench::LatencyPercentiles> latency;
   // Empty when the test measured what it defines; else why it did not (its
@@ -60,6 +57,9 @@ struct TestResult {
   std::vector<plausibility::Note> notes{};
   // The samples the test took along its run, for the rules that judge them.
   plausibility::RunCourse course{};
+  // The catalog id of the test ("4k-qd4"); filled from the Description when
+  // the result is kept, unless the test set it.
+  std::string id{};
 };
 
 struct BenchContext {
