@@ -21,6 +21,7 @@
 
 #include "platform/file_io.h"
 #include "store/history_statements.h"
+#include "store/run_identity_statements.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
@@ -196,7 +197,13 @@ TEST_F(RunCliTest, DrivesThatCannotHoldTheRunEndWithTheirMessage) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     const std::vector<store::StoredBenchmark> runs = Stored();
     ASSERT_EQ(runs.size(), rows_before + c.stored_rows);
-    for (const store::StoredBenchmark& stored : runs) EXPECT_TRUE(stored.TOTAL_PTS.has_value()) << "row left open";
+    // A closed run has its end; a stopped one no total, as none of its sides ran all its tests.
+    SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+    for (const store::StoredBenchmark& stored : runs) {
+      const std::optional<store::RunIdentityRow> identity = store::FindRunIdentity(db, stored.UID);
+      EXPECT_TRUE(identity && identity->ENDED_UTC) << "row left open";
+      EXPECT_FALSE(stored.TOTAL_PTS.has_value());
+    }
   }
 }
 
@@ -239,7 +246,13 @@ TEST_F(RunCliTest, EveryWayASessionEndsIsAStop) {
     EXPECT_FALSE(std::filesystem::exists(bench_folder)) << "test files left behind";
     const std::vector<store::StoredBenchmark> runs = Stored();
     ASSERT_EQ(runs.size(), rows_before + c.stored_rows);
-    for (const store::StoredBenchmark& stored : runs) EXPECT_TRUE(stored.TOTAL_PTS.has_value()) << "row left open";
+    // A closed run has its end; a stopped one no total, as none of its sides ran all its tests.
+    SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+    for (const store::StoredBenchmark& stored : runs) {
+      const std::optional<store::RunIdentityRow> identity = store::FindRunIdentity(db, stored.UID);
+      EXPECT_TRUE(identity && identity->ENDED_UTC) << "row left open";
+      EXPECT_FALSE(stored.TOTAL_PTS.has_value());
+    }
   }
 }
 
