@@ -282,7 +282,7 @@ TEST_F(RunCliTest, ADriveTooSmallForTheTestFileFailsWithoutFigures) {
       const std::string reason = out.value("reason", "");
       EXPECT_FALSE(reason.empty()) << run.out;
       EXPECT_NE(run.err.find(reason), std::string::npos) << "the reason is the message shown:\n" << run.err;
-      EXPECT_EQ(out.size(), 2u) << "no figures beside the reason:\n" << run.out;
+      EXPECT_EQ(out.size(), 3u) << "no figures beside the reason and the format version:\n" << run.out;
     }
   }
   EXPECT_TRUE(Stored().empty());
@@ -436,6 +436,11 @@ TEST_F(RunCliTest, EveryTestByNameRunsOnAFreshDrive) {
       std::vector<std::string> lines;
       std::istringstream text(run.out);
       for (std::string line; std::getline(text, line);) lines.push_back(line);
+      // The identity opens the output: three lines and a blank one.
+      ASSERT_GE(lines.size(), 4u) << run.out;
+      EXPECT_EQ(lines[0].rfind("Drive    tmpfs at ", 0), 0u) << run.out;
+      EXPECT_EQ(lines[3], "") << run.out;
+      lines.erase(lines.begin(), lines.begin() + 4);
       // The notes close the output, the tmpfs one first, and the row's mark
       // points to every one of them: a loaded machine may add a falling
       // rate, and a note of the test file's creation (no row) is not listed.
