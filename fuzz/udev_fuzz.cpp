@@ -1,4 +1,4 @@
-// The udev database reader on any entry text.
+// The udev database reader and its escape decoding on any entry text.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include "platform/storage_devices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  zv::ParseUdevProperties(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  zv::ParseUdevProperties(text);
+  zv::DecodeUdevText(text);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/catalog.h"
@@ -17,6 +18,7 @@
 #include "platform/drive_temperature.h"
 #include "plausibility/rules.h"
 #include "store/history_statements.h"
+#include "store/run_identity_statements.h"
 #include "testfiles/test_files.h"
 #include "workbench/latency_histogram.h"
 
@@ -39,6 +41,10 @@ struct SettlingPauses {
 
 // One test's figures as its detail row holds them, whether or not a history
 // row is open; the threaded tests add their latency percentiles.
+// The id of the result that making the read test file leaves: a sequential
+// write like "seq-write", of the other file.
+inline constexpr std::string_view kReadFileResultId = "seq-write-read-file";
+
 struct TestResult {
   store::BenchmarkDetailRow row;
   std::optional<workbench::LatencyPercentiles> latency;
@@ -55,6 +61,9 @@ struct TestResult {
   const BenchTest* test = nullptr;
   // What its cells are worded from.
   Measured measured{};
+  // Its id in documents and the store: its row's ("4k-qd4"), unless the
+  // result set one of its own (the read file's creation, a workbench run).
+  std::string id{};
 };
 
 struct BenchContext {
@@ -77,15 +86,23 @@ struct BenchContext {
   // Of the drive holding the benchmark folder, read when the first result
   // is judged.
   std::optional<plausibility::DriveFacts> drive_facts{};
+  // What the action measured and with what; a full run gathers and stores
+  // it, other actions are handed it by their front end.
+  std::optional<store::RunIdentityRow> identity{};
+  // The MyBenchmarks UID of the run this action stored; -1 for none.
+  int64_t stored_uid = -1;
   // The hottest reading of that drive's sensor since the test going began.
   std::optional<DriveTemperature> hottest{};
 
   store::HistoryRecorder History() const { return {history_db, Current_Bench_UID}; }
-  TestFileContext TestFiles() {
+  // `result_id`: that of the results the file's creation leaves.
+  TestFileContext TestFiles(std::string_view result_id = "seq-write") {
     return {settings, host, scores._Seq_Write_Points, scores._Seq_Write64KB_Points,
-            [this](const store::BenchmarkDetailRow& row, const Measured& measured, std::span<const double> step_mbs) {
+            [this, result_id](const store::BenchmarkDetailRow& row, const Measured& measured,
+                              std::span<const double> step_mbs) {
               TestResult result;
               result.test = &TestFileCreation();
+              result.id = result_id;
               result.row = row;
               result.measured = measured;
               result.course.write_mbs.assign(step_mbs.begin(), step_mbs.end());

@@ -62,7 +62,7 @@ bool EnsureTestFileFor(BenchContext& context, Direction direction) {
   if (!TestFileMustBeCreated(context.settings, direction)) return true;
   const BenchTest& seq_write = TestFileCreation();
   return context.Announced(seq_write, [&] {
-    TestFileContext files = context.TestFiles();
+    TestFileContext files = context.TestFiles(direction == Direction::Read ? kReadFileResultId : seq_write.id);
     const bool whole = direction == Direction::Read ? EnsureReadTestFile(files) : EnsureWriteTestFile(files);
     if (!whole) context.Fail(seq_write, files.failure);
     return whole;

@@ -1,6 +1,9 @@
 #include "bench/run_sequence.h"
 
+#include <SQLiteCpp/Transaction.h>
+
 #include <exception>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -12,18 +15,39 @@
 #include "platform/file_io.h"
 #include "platform/volumes.h"
 #include "store/note_statements.h"
+#include "store/run_identity_statements.h"
 #include "sysinfo/drive_description.h"
+#include "sysinfo/run_identity.h"
 #include "workbench/workbench.h"
 
 namespace zv::bench {
 
+namespace {
+
+store::ResultExtraRow ExtraOf(const TestResult& result) {
+  store::ResultExtraRow extra;
+  extra.TEST_ID = result.id;
+  if (result.latency && result.latency->p50 > 0) {
+    const auto ms = [](int64_t ns) { return static_cast<double>(ns) / 1e6; };
+    extra.RespTime_p50_ms = ms(result.latency->p50);
+    extra.RespTime_p90_ms = ms(result.latency->p90);
+    extra.RespTime_p99_ms = ms(result.latency->p99);
+    extra.RespTime_p99_9_ms = ms(result.latency->p99_9);
+    extra.RespTime_p99_99_ms = ms(result.latency->p99_99);
+  }
+  return extra;
+}
+
+}  // namespace
+
 void BenchContext::Record(const TestResult& result) {
   const store::HistoryRecorder history = History();
-  history.Append(result.row);
+  const int64_t data_uid = history.Append(result.row);
   const TestResult& kept = Keep(result);
-  if (history.Recording())
-    for (const plausibility::Note& note : kept.notes)
-      store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
+  if (!history.Recording()) return;
+  store::InsertResultExtra(*history_db, data_uid, Current_Bench_UID, ExtraOf(kept));
+  for (const plausibility::Note& note : kept.notes)
+    store::InsertBenchmarkNote(*history_db, Current_Bench_UID, {note.test, note.code, note.text});
 }
 
 const plausibility::DriveFacts& BenchContext::Facts() {
@@ -45,6 +69,7 @@ const TestResult& BenchContext::Keep(TestResult result) {
     for (const plausibility::Note& note : result.notes) texts.push_back(note.text);
     host.TestNoted(result.test->id, texts);
   }
+  if (result.id.empty() && result.test != nullptr) result.id = result.test->id;
   results.push_back(std::move(result));
   return results.back();
 }
@@ -52,6 +77,7 @@ const TestResult& BenchContext::Keep(TestResult result) {
 void BenchContext::Fail(const BenchTest& test, std::string reason) {
   TestResult result;
   result.test = &test;
+  result.id = test.id;
   result.row.Description = test.description;
   result.failure = reason.empty() ? "Failed" : std::move(reason);
   results.push_back(std::move(result));
@@ -131,7 +157,7 @@ void PerformReadSequence(BenchContext& context) {
   };
   try {
     if (TestFileMustBeCreated(settings, Direction::Read)) {
-      TestFileContext files = context.TestFiles();
+      TestFileContext files = context.TestFiles(kReadFileResultId);
       if (!CreateReadTestFile(context, files)) {
         // The read tests would measure a file that isn't there.
         finish();
@@ -283,7 +309,12 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
 
   try {
     const DriveSpaceMiB space = DriveInfo(settings.TestDrive);
+    context.identity = GatherRunIdentity(settings, "benchmark", "threads");
+    SQLite::Transaction opening(*context.history_db);
     context.Current_Bench_UID = store::InsertBenchmark(*context.history_db, HistoryRowFor(settings, description, space));
+    store::InsertRunIdentity(*context.history_db, context.Current_Bench_UID, *context.identity);
+    opening.commit();
+    context.stored_uid = context.Current_Bench_UID;
   } catch (const std::exception& error) {
     host.SetFill(Cell::TotalScore, kTotalScoreFill);
     ReportError(context, error);
@@ -296,7 +327,7 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
   try {
     bool have_read_file = !TestFileMustBeCreated(settings, Direction::Read);
     if (!have_read_file) {
-      TestFileContext files = context.TestFiles();
+      TestFileContext files = context.TestFiles(kReadFileResultId);
       // A file left short (a full disk, a drive too slow for the time
       // limit) would make every read test count its missing part as
       // reads of nothing: the run goes on only with a complete file.
@@ -317,19 +348,27 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
     ReportError(context, error);
   }
 
-  const long double read = context.scores.TotPointsRead;
-  const long double write = context.scores.TotPointsWrite;
+  // A part a stop or a failure cut short, or never began, says so, and
+  // stores no score: a sum of the tests that ran is no score of the drive.
+  if (!began_read) context.scores.read_partial = true;
+  if (!began_write) context.scores.write_partial = true;
+  const auto stored_score = [](long double score, bool partial) {
+    return partial ? std::nullopt : std::optional<double>(static_cast<double>(score));
+  };
+  const std::optional<double> read = stored_score(context.scores.TotPointsRead, context.scores.read_partial);
+  const std::optional<double> write = stored_score(context.scores.TotPointsWrite, context.scores.write_partial);
+  context.identity->ENDED_UTC = UtcNow();
   try {
-    store::CloseBenchmark(*context.history_db, context.Current_Bench_UID, static_cast<double>(read),
-                          static_cast<double>(write), static_cast<double>(read + write),
+    SQLite::Transaction closing(*context.history_db);
+    store::CloseBenchmark(*context.history_db, context.Current_Bench_UID, read, write,
+                          read && write ? std::optional<double>(*read + *write) : std::nullopt,
                           Succeeded(context, failures_before));
+    store::CloseRunIdentity(*context.history_db, context.Current_Bench_UID, *context.identity->ENDED_UTC);
+    closing.commit();
   } catch (const std::exception& error) {
     ReportError(context, error);
   }
   context.Current_Bench_UID = -1;
-  // A part a stop or a failure cut short, or never began, says so.
-  if (!began_read) context.scores.read_partial = true;
-  if (!began_write) context.scores.write_partial = true;
   ShowScore(host, context.scores, Cell::ReadScore, ScorePart::Read);
   ShowScore(host, context.scores, Cell::WriteScore, ScorePart::Write);
   ShowTotalIfBothScores(context);

@@ -9,6 +9,7 @@
 #include "bench/result_cells.h"
 #include "bench/scores.h"
 #include "cli/result_notes.h"
+#include "cli/run_document.h"
 #include "cli/session.h"
 #include "core/text_format.h"
 
@@ -97,6 +98,7 @@ nlohmann::ordered_json ResultsJson(const bench::BenchContext& bench) {
 nlohmann::ordered_json ResultJson(const bench::TestResult& result) {
   const store::BenchmarkDetailRow& r = result.row;
   nlohmann::ordered_json out;
+  out["id"] = result.id;
   out["Description"] = r.Description;
   out["Seq_Random"] = r.Seq_Random;
   out["ReadWriteMix"] = r.ReadWriteMix;
@@ -121,13 +123,14 @@ nlohmann::ordered_json ResultJson(const bench::TestResult& result) {
 
 void PrintTestResult(const CliContext& context, const bench::BenchContext& bench, const bench::BenchTest& test) {
   if (context.options.json) {
-    nlohmann::ordered_json out;
+    nlohmann::ordered_json out = RunDocument(bench.identity, bench.stored_uid);
     out["complete"] = true;
     out["results"] = ResultsJson(bench);
     out["notes"] = NotesJson(bench.results);
     PrintJson(out);
     return;
   }
+  PrintIdentityHeader(std::cout, bench.identity, bench.stored_uid);
   NoteMarks marks;
   PrintSection(bench, marks, test.section, std::span<const bench::BenchTest>(&test, 1));
   if (const bench::TestResult* result = MeasuredBy(bench, test)) PrintLatency(*result);
@@ -147,7 +150,7 @@ std::string ScoreLine(const bench::BenchScores& s, bench::ScorePart part) {
 void PrintResults(const CliContext& context, const bench::BenchContext& bench, const std::string& clipboard) {
   const bench::BenchScores& s = bench.scores;
   if (context.options.json) {
-    nlohmann::ordered_json out;
+    nlohmann::ordered_json out = RunDocument(bench.identity, bench.stored_uid);
     out["complete"] = true;
     out["results"] = ResultsJson(bench);
     out["READ_PTS"] = static_cast<double>(s.TotPointsRead);
@@ -158,6 +161,7 @@ void PrintResults(const CliContext& context, const bench::BenchContext& bench, c
     PrintJson(out);
     return;
   }
+  PrintIdentityHeader(std::cout, bench.identity, bench.stored_uid);
   NoteMarks marks;
   PrintPage(bench, marks);
   marks.PrintTexts(std::cout);

@@ -12,6 +12,7 @@
 #include "cli/session.h"
 #include "platform/trimmed.h"
 #include "store/database.h"
+#include "sysinfo/run_identity.h"
 #include "sysinfo/system_info.h"
 #include "workbench/workbench.h"
 
@@ -51,6 +52,8 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options, Appl
   workbench::Workbench write_workbench(workbench::WorkbenchKind::Write, RunSettings{});
   bench::BenchContext bench{settings, host, application.scores, db, application.Current_Bench_UID,
                             read_workbench, write_workbench};
+  // A full run gathers its own as it opens its history row.
+  bench.identity = GatherRunIdentity(settings, "benchmark", "threads");
   const size_t shown_before = host.shown.size();
   bool ok = false;
   switch (options.action) {
@@ -64,6 +67,7 @@ void RunBenchmarkCommand(CliContext& context, const ActionOptions& options, Appl
     case Action::Test: ok = bench::RunTest(bench, *test); break;
   }
   host.EndProgress();
+  if (!bench.identity->ENDED_UTC) bench.identity->ENDED_UTC = UtcNow();
   const std::string shortfall = Shortfall(context, bench, ok, shown_before);
   if (shortfall.empty() && test != nullptr) {
     PrintTestResult(context, bench, *test);

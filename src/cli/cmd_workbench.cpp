@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/result_notes.h"
+#include "cli/run_document.h"
 #include "cli/session.h"
 #include "core/test_file_action.h"
 #include "core/text_format.h"
@@ -18,6 +19,7 @@
 #include "plausibility/rules.h"
 #include "platform/drive_temperature.h"
 #include "store/settings_table.h"
+#include "sysinfo/run_identity.h"
 #include "testfiles/test_files.h"
 #include "workbench/uring_engine.h"
 #include "workbench/workbench.h"
@@ -86,6 +88,15 @@ void SetRunLength(WorkbenchKind kind, RunSettings& settings, int64_t ms) {
   }
 }
 
+// "workbench-read-4k-qd32": the kind, block size and depth it ran at.
+std::string WorkbenchResultId(const Workbench& bench) {
+  static const std::map<WorkbenchKind, const char*> kNames{
+      {WorkbenchKind::Write, "write"}, {WorkbenchKind::Read, "read"}, {WorkbenchKind::Mixed, "mixed"}};
+  const WorkbenchTotals& t = bench.Totals();
+  return std::string("workbench-") + kNames.at(bench.kind()) + "-" + std::to_string(t.BlockSize / 1024) + "k-qd" +
+         std::to_string(t.NumThreads);
+}
+
 // The run as the plausibility rules judge a test: one result whose notes
 // the JSON and the text show as the benchmark's do.
 std::vector<bench::TestResult> JudgedRun(const Workbench& bench, const RunSettings& settings,
@@ -93,6 +104,7 @@ std::vector<bench::TestResult> JudgedRun(const Workbench& bench, const RunSettin
                                          const std::optional<DriveTemperature>& hottest) {
   const WorkbenchTotals& t = bench.Totals();
   std::vector<bench::TestResult> judged(1);
+  judged[0].id = WorkbenchResultId(bench);
   judged[0].row.Description = bench.Caption();
   judged[0].course.iops_per_second = t.IopsPerSecond;
   judged[0].notes = plausibility::Judge(drive, {judged[0].row.Description, static_cast<double>(t.t_MBs),
@@ -100,11 +112,13 @@ std::vector<bench::TestResult> JudgedRun(const Workbench& bench, const RunSettin
   return judged;
 }
 
-nlohmann::json TotalsJson(const Workbench& bench, const std::vector<bench::TestResult>& judged) {
+nlohmann::ordered_json TotalsJson(const Workbench& bench, const std::vector<bench::TestResult>& judged,
+                                  const store::RunIdentityRow& identity) {
   static const std::map<WorkbenchKind, const char*> kMix{
       {WorkbenchKind::Write, "Write"}, {WorkbenchKind::Read, "Read"}, {WorkbenchKind::Mixed, "Mixed"}};
   const WorkbenchTotals& t = bench.Totals();
-  nlohmann::json out;
+  nlohmann::ordered_json out = RunDocument(identity, -1);
+  out["id"] = judged[0].id;
   out["Description"] = bench.Caption();
   out["Seq_Random"] = "Random";
   out["ReadWriteMix"] = kMix.at(bench.kind());
@@ -152,11 +166,13 @@ bool UsableQueueDepth(CliContext& context, const WorkbenchOptions& options, Work
   return true;
 }
 
-void PrintTotals(CliContext& context, const Workbench& bench, const std::vector<bench::TestResult>& judged) {
+void PrintTotals(CliContext& context, const Workbench& bench, const std::vector<bench::TestResult>& judged,
+                 const store::RunIdentityRow& identity) {
   if (context.options.json) {
-    PrintJson(TotalsJson(bench, judged));
+    PrintJson(TotalsJson(bench, judged, identity));
     return;
   }
+  PrintIdentityHeader(std::cout, identity, -1);
   NoteMarks marks;
   for (const std::string& line : bench.Log()) std::cout << line << '\n';
   std::cout << bench.MBLabel() << '\n'
@@ -218,6 +234,8 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
     return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, fault));
   }
 
+  store::RunIdentityRow identity =
+      GatherRunIdentity(settings, "workbench", *engine == WorkbenchEngine::IoUring ? "io_uring" : "threads");
   context.host.TimedActionStarted(std::string(bench.Caption()) + ": " + bench.DialText() + ", " + options.block + " blocks",
                                   std::chrono::milliseconds(workbench::RunLengthMs(kind, settings)));
   const plausibility::DriveFacts drive = plausibility::ReadDriveFacts(BenchFolder(settings));
@@ -229,13 +247,14 @@ void RunOnDrive(CliContext& context, const WorkbenchOptions& options, Applicatio
   workbench::WaitForWorkers(bench, context.host);
   context.host.TimedActionEnded();
   context.host.EndProgress();
+  identity.ENDED_UTC = UtcNow();
   hottest = Hotter(hottest, ReadDriveTemperature(drive.temperature_sensor));
 
   if (context.host.StopRequested()) return stopped();
   if (const std::string fault = ShortTestFile(kind, settings); !fault.empty()) return ReportIncomplete(context, fault);
   if (bench.Totals().TimedRequests == 0)
     return ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "No request transferred data."));
-  PrintTotals(context, bench, JudgedRun(bench, settings, drive, hottest));
+  PrintTotals(context, bench, JudgedRun(bench, settings, drive, hottest), identity);
 }
 
 void RunWorkbenchCommand(CliContext& context, const WorkbenchOptions& options) {

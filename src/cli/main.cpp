@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
   using namespace zv::cli;
   CLI::App app{"Vorsk's Zavodaz Ururuvuzuz: storage benchmark and drive-test workbench", "zavodaz-cli"};
   app.formatter(std::make_shared<CommandListFormatter>());
-  app.set_version_flag("-V,--version", std::string("zavodaz-cli ") + zv::kProgramVersion + " (engine " + zv::kEngineVersion + ")");
+  app.set_version_flag("-V,--version",
+                       std::string("zavodaz-cli ") + zv::kProgramVersion + " (engine " + std::to_string(zv::kEngineVersion) + ")");
   app.require_subcommand(1);
   // The common options may follow the subcommand, as with git or fio:
   // whatever a subcommand does not know goes up to the command above it.

@@ -12,12 +12,19 @@ nlohmann::ordered_json NoteJson(const std::string& code, const std::string& test
   return {{"code", code}, {"test", test}, {"text", text}};
 }
 
+// The result's id first: a note points to its result by it.
+nlohmann::ordered_json ResultNoteJson(const std::string& id, const plausibility::Note& note) {
+  nlohmann::ordered_json out{{"id", id}};
+  out.update(NoteJson(note.code, note.test, note.text));
+  return out;
+}
+
 }  // namespace
 
 nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results) {
   nlohmann::ordered_json notes = nlohmann::ordered_json::array();
   for (const bench::TestResult& result : results)
-    for (const plausibility::Note& note : result.notes) notes.push_back(NoteJson(note.code, note.test, note.text));
+    for (const plausibility::Note& note : result.notes) notes.push_back(ResultNoteJson(result.id, note));
   return notes;
 }
 

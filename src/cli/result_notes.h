@@ -19,7 +19,8 @@ class Database;
 
 namespace zv::cli {
 
-// [{"code", "test", "text"}] over every note of `results`, in their order.
+// [{"id", "code", "test", "text"}] over every note of `results`, in their
+// order; "id" is that of the note's result.
 nlohmann::ordered_json NotesJson(const std::vector<bench::TestResult>& results);
 // The same over the notes stored with the run `uid`.
 nlohmann::ordered_json StoredNotesJson(SQLite::Database& db, int64_t uid);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/run_document.h"
 #include "core/text_format.h"
 #include "platform/file_facts.h"
 #include "platform/file_io.h"
@@ -113,10 +114,10 @@ bool CheckTestFolder(CliContext& context, const RunSettings& settings) {
 void ReportIncomplete(CliContext& context, const std::string& reason) {
   context.host.EndProgress();
   if (!context.host.Shown(reason)) context.host.ShowError(reason);
-  if (context.options.json) PrintJson({{"complete", false}, {"reason", reason}});
+  if (context.options.json) PrintJson({{"format_version", kRunFormatVersion}, {"complete", false}, {"reason", reason}});
   context.exit_code = kExitFailed;
 }
 
-void PrintJson(const nlohmann::json& value) { std::cout << value.dump(2) << '\n'; }
+void PrintJson(const nlohmann::ordered_json& value) { std::cout << value.dump(2) << '\n'; }
 
 }  // namespace zv::cli

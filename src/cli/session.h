@@ -45,7 +45,7 @@ bool CheckTestFolder(CliContext& context, const RunSettings& settings);
 
 // An action that did not measure everything it defines: the reason goes to
 // stderr unless the action has shown it already, --json prints
-// {"complete": false, "reason": ...} and no figures, and the exit status is 1.
+// {"format_version": 1, "complete": false, "reason": ...} and no figures, and the exit status is 1.
 void ReportIncomplete(CliContext& context, const std::string& reason);
 
 // The shutdown steps: deletes the test files this session may have made and
@@ -57,7 +57,8 @@ void EndSession(CliContext& context, std::unique_ptr<Application> application);
 // ReportIncomplete reports it, and the session ended however the action left.
 void WithSession(CliContext& context, DataFolderUse use, const std::function<void(Application&)>& action);
 
-// Writes `value` to stdout, indented, with a final newline.
-void PrintJson(const nlohmann::json& value);
+// Writes `value` to stdout, indented, with a final newline, its keys in the
+// order they were added.
+void PrintJson(const nlohmann::ordered_json& value);
 
 }  // namespace zv::cli

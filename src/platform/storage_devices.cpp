@@ -1,16 +1,20 @@
 #include "platform/storage_devices.h"
 
+#include <libudev.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/file_facts.h"
+#include "platform/trimmed.h"
 
 namespace zv {
 namespace fs = std::filesystem;
@@ -72,11 +76,43 @@ bool IsDriveName(const std::string& name) {
   return true;
 }
 
+// On the running system libudev answers, as it does for every other reader
+// of the database; a recorded tree has only its files.
+std::map<std::string, std::string> LiveUdevProperties(const std::string& device_number) {
+  std::map<std::string, std::string> properties;
+  unsigned major = 0, minor = 0;
+  if (std::sscanf(device_number.c_str(), "%u:%u", &major, &minor) != 2) return properties;
+  udev* context = udev_new();
+  if (context == nullptr) return properties;
+  if (udev_device* device = udev_device_new_from_devnum(context, 'b', makedev(major, minor))) {
+    udev_list_entry* entry = nullptr;
+    udev_list_entry_foreach(entry, udev_device_get_properties_list_entry(device)) {
+      const char* value = udev_list_entry_get_value(entry);
+      properties[udev_list_entry_get_name(entry)] = value ? value : "";
+    }
+    udev_device_unref(device);
+  }
+  udev_unref(context);
+  return properties;
+}
+
 std::map<std::string, std::string> UdevProperties(const std::string& root, const std::string& device_number) {
+  if (root == "/") return LiveUdevProperties(device_number);
   std::ifstream in(fs::path(root) / "run/udev/data" / ("b" + device_number));
   std::stringstream text;
   text << in.rdbuf();
   return ParseUdevProperties(text.str());
+}
+
+// The text of the first key `udev` holds with a value, or empty.
+std::string FirstUdevText(const std::map<std::string, std::string>& udev, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const auto it = udev.find(key);
+    if (it == udev.end()) continue;
+    std::string text = std::string(key).ends_with("_ENC") ? DecodeUdevText(it->second) : it->second;
+    if (const std::string trimmed = Trimmed(text); !trimmed.empty()) return trimmed;
+  }
+  return {};
 }
 
 struct Controller {
@@ -169,12 +205,20 @@ StorageDisk ReadDisk(const std::string& root, const std::string& name) {
   disk.removable = ReadNumber(block / "removable") == 1;
 
   const fs::path device_link = block / "device";
-  disk.firmware = ReadTrimmed(device_link / "rev").value_or(ReadTrimmed(device_link / "firmware_rev").value_or(""));
+  // sysfs cuts an ATA model to 16 characters and its firmware to 4; udev
+  // keeps them whole. Its ID_MODEL has the blanks of ATA and SCSI models
+  // made underscores, which the _ENC form keeps.
+  const auto udev = UdevProperties(root, disk.device_number);
+  disk.firmware = FirstUdevText(udev, {"ID_REVISION"});
+  if (disk.firmware.empty())
+    disk.firmware = ReadTrimmed(device_link / "rev").value_or(ReadTrimmed(device_link / "firmware_rev").value_or(""));
   const std::string vendor = ReadTrimmed(device_link / "vendor").value_or("");
-  disk.model = ReadTrimmed(device_link / "model").value_or("");
+  disk.model = FirstUdevText(udev, {"ID_MODEL_ENC", "ID_MODEL"});
+  if (disk.model.empty()) disk.model = ReadTrimmed(device_link / "model").value_or("");
   // SATA disks report the vendor "ATA"; virtio disks a PCI vendor number.
   if (!vendor.empty() && vendor != "ATA" && vendor.rfind("0x", 0) != 0 && !disk.model.empty()) disk.model = vendor + " " + disk.model;
-  disk.serial = ReadTrimmed(device_link / "serial");
+  if (std::string serial = FirstUdevText(udev, {"ID_SERIAL_SHORT"}); !serial.empty()) disk.serial = std::move(serial);
+  else disk.serial = ReadTrimmed(device_link / "serial");
   if (!disk.serial) disk.serial = ReadTrimmed(block / "serial");
 
   std::error_code ec;
@@ -269,6 +313,21 @@ std::map<std::string, std::string> ParseUdevProperties(std::string_view text) {
     if (eq != std::string_view::npos) properties[std::string(line.substr(2, eq - 2))] = std::string(line.substr(eq + 1));
   }
   return properties;
+}
+
+std::string DecodeUdevText(std::string_view text) {
+  std::string decoded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16).ptr == text.data() + i + 4) {
+      decoded += static_cast<char>(value);
+      i += 3;
+    } else {
+      decoded += text[i];
+    }
+  }
+  return decoded;
 }
 
 StorageInventory ScanStorage(const std::string& root) {

@@ -1,6 +1,7 @@
 #pragma once
 // The disks, partitions and filesystems of the machine as sysfs, the mount
-// table and the udev database describe them: the facts behind the disk,
+// table and the udev database describe them (a disk's model, firmware and
+// serial whole from udev, cut from sysfs where udev has none): the facts behind the disk,
 // partition and volume classes of the query layer. Everything is read below a
 // root folder ("/" on a running system) so tests run on recorded trees.
 //
@@ -90,6 +91,9 @@ StorageInventory ScanStorage(const std::string& root = "/");
 // The properties of one udev database entry (/run/udev/data/b8:1): its
 // "E:KEY=value" lines; other lines are skipped. A later key wins.
 std::map<std::string, std::string> ParseUdevProperties(std::string_view text);
+// A udev "_ENC" value with its \xNN escapes made the bytes they stand for
+// ("Samsung\x20SSD" is "Samsung SSD"); other text as it is.
+std::string DecodeUdevText(std::string_view text);
 
 // The speed a sysfs link file starts with ("8.0 GT/s PCIe", "6.0 Gbps",
 // "480"), and that first word as the kernel wrote it; unset for "Unknown",

@@ -106,7 +106,7 @@ InformationRequest ReadInformationRequest(const std::vector<std::string>& argume
 }
 
 std::string InformationText(InformationRequest request, std::string_view qt_version) {
-  const std::string version = std::string("zavodaz ") + kProgramVersion + " (engine " + kEngineVersion + "), Qt " +
+  const std::string version = std::string("zavodaz ") + kProgramVersion + " (engine " + std::to_string(kEngineVersion) + "), Qt " +
                               std::string(qt_version) + ", built " + kBuildDate + "\n";
   switch (request) {
     case InformationRequest::None:

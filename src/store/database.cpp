@@ -124,14 +124,15 @@ const std::vector<StartupStatement>& StartupStatements() {
       // it the charts and the history scan the whole table once per run.
       {When::IndexMissing, "MyBenchmarksData_FK_UID", nullptr,
        "CREATE INDEX MyBenchmarksData_FK_UID ON MyBenchmarksData(FK_UID)"},
-      // What a run was: program, engine, host, drive and settings, one row per
-      // MyBenchmarks row; and per result its catalog id and percentiles.
-      // Runs stored before them have no rows.
+      // What each run measured and with what, beside its MyBenchmarks row;
+      // runs stored before it have none.
       {When::TableMissing, "RunIdentity", nullptr,
        "CREATE TABLE RunIdentity (FK_UID INTEGER PRIMARY KEY, KIND TEXT DEFAULT 'benchmark', PROGRAM_VERSION TEXT, "
        "ENGINE TEXT, ENGINE_VERSION INTEGER, HOST TEXT, KERNEL TEXT, STARTED_UTC TEXT, ENDED_UTC TEXT, "
-       "DRIVE_NAME TEXT, MODEL TEXT, FIRMWARE TEXT, SERIAL TEXT, BLOCK_DEVICE TEXT, MOUNT_POINT TEXT, "
-       "FS_TYPE TEXT, CAPACITY_BYTES INTEGER, TEST_SIZE_GB INTEGER, COMPRESSION INTEGER, SETTINGS TEXT)"},
+       "DRIVE_NAME TEXT, MODEL TEXT, FIRMWARE TEXT, SERIAL TEXT, BLOCK_DEVICE TEXT, MOUNT_POINT TEXT, FS_TYPE TEXT, "
+       "CAPACITY_BYTES INTEGER, TEST_SIZE_GB INTEGER, COMPRESSION INTEGER, SETTINGS TEXT)"},
+      // Each result's catalog id and latency percentiles, beside its
+      // MyBenchmarksData row.
       {When::TableMissing, "MyBenchmarksDataExtra", nullptr,
        "CREATE TABLE MyBenchmarksDataExtra (FK_DATA_UID INTEGER PRIMARY KEY, FK_UID INTEGER, TEST_ID TEXT, "
        "RespTime_p50_ms REAL, RespTime_p90_ms REAL, RespTime_p99_ms REAL, RespTime_p99_9_ms REAL, "

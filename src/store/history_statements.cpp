@@ -8,8 +8,8 @@
 #include "store/column_values.h"
 
 namespace zv::store {
-void HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
-  if (Recording()) InsertBenchmarkDetail(*db_, *uid_, row);
+int64_t HistoryRecorder::Append(const BenchmarkDetailRow& row) const {
+  return Recording() ? InsertBenchmarkDetail(*db_, *uid_, row) : -1;
 }
 
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
@@ -33,7 +33,7 @@ int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row) {
   return db.getLastInsertRowid();
 }
 
-void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail) {
+int64_t InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail) {
   SQLite::Statement insert(db,
                            "INSERT INTO MyBenchmarksData (FK_UID, Description, Seq_Random, ReadWriteMix, BlockSize, QD, "
                            "RespTime, MB_read, IOPS, MBs, RespTime_Min_ms, RespTime_Max_ms) VALUES (:FK_UID, "
@@ -52,16 +52,17 @@ void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const Benchmark
   Bind(insert, ":RespTime_Min_ms", detail.RespTime_Min_ms);
   Bind(insert, ":RespTime_Max_ms", detail.RespTime_Max_ms);
   insert.exec();
+  return db.getLastInsertRowid();
 }
 
-void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts,
-                    bool completed) {
+void CloseBenchmark(SQLite::Database& db, int64_t uid, std::optional<double> read_pts,
+                    std::optional<double> write_pts, std::optional<double> total_pts, bool completed) {
   SQLite::Statement update(db,
                            "UPDATE MyBenchmarks SET READ_PTS = :READ_PTS, WRITE_PTS = :WRITE_PTS, "
                            "TOTAL_PTS = :TOTAL_PTS, Completed = :Completed WHERE UID = :UID");
-  update.bind(":READ_PTS", read_pts);
-  update.bind(":WRITE_PTS", write_pts);
-  update.bind(":TOTAL_PTS", total_pts);
+  Bind(update, ":READ_PTS", read_pts);
+  Bind(update, ":WRITE_PTS", write_pts);
+  Bind(update, ":TOTAL_PTS", total_pts);
   update.bind(":Completed", completed ? 1 : 0);
   update.bind(":UID", uid);
   update.exec();

@@ -110,7 +110,8 @@ class HistoryRecorder {
   HistoryRecorder() = default;
   HistoryRecorder(SQLite::Database* db, const int64_t& current_bench_uid) : db_(db), uid_(&current_bench_uid) {}
   bool Recording() const { return db_ != nullptr && uid_ != nullptr && *uid_ >= 0; }
-  void Append(const BenchmarkDetailRow& row) const;
+  // The UID of the stored row; -1 when nothing is recording.
+  int64_t Append(const BenchmarkDetailRow& row) const;
 
  private:
   SQLite::Database* db_ = nullptr;
@@ -120,11 +121,12 @@ class HistoryRecorder {
 // Appends the history row of a starting run, marked incomplete until it is
 // closed as complete; returns its UID.
 int64_t InsertBenchmark(SQLite::Database& db, const BenchmarkRow& row);
-void InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail);
+// Returns the UID of the new row.
+int64_t InsertBenchmarkDetail(SQLite::Database& db, int64_t fk_uid, const BenchmarkDetailRow& detail);
 // Writes the three scores and the completeness mark into the row opened by
-// InsertBenchmark.
-void CloseBenchmark(SQLite::Database& db, int64_t uid, double read_pts, double write_pts, double total_pts,
-                    bool completed);
+// InsertBenchmark. An unset score (one whose tests did not all run) is NULL.
+void CloseBenchmark(SQLite::Database& db, int64_t uid, std::optional<double> read_pts,
+                    std::optional<double> write_pts, std::optional<double> total_pts, bool completed);
 // Hands each run `filter` selects, oldest first, to `each` as soon as its
 // rows are read, in one pass over runs and results (memory does not grow
 // with the store); stops early when `each` returns false. The run handed

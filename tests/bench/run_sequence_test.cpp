@@ -17,6 +17,7 @@
 #include "platform/volumes.h"
 #include "store/database.h"
 #include "store/history_statements.h"
+#include "store/run_identity_statements.h"
 #include "support/scratch_mount.h"
 #include "workbench/workbench.h"
 
@@ -151,6 +152,34 @@ TEST_F(RunSequenceTest, FullRunStoresOneRowWithItsTestsAndTheWeightedTotal) {
   EXPECT_EQ(shown["AdvSmoothLabel69"], (std::vector<std::string>{"SCORE", total_score, total_score}));
   for (const Cell cell : {Cell::ReadScore, Cell::WriteScore, Cell::TotalScore})
     EXPECT_EQ(host.Hint(cell), "") << ControlName(cell);
+
+  // What measured, stored beside the row, closed with the run's end.
+  const std::optional<store::RunIdentityRow> identity = store::FindRunIdentity(database->Sql(), run.UID);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(context.stored_uid, run.UID);
+  EXPECT_EQ(identity->KIND, "benchmark");
+  EXPECT_EQ(identity->ENGINE, "threads");
+  EXPECT_GE(identity->ENGINE_VERSION, 2);
+  EXPECT_FALSE(identity->MOUNT_POINT.empty());
+  EXPECT_FALSE(identity->DRIVE_NAME.empty());
+  ASSERT_TRUE(identity->ENDED_UTC.has_value());
+  EXPECT_LE(identity->STARTED_UTC, *identity->ENDED_UTC);
+  EXPECT_EQ(identity->STARTED_UTC.back(), 'Z');
+  // Each result keeps its catalog id; the threaded ones their percentiles.
+  SQLite::Statement extras(database->Sql(),
+                           "SELECT D.Description, E.TEST_ID, E.RespTime_p50_ms, E.RespTime_p99_ms FROM MyBenchmarksData D "
+                           "JOIN MyBenchmarksDataExtra E ON E.FK_DATA_UID = D.UID AND E.FK_UID = D.FK_UID ORDER BY D.UID");
+  std::vector<std::string> ids;
+  while (extras.executeStep()) {
+    ids.push_back(extras.getColumn(1).getString());
+    const bool threaded = extras.getColumn(0).getString().find("4KB random") != std::string::npos;
+    EXPECT_EQ(!extras.getColumn(2).isNull(), threaded) << ids.back();
+    if (threaded) {
+      EXPECT_LE(extras.getColumn(2).getDouble(), extras.getColumn(3).getDouble()) << ids.back();
+    }
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"seq-write-read-file", "seq-read", "4k", "4k-qd4", "4k-qd16", "32k", "128k",
+                                           "seq-write", "4k-write", "4k-qd4-write", "4k-qd16-write"}));
 }
 
 TEST_F(RunSequenceTest, KeptFilesAreReusedForReadingButTheWriteFileIsAlwaysRecreated) {
@@ -194,8 +223,7 @@ TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowIncomplete) {
   const std::vector<store::StoredBenchmark> runs = Stored();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_TRUE(runs[0].details.empty());
-  ASSERT_TRUE(runs[0].TOTAL_PTS.has_value());
-  EXPECT_EQ(*runs[0].TOTAL_PTS, 0);
+  EXPECT_FALSE(runs[0].READ_PTS || runs[0].WRITE_PTS || runs[0].TOTAL_PTS) << "nothing was measured";
   EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(scores._4K_Points, 0) << "the run starts its scores from nothing";
   ASSERT_EQ(context.results.size(), 1u);
@@ -216,7 +244,7 @@ TEST_F(RunSequenceTest, AnErrorInsideTheRunStillClosesTheRowAndFreesTheBenchmark
   EXPECT_EQ(host.Errors()[0], "no room for the row");
   const std::vector<store::StoredBenchmark> runs = Stored();
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_TRUE(runs[0].READ_PTS.has_value());
+  EXPECT_FALSE(runs[0].READ_PTS || runs[0].TOTAL_PTS);
   EXPECT_FALSE(runs[0].Completed);
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(settings.ActionRunning);
@@ -310,8 +338,12 @@ TEST_F(RunSequenceTest, StopEndsTheRunBetweenTestsAndClosesTheRowIncomplete) {
   const std::vector<store::StoredBenchmark> runs = Stored();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_LT(runs[0].details.size(), kRowsAfterReadFileCreation.size());
-  EXPECT_TRUE(runs[0].TOTAL_PTS.has_value());
+  // Neither side ran all its tests: no score sums what it measured.
+  EXPECT_FALSE(runs[0].READ_PTS || runs[0].WRITE_PTS || runs[0].TOTAL_PTS);
   EXPECT_FALSE(runs[0].Completed);
+  const std::optional<store::RunIdentityRow> identity = store::FindRunIdentity(database->Sql(), runs[0].UID);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_TRUE(identity->ENDED_UTC.has_value()) << "a stopped run ends too";
   EXPECT_EQ(Current_Bench_UID, -1);
   EXPECT_FALSE(FileExists(settings.ReadTestFileName));
   // No label shows a figure of part of the tests as a score; the read
@@ -335,7 +367,8 @@ TEST_F(RunSequenceTest, AFailedWriteFileEndsTheWriteSideAndTheRunIsIncomplete) {
   const std::vector<std::string> read_side(kRowsAfterReadFileCreation.begin(), kRowsAfterReadFileCreation.begin() + 7);
   EXPECT_EQ(Descriptions(runs[0]), read_side);
   EXPECT_FALSE(runs[0].Completed);
-  EXPECT_EQ(runs[0].WRITE_PTS, 0);
+  EXPECT_FALSE(runs[0].WRITE_PTS || runs[0].TOTAL_PTS);
+  EXPECT_TRUE(runs[0].READ_PTS.has_value());
   // The read side measured every test: its score stands.
   EXPECT_EQ(host.Caption(Cell::ReadScore), FormatFixed(scores.TotPointsRead, 2));
   EXPECT_EQ(host.Caption(Cell::WriteScore), "incomplete");

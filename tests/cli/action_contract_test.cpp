@@ -195,8 +195,9 @@ TEST_F(ActionContract, EveryActionSaysWhetherItDidAllItDefines) {
     ASSERT_TRUE(json.is_object()) << out << err;
     EXPECT_EQ(json.value("complete", !*c.complete), *c.complete) << out;
     if (*c.complete) continue;
-    // Nothing that looks measured beside a reason.
-    EXPECT_EQ(json.size(), 2u) << out;
+    // Nothing that looks measured beside a reason and the format version.
+    EXPECT_EQ(json.size(), 3u) << out;
+    EXPECT_EQ(json.value("format_version", 0), 1) << out;
     EXPECT_NE(json.value("reason", "").find(c.says), std::string::npos) << out;
   }
 }

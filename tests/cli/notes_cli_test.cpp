@@ -89,7 +89,10 @@ TEST_F(NotesCommand, AFullRunCarriesTheNoteOfEveryTestAndStoresThemWithTheRun) {
   ASSERT_EQ(history.exit_code, 0) << history.output;
   const nlohmann::json runs = nlohmann::json::parse(history.output)["runs"];
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0]["notes"], out["notes"]);
+  // The run's notes name their result by its id too.
+  nlohmann::json printed = out["notes"];
+  for (nlohmann::json& note : printed) EXPECT_EQ(note.erase("id"), 1u) << note.dump();
+  EXPECT_EQ(runs[0]["notes"], printed);
 }
 
 TEST(ExplainCommand, ListsEveryRuleWithItsTextAndFacts) {

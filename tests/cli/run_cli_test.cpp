@@ -21,6 +21,7 @@
 
 #include "platform/file_io.h"
 #include "store/history_statements.h"
+#include "store/run_identity_statements.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
@@ -239,7 +240,13 @@ TEST_F(RunCliTest, EveryWayASessionEndsIsAStop) {
     EXPECT_FALSE(std::filesystem::exists(bench_folder)) << "test files left behind";
     const std::vector<store::StoredBenchmark> runs = Stored();
     ASSERT_EQ(runs.size(), rows_before + c.stored_rows);
-    for (const store::StoredBenchmark& stored : runs) EXPECT_TRUE(stored.TOTAL_PTS.has_value()) << "row left open";
+    // A closed run has its end; a stopped one no total, as none of its sides ran all its tests.
+    SQLite::Database db(Database(), SQLite::OPEN_READONLY);
+    for (const store::StoredBenchmark& stored : runs) {
+      const std::optional<store::RunIdentityRow> identity = store::FindRunIdentity(db, stored.UID);
+      EXPECT_TRUE(identity && identity->ENDED_UTC) << "row left open";
+      EXPECT_FALSE(stored.TOTAL_PTS.has_value());
+    }
   }
 }
 
@@ -269,7 +276,7 @@ TEST_F(RunCliTest, ADriveTooSmallForTheTestFileFailsWithoutFigures) {
       const std::string reason = out.value("reason", "");
       EXPECT_FALSE(reason.empty()) << run.out;
       EXPECT_NE(run.err.find(reason), std::string::npos) << "the reason is the message shown:\n" << run.err;
-      EXPECT_EQ(out.size(), 2u) << "no figures beside the reason:\n" << run.out;
+      EXPECT_EQ(out.size(), 3u) << "no figures beside the reason and the format version:\n" << run.out;
     }
   }
   EXPECT_TRUE(Stored().empty());
@@ -423,6 +430,11 @@ TEST_F(RunCliTest, EveryTestByNameRunsOnAFreshDrive) {
       std::vector<std::string> lines;
       std::istringstream text(run.out);
       for (std::string line; std::getline(text, line);) lines.push_back(line);
+      // The identity opens the output: three lines and a blank one.
+      ASSERT_GE(lines.size(), 4u) << run.out;
+      EXPECT_EQ(lines[0].rfind("Drive    tmpfs at ", 0), 0u) << run.out;
+      EXPECT_EQ(lines[3], "") << run.out;
+      lines.erase(lines.begin(), lines.begin() + 4);
       // The notes close the output, the tmpfs one first, and the row's mark
       // points to every one of them: a loaded machine may add a falling
       // rate, and a note of the test file's creation (no row) is not listed.

@@ -61,7 +61,8 @@ TEST_F(WorkbenchCommand, ARunCarriesItsPerSecondIopsAndItsNotes) {
   EXPECT_FALSE(j["IopsPerSecond"].empty()) << "a run of three seconds has a whole second with both workers";
   for (const auto& iops : j["IopsPerSecond"]) EXPECT_GT(iops.get<double>(), 0);
   ASSERT_TRUE(j["notes"].is_array());
-  const nlohmann::json ram = {{"code", "ram-backed"},
+  const nlohmann::json ram = {{"id", "workbench-read-4k-qd2"},
+                              {"code", "ram-backed"},
                               {"test", "IO - Threaded QD (Random Read)"},
                               {"text", "figures are memory speed, not a drive's"}};
   EXPECT_NE(std::find(j["notes"].begin(), j["notes"].end(), ram), j["notes"].end()) << j["notes"];
