@@ -114,7 +114,7 @@ void TerminalHost::ShowTestProgress() {
            FormatFixed(test->limit_ms(*test_settings_) / 1000.0L, 1) + " s");
 }
 
-bool TerminalHost::StopRequested() { return interrupted.load(); }
+bool TerminalHost::StopRequested() { return stop_requested_ || interrupted.load(); }
 
 void TerminalHost::Progress(std::string_view text) {
   if (!terminal_ || quiet) return;

@@ -35,6 +35,8 @@ class TerminalHost : public Host {
   // Redraws a running test's progress line now and then.
   void ProcessMessages() override;
   bool StopRequested() override;
+  // Asks the action to stop as Ctrl-C would: its output has nowhere to go.
+  void RequestStop() { stop_requested_ = true; }
   void TestStarted(std::string_view id) override;
   void TestFinished(std::string_view id, bool measured) override;
 
@@ -77,6 +79,7 @@ class TerminalHost : public Host {
   void ShowTestProgress();
 
   bool terminal_;
+  bool stop_requested_ = false;
   bool progress_shown_ = false;
   std::map<Cell, std::string> captions_;
   std::string status_;
