@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace zv::store {
 namespace {
@@ -16,6 +17,36 @@ std::string InsertOfRows(size_t rows) {
   std::string sql = kInsertColumns;
   for (size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
   return sql;
+}
+
+// The rows of the previous scan go with their table, made again at once as
+// the store describes it (its columns, and any index or trigger a user's
+// tool added), rather than deleted one by one.
+void EmptyFilesTable(SQLite::Database& db) {
+  std::vector<std::string> statements;
+  SQLite::Statement schema(db,
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = 'FILES' AND sql IS NOT NULL "
+                           "ORDER BY type <> 'table'");
+  while (schema.executeStep()) statements.push_back(schema.getColumn(0).getString());
+  schema.reset();
+  db.exec("DROP TABLE FILES");
+  for (const std::string& statement : statements) db.exec(statement);
+}
+
+// A big scan followed by small ones would leave the file as large as the big
+// one: when most of it is free, it is rewritten without the free pages and
+// the log folded in, so the file shrinks. Keeping the space is no failure
+// (another reader may hold the log), so nothing here throws.
+void GiveBackFreePages(SQLite::Database& db) {
+  constexpr int64_t kWorthIt = 4096;  // pages, 16 MiB at the default size
+  try {
+    const int64_t free_pages = db.execAndGet("PRAGMA freelist_count").getInt64();
+    const int64_t pages = db.execAndGet("PRAGMA page_count").getInt64();
+    if (free_pages < kWorthIt || free_pages * 2 < pages) return;
+    db.exec("VACUUM");
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const SQLite::Exception&) {
+  }
 }
 
 }  // namespace
@@ -101,7 +132,7 @@ void FilesWriter::Close() {
 
 void FilesWriter::StoreBatches() {
   try {
-    db_.exec("DELETE FROM FILES");
+    EmptyFilesTable(db_);
     for (uint64_t next = 0;;) {
       const uint64_t published = published_.load(std::memory_order_acquire);
       if (abandoned_.load(std::memory_order_relaxed)) return;
@@ -160,6 +191,7 @@ void FilesWriter::Commit() {
   Close();
   if (store_failure_) std::rethrow_exception(store_failure_);
   transaction_->commit();
+  GiveBackFreePages(db_);
 }
 
 std::vector<FilesRow> ListFiles(SQLite::Database& db) {
