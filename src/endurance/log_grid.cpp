@@ -147,6 +147,12 @@ const store::LogRow& LogGrid::Row(size_t row) const {
   return page.rows[row - first];
 }
 
+size_t LogGrid::RowsHeld() const {
+  size_t held = 0;
+  for (const Page& page : pages_) held += page.rows.size();
+  return held;
+}
+
 const LogValue& LogGrid::Value(size_t row, size_t column) const { return Row(row)[column]; }
 
 std::string LogGrid::Text(size_t row, size_t column) const { return CellText(layout_->columns[column], Value(row, column)); }

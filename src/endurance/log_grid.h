@@ -88,6 +88,8 @@ class LogGrid {
   // no rows).
   std::string FooterText(size_t column) const;
   std::vector<size_t> VisibleColumns() const;
+  // The rows read and kept for display now: a few pages, however long the log.
+  size_t RowsHeld() const;
   // Every row in grid order, as SQLite returns them, until `each` returns
   // false; how many `each` was given.
   size_t ForEachRow(const std::function<bool(const store::LogRow&)>& each) const;

@@ -61,7 +61,10 @@ std::string LogWhere(SQLite::Database& db, const LogQuery& query) {
                                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                       reinterpret_cast<void*>(query.passes), LogCellPasses, nullptr,
                                                       nullptr, nullptr);
-    if (registered != SQLITE_OK) throw SQLite::Exception(db.getHandle(), registered);
+    // Busy: a statement of the connection is running, and the function
+    // registered before serves (the rule is the same every time); where it
+    // never was, the query below fails saying so.
+    if (registered != SQLITE_OK && registered != SQLITE_BUSY) throw SQLite::Exception(db.getHandle(), registered);
     for (size_t i = 0; i < query.filters.size(); ++i) {
       const LogFilter& filter = query.filters[i];
       sql += (i ? " AND " : " WHERE ") + std::string("zv_log_cell_passes(") + QuotedLogColumn(query.table, filter.column) +
@@ -222,6 +225,7 @@ LogRow LogRowReader::Read(int64_t key) {
   statement_->bind(1, key);
   LogRow row(columns_);
   if (statement_->executeStep()) ReadLogRow(*statement_, row);
+  statement_->reset();  // a statement left running would keep the filter function from being registered
   return row;
 }
 
