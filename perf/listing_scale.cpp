@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_format.h"
 #include "endurance/log_grid.h"
 #include "endurance/ui/log_browser.h"
 #include "quiet_host.h"
@@ -44,6 +45,7 @@ namespace fs = std::filesystem;
 
 struct Measure {
   double seconds = 0;
+  double cpu_seconds = 0;  // user + system: what a loaded machine disturbs less
   double peak_mib = 0;
   int exit_code = 0;
 };
@@ -67,6 +69,8 @@ Measure Run(const std::vector<std::string>& args) {
   Measure m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  m.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return m;
 }
@@ -148,11 +152,7 @@ void MakeTree(const std::string& root, int64_t files) {
   }
 }
 
-std::string Sizes(int64_t n) {
-  std::string text = std::to_string(n);
-  for (int at = static_cast<int>(text.size()) - 3; at > 0; at -= 3) text.insert(static_cast<size_t>(at), ",");
-  return text;
-}
+std::string Sizes(int64_t n) { return zv::FormatFixed(static_cast<long double>(n), 0); }
 
 // One line of the table, with the growth from the previous size of the same action.
 void Report(const std::string& action, int64_t size, const Measure& m) {
@@ -160,13 +160,13 @@ void Report(const std::string& action, int64_t size, const Measure& m) {
   std::string growth;
   if (const auto before = previous.find(action); before != previous.end()) {
     char text[64];
-    std::snprintf(text, sizeof text, "%6.1fx time %5.2fx memory", m.seconds / before->second.seconds,
+    std::snprintf(text, sizeof text, "%6.1fx cpu %5.2fx memory", m.cpu_seconds / before->second.cpu_seconds,
                   m.peak_mib / before->second.peak_mib);
     growth = text;
   }
   previous[action] = m;
-  std::printf("| %-28s | %11s | %9.2f s | %8.1f MiB | %-28s |%s\n", action.c_str(), Sizes(size).c_str(), m.seconds,
-              m.peak_mib, growth.c_str(), m.exit_code == 0 ? "" : (" exit " + std::to_string(m.exit_code)).c_str());
+  std::printf("| %-28s | %11s | %9.2f s | %9.2f s | %8.1f MiB | %-27s |%s\n", action.c_str(), Sizes(size).c_str(),
+              m.seconds, m.cpu_seconds, m.peak_mib, growth.c_str(), m.exit_code == 0 ? "" : (" exit " + std::to_string(m.exit_code)).c_str());
   std::fflush(stdout);
 }
 
@@ -207,8 +207,8 @@ int main(int argc, char** argv) {
   const std::string base = parent + "/zv-listing-scale-" + std::to_string(getpid());
   const std::string home = base + "/home";
   const std::string self = fs::canonical("/proc/self/exe").string();
-  std::printf("%s\n\n| %-28s | %11s | %11s | %12s | %-28s |\n|---|---|---|---|---|\n", cli.c_str(), "Action", "Rows",
-              "Time", "Peak memory", "Growth");
+  std::printf("%s\n\n| %-28s | %11s | %11s | %11s | %12s | %-27s |\n|---|---|---|---|---|---|\n", cli.c_str(), "Action",
+              "Rows", "Wall time", "CPU time", "Peak memory", "Growth");
 
   const auto cli_run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {cli, "--data-dir", home});
