@@ -252,6 +252,7 @@ TEST_F(EndurancePagesTest, ABrowserOverALongLogReadsOnlyTheRowsItShowsAndSortsIn
   browser.view()->scrollToBottom();
   QApplication::processEvents();
   EXPECT_LT(model->grid().RowsHeld(), size_t(kRows) / 2);
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) browser.grab().save(QString(path));
 }
 
 }  // namespace
