@@ -54,12 +54,12 @@ void GiveBackFreePages(SQLite::Database& db) {
 FilesWriter::FilesWriter(SQLite::Database& db) : db_(db) {
   // FILES only holds the last scan, so its commit need not wait for the
   // disk: in WAL mode a crash can lose the scan, never corrupt the file.
-  // The batch of the whole scan stays in memory until then, rather than
-  // spilling pages early as the default cache would.
+  // A larger cache than the default spills the scan's pages less often;
+  // 32 MiB keeps a scan of a million files, listed or not, under 64 MiB.
   synchronous_ = db.execAndGet("PRAGMA synchronous").getInt64();
   cache_size_ = db.execAndGet("PRAGMA cache_size").getInt64();
   db.exec("PRAGMA synchronous = NORMAL");
-  db.exec("PRAGMA cache_size = -65536");
+  db.exec("PRAGMA cache_size = -32768");
   transaction_ = std::make_unique<SQLite::Transaction>(db);
   insert_one_ = Prepare(1);
   insert_batch_ = Prepare(kBatchRows);
