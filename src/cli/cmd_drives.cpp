@@ -59,6 +59,8 @@ void PrintVolume(const nlohmann::ordered_json& v) {
 }
 
 void RunDrivesCommand(CliContext& context) {
+  // Each volume's description asks about the mounts: one reading serves all.
+  const MountTableSnapshot mounts;
   WithSession(context, DataFolderUse::ReadsOnly, [&context](Application& application) {
     SQLite::Database& db = application.database()->Sql();
     RunSettings& settings = application.settings;

@@ -17,12 +17,13 @@
 
 #include "cli/option_checks.h"
 #include "cli/session.h"
-#include "platform/replace_file.h"
+#include "cli/streamed_output.h"
 #include "core/text_format.h"
 #include "endurance/endurance_loop.h"
 #include "endurance/enterprise_endurance.h"
 #include "endurance/log_grid.h"
 #include "endurance/md5_verify.h"
+#include "platform/replace_file.h"
 #include "store/database.h"
 #include "store/settings_table.h"
 
@@ -273,35 +274,44 @@ endurance::LogGrid GridOf(EnduranceSession& session, bool enterprise) {
   return enterprise ? endurance::LogGrid::EEndurance(db) : endurance::LogGrid::EnduranceLog(db);
 }
 
+// Rows as SQLite returns them, never the whole log at once.
 void RunLogCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
   const endurance::LogGrid grid = GridOf(session, options.enterprise);
-  const std::vector<size_t> columns = grid.VisibleColumns();
+  const std::vector<endurance::GridColumn>& described = grid.layout().columns;
   if (context.options.json) {
-    nlohmann::json rows = nlohmann::json::array();
-    for (size_t r = 0; r < grid.RowCount(); ++r) {
-      nlohmann::json row;
-      for (size_t c = 0; c < grid.layout().columns.size(); ++c) {
-        const store::LogValue& value = grid.Value(r, c);
-        const std::string& name = grid.layout().columns[c].field;
+    JsonArrayWriter rows;
+    grid.ForEachRow([&](const store::LogRow& row) {
+      nlohmann::ordered_json object;
+      for (size_t c = 0; c < described.size(); ++c) {
+        const store::LogValue& value = row[c];
         if (value.is_null)
-          row[name] = nullptr;
+          object[described[c].field] = nullptr;
         else if (value.is_text)
-          row[name] = value.text;
+          object[described[c].field] = value.text;
         else
-          row[name] = value.number;
+          object[described[c].field] = value.number;
       }
-      rows.push_back(std::move(row));
-    }
-    PrintJson(rows);
+      rows.Add(object);
+      return OutputTaken(context);
+    });
+    rows.Close();
+    OutputTaken(context);
     return;
   }
+  const std::vector<size_t> columns = grid.VisibleColumns();
   const auto print_row = [&](auto text_of) {
     for (size_t i = 0; i < columns.size(); ++i) std::cout << (i ? "\t" : "") << text_of(columns[i]);
     std::cout << '\n';
+    return OutputTaken(context);
   };
-  print_row([&](size_t c) { return grid.layout().columns[c].heading; });
-  for (size_t r = 0; r < grid.RowCount(); ++r) print_row([&](size_t c) { return grid.Text(r, c); });
-  print_row([&](size_t c) { return grid.FooterText(c); });
+  if (!print_row([&](size_t c) { return described[c].heading; })) return;
+  bool taken = true;
+  grid.ForEachRow([&](const store::LogRow& row) {
+    return taken = print_row([&](size_t c) { return endurance::CellText(described[c], row[c]); });
+  });
+  if (taken) print_row([&](size_t c) { return grid.FooterText(c); });
+  std::cout.flush();
+  OutputTaken(context);
 }
 
 void RunExportCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {
@@ -310,9 +320,11 @@ void RunExportCommand(CliContext& context, const RunOptions& options, EnduranceS
     context.exit_code = kExitUsage;
     return;
   }
-  const std::string problem = GridOf(session, options.enterprise).ExportToXlsx(options.file);
-  if (!problem.empty()) return ReportIncomplete(context, problem);
-  if (context.options.json) PrintJson({{"complete", true}, {"file", options.file}});
+  const endurance::ExportOutcome outcome = GridOf(session, options.enterprise).ExportToXlsx(options.file);
+  if (!outcome.problem.empty()) return ReportIncomplete(context, outcome.problem);
+  if (outcome.sheets > 1) context.host.Announce(endurance::SheetsNote(outcome));
+  if (context.options.json)
+    PrintJson({{"complete", true}, {"file", options.file}, {"rows", outcome.rows}, {"sheets", outcome.sheets}});
 }
 
 void RunFillCommand(CliContext& context, const RunOptions& options, EnduranceSession& session) {

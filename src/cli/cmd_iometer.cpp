@@ -16,6 +16,7 @@
 #include "cli/columns.h"
 #include "cli/option_checks.h"
 #include "cli/session.h"
+#include "cli/streamed_output.h"
 #include "core/text_format.h"
 #include "iometer/iometer_browse.h"
 #include "iometer/iometer_import.h"
@@ -38,38 +39,75 @@ nlohmann::ordered_json JsonValue(const store::GridValue& value) {
   return nullptr;
 }
 
+// A listing read from the store as it is printed; `read` runs its query
+// through the stream it is given, and may be run twice.
+using Listing = std::function<void(const store::GridStream&)>;
+
 // JSON keys are the query's column names; text shows the grid's columns,
-// captions and display formats.
-void PrintGrid(const CliContext& context, const store::GridRows& grid, const std::vector<GridColumn>& shown) {
+// captions and display formats, as wide as their widest text, which a first
+// pass over the rows measures: no listing is held whole.
+void PrintGrid(CliContext& context, const Listing& read, const std::vector<GridColumn>& shown) {
+  std::vector<std::string> names;
+  const auto keep_names = [&names](const std::vector<std::string>& columns) { names = columns; };
   if (context.options.json) {
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (const auto& row : grid.rows) {
-      nlohmann::ordered_json object;
-      for (size_t c = 0; c < grid.columns.size(); ++c) object[grid.columns[c]] = JsonValue(row[c]);
-      rows.push_back(std::move(object));
-    }
-    std::cout << rows.dump(2) << '\n';
+    JsonArrayWriter rows;
+    read({keep_names, [&](std::vector<store::GridValue>& row) {
+            nlohmann::ordered_json object;
+            for (size_t c = 0; c < names.size(); ++c) object[names[c]] = JsonValue(row[c]);
+            rows.Add(object);
+            return OutputTaken(context);
+          }});
+    rows.Close();
+    OutputTaken(context);
     return;
   }
   std::vector<const GridColumn*> columns;
-  std::vector<int> source;
-  for (const GridColumn& column : shown) {
-    const int at = iometer::ColumnIndex(grid.columns, column.name);
-    if (column.hidden || at < 0) continue;
-    columns.push_back(&column);
-    source.push_back(at);
-  }
-  std::vector<std::vector<std::string>> cells(1);
-  for (const GridColumn* column : columns) cells[0].emplace_back(column->caption);
-  for (const auto& row : grid.rows) {
-    std::vector<std::string>& line = cells.emplace_back();
-    for (size_t c = 0; c < columns.size(); ++c) {
-      // Texts come from imported files and typed edits: one line each, and
-      // nothing a terminal would act on.
-      line.push_back(EscapeControlCharacters(iometer::DisplayText(row[static_cast<size_t>(source[c])], columns[c]->format)));
+  std::vector<size_t> source;
+  std::vector<std::string> line;
+  const auto find_columns = [&](const std::vector<std::string>& query_columns) {
+    columns.clear();
+    source.clear();
+    for (const GridColumn& column : shown) {
+      const int at = iometer::ColumnIndex(query_columns, column.name);
+      if (column.hidden || at < 0) continue;
+      columns.push_back(&column);
+      source.push_back(static_cast<size_t>(at));
     }
-  }
-  PrintColumns(cells);
+  };
+  // Texts come from imported files and typed edits: one line each, and
+  // nothing a terminal would act on.
+  const auto texts_of = [&](const std::vector<store::GridValue>& row) {
+    line.resize(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c)
+      line[c] = EscapeControlCharacters(iometer::DisplayText(row[source[c]], columns[c]->format));
+  };
+  const auto headings = [&] {
+    line.clear();
+    for (const GridColumn* column : columns) line.emplace_back(column->caption);
+  };
+  ColumnWidths widths;
+  read({[&](const std::vector<std::string>& query_columns) {
+          find_columns(query_columns);
+          headings();
+          widths.Measure(line);
+        },
+        [&](std::vector<store::GridValue>& row) {
+          texts_of(row);
+          widths.Measure(line);
+          return true;
+        }});
+  bool taken = true;
+  read({[&](const std::vector<std::string>&) {
+          headings();
+          taken = widths.Print(line) && OutputTaken(context);
+        },
+        [&](std::vector<store::GridValue>& row) {
+          if (!taken) return false;
+          texts_of(row);
+          return taken = widths.Print(line) && OutputTaken(context);
+        }});
+  std::cout.flush();
+  OutputTaken(context);
 }
 
 // The listings only read: a named data folder that does not exist is
@@ -210,7 +248,8 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   list->add_flag("--json", context.options.json, "Print JSON");
   list->callback([&context] {
     WithStore(context, DataFolderUse::ReadsOnly, [&](store::Database& db) {
-      PrintGrid(context, store::IometerResultList(db.Sql()), iometer::ResultListColumns());
+      PrintGrid(context, [&db](const store::GridStream& stream) { store::ForEachIometerResult(db.Sql(), stream); },
+                iometer::ResultListColumns());
     });
   });
 
@@ -224,7 +263,8 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   entries->add_flag("--json", context.options.json, "Print JSON");
   entries->callback([&context] {
     WithStore(context, DataFolderUse::ReadsOnly, [&](store::Database& db) {
-      PrintGrid(context, iometer::EntriesWithLookups(db.Sql()), iometer::EntryColumns());
+      PrintGrid(context, [&db](const store::GridStream& stream) { iometer::ForEachEntryWithLookups(db.Sql(), stream); },
+                iometer::EntryColumns());
     });
   });
 });

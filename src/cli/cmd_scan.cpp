@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/session.h"
+#include "cli/streamed_output.h"
 #include "filedist/distribution_scan.h"
 #include "store/database.h"
 
@@ -30,8 +31,7 @@ nlohmann::ordered_json TallyJson(const char* block, const filedist::ClassTally& 
   return {{"Block", block}, {"Count", tally.count}, {"Size", tally.size}};
 }
 
-nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::ScanOutcome& outcome,
-                                   const std::vector<std::string>& listed) {
+nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::ScanOutcome& outcome) {
   static constexpr const char* kSmallNames[] = {"512B", "1024B", "2048B", "4096B"};
   static constexpr const char* kClassNames[] = {"4KB", "8KB", "16KB", "32KB", "64KB", "128KB", ">128KB"};
   const filedist::SizeTallies& t = outcome.tallies;
@@ -61,9 +61,53 @@ nlohmann::ordered_json OutcomeJson(const ScanOptions& options, const filedist::S
     classes.push_back(row);
   }
   out["classes"] = classes;
-  if (options.list) out["files"] = names(listed);
   return out;
 }
+
+// With --list the files are printed as the walk finds them, never kept: as
+// text one name a line before the report, in JSON as the document's first
+// member, "files", with the report's members after it. A reader that goes
+// away stops the scan, as Ctrl-C does, and nothing is stored.
+class FileListing {
+ public:
+  FileListing(CliContext& context, bool json) : context_(context) {
+    if (!json) return;
+    std::cout << "{\n  \"files\": ";
+    files_.emplace(1);
+  }
+
+  void Add(std::string_view path) {
+    if (!taken_) return;
+    if (files_)
+      files_->Add(std::string(filedist::ValidUtf8(path, scratch_)));
+    else
+      std::cout << filedist::Printable(path) << '\n';
+    if (!OutputTaken(context_)) {
+      taken_ = false;
+      context_.host.RequestStop();
+    }
+  }
+
+  // Ends a JSON document with the report's members; false when the output
+  // was cut.
+  bool Finish(const nlohmann::ordered_json& report) {
+    if (files_) {
+      files_->Close(false);
+      const std::string members = report.dump(2);
+      std::cout << ",\n" << members.substr(members.find('\n') + 1) << '\n';
+    }
+    std::cout.flush();
+    return taken_ && OutputTaken(context_);
+  }
+
+  bool streams_json() const { return files_.has_value(); }
+
+ private:
+  CliContext& context_;
+  std::optional<JsonArrayWriter> files_;
+  std::string scratch_;
+  bool taken_ = true;
+};
 
 void RunScan(CliContext& context, const ScanOptions& options, Application& application) {
   TerminalHost& host = context.host;
@@ -75,28 +119,43 @@ void RunScan(CliContext& context, const ScanOptions& options, Application& appli
       host.Progress("Scanning: " + host.Caption(Cell::FilesFound));
   };
   const size_t shown_before = context.host.shown.size();
-  std::vector<std::string> listed;
-  const auto list = [&listed](std::string_view path) { listed.emplace_back(path); };
+  std::optional<FileListing> listing;
+  if (options.list) listing.emplace(context, context.options.json);
+  const auto list = [&listing](std::string_view path) { listing->Add(path); };
   const filedist::ScanOutcome outcome =
       filedist::RunDistributionScan(application.database()->Sql(), host,
                                     {options.folder, options.mask, options.recursive},
                                     options.list ? std::function<void(std::string_view)>(list) : nullptr);
   host.on_change = nullptr;
   context.host.EndProgress();
-  if (outcome.stopped) {
-    ReportIncomplete(context, filedist::kScanStopped);
-  } else if (!outcome.ok) {
-    ReportIncomplete(context, context.host.FirstShownAfter(shown_before, "The scan failed"));
-  } else if (context.options.json) {
-    std::cout << OutcomeJson(options, outcome, listed).dump(2) << '\n';
-  } else {
-    for (const std::string& path : listed) std::cout << filedist::Printable(path) << '\n';
-    std::cout << outcome.tallies.cnt << " files found. [" << outcome.elapsed_ms << "ms]\n";
-    for (const std::string& line : outcome.memo) std::cout << line << '\n';
-    if (options.verbose)
-      for (const std::string& folder : outcome.unreadable_folders)
-        std::cout << "Could not read: " << filedist::Printable(folder) << '\n';
+  std::string failure;
+  if (outcome.stopped)
+    failure = filedist::kScanStopped;
+  else if (!outcome.ok)
+    failure = context.host.FirstShownAfter(shown_before, "The scan failed");
+  if (listing && listing->streams_json()) {
+    // The document begun with the files ends as one.
+    if (!failure.empty()) {
+      if (!context.host.Shown(failure)) context.host.ShowError(failure);
+      context.exit_code = kExitFailed;
+      listing->Finish({{"complete", false}, {"reason", failure}});
+    } else if (!listing->Finish(OutcomeJson(options, outcome))) {
+      context.exit_code = kExitFailed;
+    }
+    return;
   }
+  if (!failure.empty()) return ReportIncomplete(context, failure);
+  if (context.options.json) {
+    std::cout << OutcomeJson(options, outcome).dump(2) << '\n';
+    return;
+  }
+  std::cout << outcome.tallies.cnt << " files found. [" << outcome.elapsed_ms << "ms]\n";
+  for (const std::string& line : outcome.memo) std::cout << line << '\n';
+  if (options.verbose)
+    for (const std::string& folder : outcome.unreadable_folders)
+      std::cout << "Could not read: " << filedist::Printable(folder) << '\n';
+  std::cout.flush();
+  OutputTaken(context);
 }
 
 const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {

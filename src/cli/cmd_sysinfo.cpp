@@ -11,6 +11,7 @@
 #include "cli/session.h"
 #include "core/text_format.h"
 #include "platform/trimmed.h"
+#include "platform/volumes.h"
 #include "platform/wmi_providers.h"
 #include "sysinfo/inventory.h"
 #include "sysinfo/system_info.h"
@@ -85,6 +86,7 @@ const bool registered = RegisterCommand([](CLI::App& app, CliContext& context) {
   CLI::App* command = app.add_subcommand("sysinfo", "Print the system panel's texts and the System Info and Check drives reports");
   command->add_flag("--json", context.options.json, "Print JSON");
   command->callback([&context] {
+    const MountTableSnapshot mounts;  // read once, not once per volume
     WithSession(context, DataFolderUse::ReadsOnly, [&context](Application& application) { RunSysinfoCommand(context, application); });
   });
 });

@@ -10,4 +10,16 @@ namespace zv::cli {
 // blanks apart; the last text of a row gets no padding.
 void PrintColumns(const std::vector<std::vector<std::string>>& rows);
 
+// The same layout for rows too many to keep: each row is measured in a first
+// pass and printed in a second.
+class ColumnWidths {
+ public:
+  void Measure(const std::vector<std::string>& row);
+  // False when stdout refused the line.
+  bool Print(const std::vector<std::string>& row) const;
+
+ private:
+  std::vector<size_t> widths_;
+};
+
 }  // namespace zv::cli

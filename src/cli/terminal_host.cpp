@@ -201,7 +201,7 @@ void TerminalHost::ShowTestProgress() {
   Progress(text);
 }
 
-bool TerminalHost::StopRequested() { return interrupted.load(); }
+bool TerminalHost::StopRequested() { return stop_requested_ || interrupted.load(); }
 
 void TerminalHost::Progress(std::string_view text) {
   if (quiet || text.empty()) return;

@@ -49,6 +49,8 @@ class TerminalHost : public Host {
   // Redraws a running test's progress line now and then.
   void ProcessMessages() override;
   bool StopRequested() override;
+  // Asks the action to stop as Ctrl-C would: its output has nowhere to go.
+  void RequestStop() { stop_requested_ = true; }
   void TestStarted(std::string_view id) override;
   void TestFinished(std::string_view id, bool measured) override;
   // Shown with the status as "done of total MB", the rate and the time left.
@@ -107,6 +109,7 @@ class TerminalHost : public Host {
   void ShowTestProgress();
 
   bool terminal_;
+  bool stop_requested_ = false;
   bool progress_shown_ = false;
   Clock::duration logged_interval_;
   Clock::time_point next_logged_;

@@ -129,19 +129,38 @@ bool IsLookupColumn(std::string_view column) {
   return std::any_of(kLookups.begin(), kLookups.end(), [column](const Lookup& l) { return l.column == column; });
 }
 
+void ForEachEntryWithLookups(SQLite::Database& db, const store::GridStream& stream) {
+  std::array<std::map<int64_t, std::string>, kLookups.size()> texts;
+  for (size_t i = 0; i < kLookups.size(); ++i)
+    for (const store::CodeRow& code : store::CodesOfCategory(db, kLookups[i].category))
+      texts[i].emplace(code.CODE, code.DESCRIPTION);
+  std::array<int, kLookups.size()> keys{};
+  size_t stored_columns = 0;
+  store::ForEachIometerEntry(db, {[&](const std::vector<std::string>& columns) {
+                                    stored_columns = columns.size();
+                                    std::vector<std::string> extended = columns;
+                                    for (size_t i = 0; i < kLookups.size(); ++i) {
+                                      keys[i] = ColumnIndex(columns, kLookups[i].key);
+                                      extended.emplace_back(kLookups[i].column);
+                                    }
+                                    stream.columns(extended);
+                                  },
+                                  [&](std::vector<store::GridValue>& row) {
+                                    row.resize(stored_columns + kLookups.size());
+                                    for (size_t i = 0; i < kLookups.size(); ++i) {
+                                      const auto* code =
+                                          keys[i] >= 0 ? std::get_if<int64_t>(&row[static_cast<size_t>(keys[i])]) : nullptr;
+                                      const auto text = code ? texts[i].find(*code) : texts[i].end();
+                                      row[stored_columns + i] =
+                                          text == texts[i].end() ? store::GridValue{} : store::GridValue{text->second};
+                                    }
+                                    return stream.row(row);
+                                  }});
+}
+
 store::GridRows EntriesWithLookups(SQLite::Database& db) {
-  store::GridRows entries = store::IometerEntries(db);
-  for (const Lookup& lookup : kLookups) {
-    std::map<int64_t, std::string> texts;
-    for (const store::CodeRow& code : store::CodesOfCategory(db, lookup.category)) texts.emplace(code.CODE, code.DESCRIPTION);
-    const int key = ColumnIndex(entries.columns, lookup.key);
-    entries.columns.emplace_back(lookup.column);
-    for (std::vector<store::GridValue>& row : entries.rows) {
-      const auto* code = key >= 0 ? std::get_if<int64_t>(&row[static_cast<size_t>(key)]) : nullptr;
-      const auto text = code ? texts.find(*code) : texts.end();
-      row.emplace_back(text == texts.end() ? store::GridValue{} : store::GridValue{text->second});
-    }
-  }
+  store::GridRows entries;
+  ForEachEntryWithLookups(db, store::CollectInto(entries));
   return entries;
 }
 

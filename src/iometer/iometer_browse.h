@@ -39,6 +39,8 @@ const std::vector<GridColumn>& EntryResultColumns();
 // under CPU), l_DMAKE (2, DRIVE_MAKE), I_DRIVE_INTERFACE (12, INTERFACE) and
 // l_DRIVE_TYPE (1, STORAGE_TYPE); null where no code matches.
 store::GridRows EntriesWithLookups(SQLite::Database& db);
+// The same, a row at a time.
+void ForEachEntryWithLookups(SQLite::Database& db, const store::GridStream& stream);
 // Whether `column` of the entries grid is a looked-up text (not stored).
 bool IsLookupColumn(std::string_view column);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -150,12 +151,45 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
   return mounts;
 }
 
-std::vector<MountEntry> ReadMounts(const std::string& root) {
+namespace {
+
+std::atomic<const MountTableSnapshot*> held_snapshot{nullptr};
+
+std::vector<MountEntry> ReadMountTable(const std::string& root) {
   std::ifstream in(fs::path(root) / "proc/self/mountinfo");
   if (!in) return {};
   std::stringstream text;
   text << in.rdbuf();
   return ParseMountInfo(text.str());
+}
+
+// Calls `each` with every mount in table order, from the snapshot when one
+// holds `root`.
+template <typename Each>
+void ForEachMount(const std::string& root, Each each) {
+  if (const MountTableSnapshot* snapshot = held_snapshot.load(std::memory_order_acquire);
+      snapshot != nullptr && snapshot->root == root) {
+    for (const MountEntry& m : snapshot->mounts) each(m);
+    return;
+  }
+  for (const MountEntry& m : ReadMountTable(root)) each(m);
+}
+
+}  // namespace
+
+std::vector<MountEntry> ReadMounts(const std::string& root) {
+  std::vector<MountEntry> mounts;
+  ForEachMount(root, [&mounts](const MountEntry& m) { mounts.push_back(m); });
+  return mounts;
+}
+
+MountTableSnapshot::MountTableSnapshot(const std::string& root) : root(root), mounts(ReadMountTable(root)) {
+  held_snapshot.store(this, std::memory_order_release);
+}
+
+MountTableSnapshot::~MountTableSnapshot() {
+  const MountTableSnapshot* self = this;
+  held_snapshot.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 bool IsLocalFilesystem(std::string_view fstype) {
@@ -186,11 +220,11 @@ bool IsSystemMemoryMount(const MountEntry& m) {
 
 std::vector<MountEntry> LocalVolumes(const std::string& root) {
   std::vector<MountEntry> volumes;
-  for (MountEntry& m : ReadMounts(root)) {
-    if (!IsLocalFilesystem(m.fstype) || IsSystemMemoryMount(m)) continue;
+  ForEachMount(root, [&volumes](const MountEntry& m) {
+    if (!IsLocalFilesystem(m.fstype) || IsSystemMemoryMount(m)) return;
     std::erase_if(volumes, [&](const MountEntry& earlier) { return earlier.mount_point == m.mount_point; });
-    volumes.push_back(std::move(m));
-  }
+    volumes.push_back(m);
+  });
   return volumes;
 }
 
@@ -202,8 +236,9 @@ std::optional<MountEntry> MountHolding(const std::string& path, const std::strin
   const std::string resolved = fs::weakly_canonical(absolute, ec).string();
   if (ec) return std::nullopt;
   std::optional<MountEntry> best;
-  for (MountEntry& m : ReadMounts(root))
-    if (HoldsBetter(m, resolved, best ? &*best : nullptr)) best = std::move(m);
+  ForEachMount(root, [&](const MountEntry& m) {
+    if (HoldsBetter(m, resolved, best ? &*best : nullptr)) best = m;
+  });
   return best;
 }
 

@@ -37,6 +37,22 @@ std::string DecodeMountField(std::string_view field);
 // The mount table of this process; empty when it cannot be read.
 std::vector<MountEntry> ReadMounts(const std::string& root = "/");
 
+// The mount table read once for as long as this lives: every question about
+// mounts under `root` (ReadMounts, LocalVolumes, MountHolding and what is
+// built on them) is answered from it, on any thread. A command that
+// describes each of a thousand volumes would otherwise read and parse the
+// table a thousand times. One at a time; a command takes it at its start.
+class MountTableSnapshot {
+ public:
+  explicit MountTableSnapshot(const std::string& root = "/");
+  ~MountTableSnapshot();
+  MountTableSnapshot(const MountTableSnapshot&) = delete;
+  MountTableSnapshot& operator=(const MountTableSnapshot&) = delete;
+
+  const std::string root;
+  const std::vector<MountEntry> mounts;
+};
+
 // A filesystem that stores data on this machine (ext4, xfs, btrfs, f2fs,
 // vfat, exfat, ntfs3, tmpfs, ...), as opposed to virtual ones (proc, sysfs,
 // cgroup2, overlay, ...) and network ones.

@@ -5,13 +5,17 @@
 // rate log read back by the browsers. Every value is a bound parameter.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace SQLite {
 class Database;
-}
+class Statement;
+}  // namespace SQLite
 
 namespace zv::store {
 
@@ -60,9 +64,58 @@ using LogRow = std::vector<LogValue>;
 // The columns the browsers show, in their order.
 extern const std::vector<std::string> kEnduranceLogColumns;
 extern const std::vector<std::string> kEEnduranceColumns;
-// Endurance_Log by UID; EENDURANCE in its natural (insertion) order. Values
-// in the order of the column lists above.
-std::vector<LogRow> ListEnduranceLog(SQLite::Database& db);
-std::vector<LogRow> ListEEndurance(SQLite::Database& db);
+
+// The browsers' view of a log, worked out by SQLite so that a log of
+// millions of rows is never held whole: the rows that pass every filter, in
+// the order asked for, their keys (UID), their count and sums.
+enum class LogTable { EnduranceLog, EEndurance };
+const std::vector<std::string>& LogColumns(LogTable table);
+
+// Whether a stored value passes a filter typed over its column (shown with
+// `decimals`); the grid's rule, called by SQLite for each value.
+using LogCellFilter = bool (*)(const LogValue& value, int decimals, std::string_view filter);
+struct LogFilter {
+  size_t column = 0;  // in the table's column list
+  int decimals = -1;
+  std::string text;
+};
+struct LogQuery {
+  LogTable table = LogTable::EnduranceLog;
+  std::vector<LogFilter> filters;  // every one must pass
+  LogCellFilter passes = nullptr;  // required with filters
+  // Numbers by value, texts without regard to case, empty cells first;
+  // rows of equal value in stored order. None: the stored order (Endurance_Log
+  // by UID, EENDURANCE as inserted).
+  std::optional<size_t> sort_column;
+  bool ascending = true;
+};
+
+// The keys of the rows in order.
+std::vector<int64_t> LogRowKeys(SQLite::Database& db, const LogQuery& query);
+// Calls `each` with the rows in order as SQLite returns them, until it
+// returns false; the number of rows it was given.
+size_t ForEachLogRow(SQLite::Database& db, const LogQuery& query, const std::function<bool(const LogRow&)>& each);
+// The count of the rows and the sums of `sum_columns` over them (the
+// numbers among their values; 0 when none).
+struct LogTotals {
+  int64_t count = 0;
+  std::vector<long double> sums;
+};
+LogTotals SumLogRows(SQLite::Database& db, const LogQuery& query, const std::vector<size_t>& sum_columns);
+
+// Reads rows of a log by key, one prepared statement for all of them.
+class LogRowReader {
+ public:
+  LogRowReader(SQLite::Database& db, LogTable table);
+  ~LogRowReader();
+  LogRowReader(const LogRowReader&) = delete;
+  LogRowReader& operator=(const LogRowReader&) = delete;
+  // The row with this key; every value null when there is none.
+  LogRow Read(int64_t key);
+
+ private:
+  std::unique_ptr<SQLite::Statement> statement_;
+  size_t columns_;
+};
 
 }  // namespace zv::store

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 namespace zv::store {
 namespace {
@@ -18,17 +19,47 @@ std::string InsertOfRows(size_t rows) {
   return sql;
 }
 
+// The rows of the previous scan go with their table, made again at once as
+// the store describes it (its columns, and any index or trigger a user's
+// tool added), rather than deleted one by one.
+void EmptyFilesTable(SQLite::Database& db) {
+  std::vector<std::string> statements;
+  SQLite::Statement schema(db,
+                           "SELECT sql FROM sqlite_master WHERE tbl_name = 'FILES' AND sql IS NOT NULL "
+                           "ORDER BY type <> 'table'");
+  while (schema.executeStep()) statements.push_back(schema.getColumn(0).getString());
+  schema.reset();
+  db.exec("DROP TABLE FILES");
+  for (const std::string& statement : statements) db.exec(statement);
+}
+
+// A big scan followed by small ones would leave the file as large as the big
+// one: when most of it is free, it is rewritten without the free pages and
+// the log folded in, so the file shrinks. Keeping the space is no failure
+// (another reader may hold the log), so nothing here throws.
+void GiveBackFreePages(SQLite::Database& db) {
+  constexpr int64_t kWorthIt = 4096;  // pages, 16 MiB at the default size
+  try {
+    const int64_t free_pages = db.execAndGet("PRAGMA freelist_count").getInt64();
+    const int64_t pages = db.execAndGet("PRAGMA page_count").getInt64();
+    if (free_pages < kWorthIt || free_pages * 2 < pages) return;
+    db.exec("VACUUM");
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  } catch (const SQLite::Exception&) {
+  }
+}
+
 }  // namespace
 
 FilesWriter::FilesWriter(SQLite::Database& db) : db_(db) {
   // FILES only holds the last scan, so its commit need not wait for the
   // disk: in WAL mode a crash can lose the scan, never corrupt the file.
-  // The batch of the whole scan stays in memory until then, rather than
-  // spilling pages early as the default cache would.
+  // A larger cache than the default spills the scan's pages less often;
+  // 32 MiB keeps a scan of a million files, listed or not, under 64 MiB.
   synchronous_ = db.execAndGet("PRAGMA synchronous").getInt64();
   cache_size_ = db.execAndGet("PRAGMA cache_size").getInt64();
   db.exec("PRAGMA synchronous = NORMAL");
-  db.exec("PRAGMA cache_size = -65536");
+  db.exec("PRAGMA cache_size = -32768");
   transaction_ = std::make_unique<SQLite::Transaction>(db);
   insert_one_ = Prepare(1);
   insert_batch_ = Prepare(kBatchRows);
@@ -101,7 +132,7 @@ void FilesWriter::Close() {
 
 void FilesWriter::StoreBatches() {
   try {
-    db_.exec("DELETE FROM FILES");
+    EmptyFilesTable(db_);
     for (uint64_t next = 0;;) {
       const uint64_t published = published_.load(std::memory_order_acquire);
       if (abandoned_.load(std::memory_order_relaxed)) return;
@@ -160,6 +191,7 @@ void FilesWriter::Commit() {
   Close();
   if (store_failure_) std::rethrow_exception(store_failure_);
   transaction_->commit();
+  GiveBackFreePages(db_);
 }
 
 std::vector<FilesRow> ListFiles(SQLite::Database& db) {

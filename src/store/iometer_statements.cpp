@@ -78,26 +78,32 @@ void BindResult(SQLite::Statement& insert, int64_t entry_id, const IometerResult
   insert.bind(":CPU_UTILIZATION", r.CPU_UTILIZATION);
 }
 
-GridRows Grid(SQLite::Statement& query) {
-  GridRows grid;
+void ForEachGridRow(SQLite::Statement& query, const GridStream& stream) {
+  std::vector<std::string> columns;
   const int count = query.getColumnCount();
-  for (int c = 0; c < count; ++c) grid.columns.emplace_back(query.getColumnName(c));
+  for (int c = 0; c < count; ++c) columns.emplace_back(query.getColumnName(c));
+  stream.columns(columns);
+  std::vector<GridValue> row(static_cast<size_t>(count));
   while (query.executeStep()) {
-    std::vector<GridValue> row;
-    row.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
       const SQLite::Column column = query.getColumn(c);
+      GridValue& value = row[static_cast<size_t>(c)];
       if (column.isInteger())
-        row.emplace_back(column.getInt64());
+        value = column.getInt64();
       else if (column.isFloat())
-        row.emplace_back(column.getDouble());
+        value = column.getDouble();
       else if (column.isNull())
-        row.emplace_back(std::monostate{});
+        value = std::monostate{};
       else
-        row.emplace_back(column.getString());
+        value = column.getString();
     }
-    grid.rows.push_back(std::move(row));
+    if (!stream.row(row)) return;
   }
+}
+
+GridRows Grid(SQLite::Statement& query) {
+  GridRows grid;
+  ForEachGridRow(query, CollectInto(grid));
   return grid;
 }
 
@@ -232,26 +238,46 @@ std::optional<int64_t> DeleteIometerEntry(SQLite::Database& db, int64_t uid) {
   return deleted;
 }
 
+GridStream CollectInto(GridRows& grid) {
+  return {[&grid](const std::vector<std::string>& columns) { grid.columns = columns; },
+          [&grid](std::vector<GridValue>& row) {
+            grid.rows.push_back(row);
+            return true;
+          }};
+}
+
+constexpr char kResultListQuery[] =
+    "SELECT IE.USERID, IE.DRIVE_SPEC, IE.RAID, IE.STRIP_SIZE, COALESCE(IE.RAID_CARD, IE.CHIPSET) AS DISK_CONTROLLER, "
+    "IE.RAID_ROC, IE.WB, IE.WT, IE.FRESH, IE.STEADY_STATE, IR.BENCHMARK, IR.WORKERS, IR.IOPS, IR.IOPS_READ, "
+    "IR.IOPS_WRITE, IR.MBPS, IR.MBPS_READ, IR.MBPS_WRITE, IR.AVG_RESPONSE_TIME, IR.MAX_RESPONSE_TIME, IR.QD, "
+    "IR.CPU_UTILIZATION, IR.TESTFILESIZE, IR.UID, IR.ENTRY_ID, IE.DATATYPE, CI.DESCRIPTION AS INTERFACE, "
+    "CST.DESCRIPTION AS STORAGE_TYPE, CDM.DESCRIPTION AS DRIVEMAKE "
+    "FROM IOMETER_RESULTS IR "
+    "LEFT JOIN IOMETER_ENTRY IE ON IR.ENTRY_ID = IE.UID "
+    "LEFT JOIN CODES CI ON IE.INTERFACE = CI.CODE AND CI.CAT = 12 "
+    "LEFT JOIN CODES CST ON IE.STORAGE_TYPE = CST.CODE AND CST.CAT = 1 "
+    "LEFT JOIN CODES CDM ON IE.DRIVE_MAKE = CDM.CODE AND CDM.CAT = 2 "
+    "ORDER BY IR.IOPS DESC, IR.UID";
+constexpr char kEntriesQuery[] = "SELECT * FROM IOMETER_ENTRY ORDER BY UID";
+
 GridRows IometerResultList(SQLite::Database& db) {
-  SQLite::Statement query(
-      db,
-      "SELECT IE.USERID, IE.DRIVE_SPEC, IE.RAID, IE.STRIP_SIZE, COALESCE(IE.RAID_CARD, IE.CHIPSET) AS DISK_CONTROLLER, "
-      "IE.RAID_ROC, IE.WB, IE.WT, IE.FRESH, IE.STEADY_STATE, IR.BENCHMARK, IR.WORKERS, IR.IOPS, IR.IOPS_READ, "
-      "IR.IOPS_WRITE, IR.MBPS, IR.MBPS_READ, IR.MBPS_WRITE, IR.AVG_RESPONSE_TIME, IR.MAX_RESPONSE_TIME, IR.QD, "
-      "IR.CPU_UTILIZATION, IR.TESTFILESIZE, IR.UID, IR.ENTRY_ID, IE.DATATYPE, CI.DESCRIPTION AS INTERFACE, "
-      "CST.DESCRIPTION AS STORAGE_TYPE, CDM.DESCRIPTION AS DRIVEMAKE "
-      "FROM IOMETER_RESULTS IR "
-      "LEFT JOIN IOMETER_ENTRY IE ON IR.ENTRY_ID = IE.UID "
-      "LEFT JOIN CODES CI ON IE.INTERFACE = CI.CODE AND CI.CAT = 12 "
-      "LEFT JOIN CODES CST ON IE.STORAGE_TYPE = CST.CODE AND CST.CAT = 1 "
-      "LEFT JOIN CODES CDM ON IE.DRIVE_MAKE = CDM.CODE AND CDM.CAT = 2 "
-      "ORDER BY IR.IOPS DESC, IR.UID");
+  SQLite::Statement query(db, kResultListQuery);
   return Grid(query);
 }
 
+void ForEachIometerResult(SQLite::Database& db, const GridStream& stream) {
+  SQLite::Statement query(db, kResultListQuery);
+  ForEachGridRow(query, stream);
+}
+
 GridRows IometerEntries(SQLite::Database& db) {
-  SQLite::Statement query(db, "SELECT * FROM IOMETER_ENTRY ORDER BY UID");
+  SQLite::Statement query(db, kEntriesQuery);
   return Grid(query);
+}
+
+void ForEachIometerEntry(SQLite::Database& db, const GridStream& stream) {
+  SQLite::Statement query(db, kEntriesQuery);
+  ForEachGridRow(query, stream);
 }
 
 GridRows IometerEntryResults(SQLite::Database& db, int64_t entry_uid) {

@@ -7,6 +7,7 @@
 // so the browsers' COALESCE and lookups see "not given".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,11 +109,23 @@ struct GridRows {
   std::vector<std::vector<GridValue>> rows;
 };
 
+// A listing of any length in bounded memory: `columns` is called once with
+// the query's column names, then `row` with each row as SQLite returns it
+// (the same vector each time), until it returns false.
+struct GridStream {
+  std::function<void(const std::vector<std::string>& columns)> columns;
+  std::function<bool(std::vector<GridValue>& row)> row;
+};
+// A stream that keeps every row in `grid`, for the window's grids.
+GridStream CollectInto(GridRows& grid);
+
 // Every result row with its entry's description and looked-up code texts,
 // highest IOPS first. The controller is RAID_CARD, else CHIPSET.
 GridRows IometerResultList(SQLite::Database& db);
+void ForEachIometerResult(SQLite::Database& db, const GridStream& stream);
 // Every entry, by UID.
 GridRows IometerEntries(SQLite::Database& db);
+void ForEachIometerEntry(SQLite::Database& db, const GridStream& stream);
 // The result rows of entry `entry_uid`, by UID.
 GridRows IometerEntryResults(SQLite::Database& db, int64_t entry_uid);
 

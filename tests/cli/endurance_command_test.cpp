@@ -98,7 +98,7 @@ TEST_F(EnduranceCommand, FillWritesTheDriveUnderTestAndNamesIt) {
   ASSERT_EQ(Run("fill").exit_code, 0);
   const std::string xlsx = data->path() + "/rates.xlsx";
   ASSERT_EQ(Run("endurance export " + xlsx + " --enterprise").exit_code, 0);
-  const Outcome sheet = zv::testing::RunCommand("unzip -p " + xlsx + " xl/sharedStrings.xml");
+  const Outcome sheet = zv::testing::RunCommand("unzip -p " + xlsx + " xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.output.find("SEQ 4MB Write"), std::string::npos) << sheet.output;
 }
 

@@ -90,7 +90,14 @@ class EnduranceFixture : public ::testing::Test {
     return files;
   }
 
-  std::vector<store::LogRow> LogRows() { return store::ListEnduranceLog(database->Sql()); }
+  std::vector<store::LogRow> LogRows() {
+    std::vector<store::LogRow> rows;
+    store::ForEachLogRow(database->Sql(), {}, [&rows](const store::LogRow& row) {
+      rows.push_back(row);
+      return true;
+    });
+    return rows;
+  }
   // A column of an Endurance_Log row by name.
   static const store::LogValue& Column(const store::LogRow& row, const std::string& name) {
     const auto& names = store::kEnduranceLogColumns;

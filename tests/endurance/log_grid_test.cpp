@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 #include "endurance_fixture.h"
 #include "support/adverse.h"
 #include "support/command_runner.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace zv::endurance {
@@ -31,6 +34,35 @@ class LogGridTest : public EnduranceFixture {
       if (columns[i].heading == heading) return i;
     ADD_FAILURE() << heading;
     return 0;
+  }
+  static int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+  // Many loops in one transaction, with MB written 10, 20, 30, ...
+  void AddLoops(int count) {
+    SQLite::Transaction transaction(database->Sql());
+    for (int i = 1; i <= count; ++i) AddLoop(i, "Start loop", 20, 10.0 * i, 1);
+    transaction.commit();
+  }
+  // A sheet's rows as cells by column letter: numbers as written (<v>),
+  // texts inline (<t>), which is how constant-memory sheets hold them; a
+  // cell with a style and a number is marked "styled:".
+  using SheetRow = std::map<std::string, std::string>;
+  static std::vector<SheetRow> SheetRows(const std::string& xml) {
+    std::vector<SheetRow> rows;
+    static const std::regex row_pattern("<row [^>]*>(.*?)</row>");
+    static const std::regex cell_pattern("<c r=\"([A-Z]+)[0-9]+\"([^>]*)>(?:<v>([^<]*)</v>|<is><t>([^<]*)</t></is>)</c>");
+    for (auto row = std::sregex_iterator(xml.begin(), xml.end(), row_pattern); row != std::sregex_iterator(); ++row) {
+      SheetRow& cells = rows.emplace_back();
+      const std::string body = (*row)[1];
+      for (auto cell = std::sregex_iterator(body.begin(), body.end(), cell_pattern); cell != std::sregex_iterator(); ++cell)
+        cells[(*cell)[1]] = (*cell)[3].matched ? (std::string((*cell)[2]).find(" s=") != std::string::npos ? "styled:" : "") +
+                                                     std::string((*cell)[3])
+                                               : std::string((*cell)[4]);
+    }
+    return rows;
   }
   std::string Unzipped(const std::string& xlsx, const std::string& member) {
     const auto outcome = testing::RunCommand("unzip -p '" + xlsx + "' " + member);
@@ -88,20 +120,97 @@ TEST_F(LogGridTest, TheExportHoldsTheVisibleHeadingsAndTheFilteredRowsInGridOrde
   LogGrid grid = LogGrid::EnduranceLog(database->Sql());
   grid.SetFilter(ColumnOf(grid, "# files"), "30");
   const std::string path = db_dir.File("Endurance.xlsx");
-  ASSERT_EQ(grid.ExportToXlsx(path), "");
+  const ExportOutcome outcome = grid.ExportToXlsx(path);
+  ASSERT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.rows, 1u);
+  EXPECT_EQ(outcome.sheets, 1u);
 
-  const std::string strings = Unzipped(path, "xl/sharedStrings.xml");
-  for (const char* heading : {"UID", "Loop#", "Timestamp", "# files", "MB written", "RandomWrite_Ticks (ms)"})
-    EXPECT_NE(strings.find(std::string(">") + heading + "<"), std::string::npos) << heading;
-  EXPECT_EQ(strings.find(">Description<"), std::string::npos);  // hidden
   const std::string sheet = Unzipped(path, "xl/worksheets/sheet1.xml");
-  int rows = 0;
-  for (size_t at = sheet.find("<row r=\""); at != std::string::npos; at = sheet.find("<row r=\"", at + 1)) ++rows;
-  EXPECT_EQ(rows, 2);
+  for (const char* heading : {"UID", "Loop#", "Timestamp", "# files", "MB written", "RandomWrite_Ticks (ms)"})
+    EXPECT_NE(sheet.find(std::string(">") + heading + "<"), std::string::npos) << heading;
+  EXPECT_EQ(sheet.find(">Description<"), std::string::npos);  // hidden
+  EXPECT_EQ(CountOf(sheet, "<row r=\""), 3);  // the heading, the row, the totals
   EXPECT_NE(sheet.find("<v>200</v>"), std::string::npos);
   EXPECT_EQ(sheet.find("<v>300</v>"), std::string::npos);
 
-  EXPECT_NE(grid.ExportToXlsx(db_dir.File("no-such-folder/x.xlsx")), "");
+  EXPECT_NE(grid.ExportToXlsx(db_dir.File("no-such-folder/x.xlsx")).problem, "");
+}
+
+// A log longer than a sheet goes on on the next sheet under the same heading,
+// every row once and in order, the totals row after the last; times are
+// Excel dates, not texts.
+TEST_F(LogGridTest, TheExportGoesOnOnANextSheetAndEndsWithTheTotals) {
+  AddLoops(7);
+  const LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  const std::string path = db_dir.File("Endurance.xlsx");
+  const ExportOutcome outcome = grid.ExportToXlsx(path, 4);
+  ASSERT_EQ(outcome.problem, "");
+  EXPECT_EQ(outcome.rows, 7u);
+  EXPECT_EQ(outcome.sheets, 2u);
+  EXPECT_NE(SheetsNote(outcome).find("2 sheets"), std::string::npos);
+
+  // Columns: A UID, B Loop#, C Timestamp, D # files, E ElapsedTimeInSeconds, F MB written.
+  std::vector<SheetRow> rows;
+  for (const char* sheet : {"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"}) {
+    const std::vector<SheetRow> on_sheet = SheetRows(Unzipped(path, sheet));
+    ASSERT_EQ(on_sheet.size(), 5u) << sheet;  // the heading and four rows
+    EXPECT_EQ(on_sheet[0].at("B"), "Loop#") << sheet;
+    EXPECT_EQ(on_sheet[0].at("F"), "MB written") << sheet;
+    rows.insert(rows.end(), on_sheet.begin() + 1, on_sheet.end());
+  }
+  ASSERT_EQ(rows.size(), 8u);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(rows[i].at("B"), std::to_string(i + 1));
+    const std::string stamp = rows[i].at("C");
+    ASSERT_EQ(stamp.rfind("styled:", 0), 0u) << stamp;
+    EXPECT_GT(std::stod(stamp.substr(7)), 45000.0) << stamp;  // days since 1900: a date of this century
+  }
+  const SheetRow& totals = rows[7];
+  EXPECT_EQ(totals.at("B"), "styled:7");
+  EXPECT_EQ(totals.at("D"), "styled:140");
+  EXPECT_EQ(totals.at("F"), "styled:280");
+  EXPECT_EQ(totals.count("A"), 0u);
+  EXPECT_EQ(totals.count("C"), 0u);
+}
+
+// A workbook that cannot be written whole, where the library writes its
+// rows (a full temporary folder) or where it is put (a full target folder),
+// is reported and leaves nothing at the target; a workbook already there
+// stays as it was.
+TEST_F(LogGridTest, AnExportThatCannotWriteEveryRowLeavesNoWorkbook) {
+  AddLoops(20000);
+  const LogGrid grid = LogGrid::EnduranceLog(database->Sql());
+  struct Case {
+    const char* name;
+    bool temporary_folder_full;
+  };
+  for (const Case& c : {Case{"full temporary folder", true}, Case{"full target folder", false}}) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchMount small = testing::ScratchMount::Tmpfs(128 << 10);
+    if (!small.ok()) GTEST_SKIP() << small.skip_reason();
+    testing::TempDir roomy;
+    const std::string target = (c.temporary_folder_full ? roomy.path() : small.path()) + "/Endurance.xlsx";
+    const std::string temporary = c.temporary_folder_full ? small.path() : roomy.File("tmp");
+    std::filesystem::create_directories(temporary);
+    if (!c.temporary_folder_full) { std::ofstream(target) << "last week's workbook"; }
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir != nullptr ? tmpdir : "";
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const ExportOutcome outcome = grid.ExportToXlsx(target);
+    if (tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+
+    EXPECT_NE(outcome.problem, "");
+    EXPECT_NE(outcome.problem.find(target), std::string::npos) << outcome.problem;
+    if (c.temporary_folder_full) {
+      EXPECT_FALSE(std::filesystem::exists(target));
+      EXPECT_EQ(testing::FolderListing(small.path()), "");
+    } else {
+      EXPECT_EQ(testing::StateOf(target).bytes, "last week's workbook");
+      EXPECT_EQ(testing::FolderListing(small.path()), "Endurance.xlsx\n");
+      EXPECT_EQ(testing::FolderListing(temporary), "");
+    }
+  }
 }
 
 TEST_F(LogGridTest, TheEnterpriseLogCountsUnderUidAndSumsMiBWritten) {
@@ -134,10 +243,10 @@ TEST_F(LogGridTest, TheExportReplacesALinkAtItsTargetAndLeavesWhatItNamedAlone) 
   const std::string saved = tmpdir != nullptr ? tmpdir : "";
   setenv("TMPDIR", temp.c_str(), 1);
 
-  const std::string result = grid.ExportToXlsx(target);
+  const ExportOutcome result = grid.ExportToXlsx(target);
   if (tmpdir != nullptr) setenv("TMPDIR", saved.c_str(), 1);
   else unsetenv("TMPDIR");
-  ASSERT_EQ(result, "");
+  ASSERT_EQ(result.problem, "");
   EXPECT_EQ(testing::StateOf(victim), before);
   struct stat info {};
   ASSERT_EQ(lstat(target.c_str(), &info), 0);

@@ -184,6 +184,30 @@ TEST(Volumes, MountHoldingResolvesLinksAndMissingTails) {
 // mounts over one point, the later one in the table, which hides the earlier
 // (the kernel's view). Paths lie in a real folder so their resolution
 // leaves them as written.
+// While a snapshot is held, every question about the mounts of its root is
+// answered from the table as it was read, however the table changes; the
+// table is read again once the snapshot is gone, and other roots are
+// never answered from it.
+TEST(Volumes, ASnapshotAnswersFromTheTableAsItWasRead) {
+  testing::TempDir root;
+  std::filesystem::create_directories(root.File("proc/self"));
+  const auto write_table = [&](const std::string& data_fstype) {
+    std::ofstream(root.File("proc/self/mountinfo")) << "21 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+                                                    << "30 21 8:17 / /srv/data rw - " << data_fstype << " /dev/sdb1 rw\n";
+  };
+  write_table("xfs");
+  {
+    const MountTableSnapshot snapshot(root.path());
+    write_table("ext4");
+    EXPECT_EQ(ReadMounts(root.path()).at(1).fstype, "xfs");
+    EXPECT_EQ(MountHolding("/srv/data/x", root.path())->fstype, "xfs");
+    EXPECT_EQ(LocalVolumes(root.path()).back().fstype, "xfs");
+    EXPECT_EQ(MountPoints(LocalVolumes(kDesktop)).front(), "/");  // another root reads its own table
+  }
+  EXPECT_EQ(ReadMounts(root.path()).at(1).fstype, "ext4");
+  EXPECT_EQ(MountHolding("/srv/data/x", root.path())->fstype, "ext4");
+}
+
 TEST(Volumes, MountHoldingPrefersTheLongestThenTheLaterMount) {
   testing::TempDir root;
   const std::string d = std::filesystem::canonical(root.path()).string();

@@ -57,6 +57,35 @@ TEST_F(FilesWriterTest, StoresEveryRowInOrderWhateverTheBatchEdges) {
   }
 }
 
+// A big scan followed by a small one: the small one's rows replace the big
+// one's, the file shrinks back near its size before the big scan, and what a
+// user's tool added to FILES (an index) is still there.
+TEST_F(FilesWriterTest, ASmallScanAfterABigOneGivesTheSpaceBack) {
+  database->Sql().exec("CREATE INDEX FILES_by_name ON FILES(\"Name\")");
+  const auto file_bytes = [&] {
+    return database->Sql().execAndGet("PRAGMA page_count").getInt64() *
+           database->Sql().execAndGet("PRAGMA page_size").getInt64();
+  };
+  const int64_t empty = file_bytes();
+  {
+    FilesWriter writer(database->Sql());
+    for (int i = 0; i < 200000; ++i)
+      writer.Append({i, 32, "a-name-as-long-as-many-are-" + std::to_string(i), 0, "2026-12-16 12:00:00.000",
+                     "/a/folder/as/deep/as/many/are/", "/", i / 1024, ""});
+    writer.Commit();
+  }
+  const int64_t big = file_bytes();
+  ASSERT_GT(big, empty + (16 << 20));
+  {
+    FilesWriter writer(database->Sql());
+    Write(writer, 10);
+    writer.Commit();
+  }
+  EXPECT_EQ(StoredNames().size(), 10u);
+  EXPECT_LT(file_bytes(), empty + (1 << 20));
+  EXPECT_EQ(database->Sql().execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE name = 'FILES_by_name'").getInt(), 1);
+}
+
 TEST_F(FilesWriterTest, AFailedInsertReachesTheScanAndKeepsThePreviousRows) {
   {
     FilesWriter writer(database->Sql());

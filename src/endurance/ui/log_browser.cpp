@@ -118,10 +118,13 @@ QString LogBrowser::AskFileName() {
 
 bool LogBrowser::ExportTo(const QString& path) {
   if (path.isEmpty()) return false;
-  const std::string problem = model_->grid().ExportToXlsx(path.toStdString());
-  if (problem.empty()) return true;
-  QMessageBox::critical(this, kApplicationTitle, QString::fromStdString(problem));
-  return false;
+  const endurance::ExportOutcome outcome = model_->grid().ExportToXlsx(path.toStdString());
+  if (!outcome.problem.empty()) {
+    QMessageBox::critical(this, kApplicationTitle, QString::fromStdString(outcome.problem));
+    return false;
+  }
+  if (outcome.sheets > 1) QMessageBox::information(this, kApplicationTitle, QString::fromStdString(SheetsNote(outcome)));
+  return true;
 }
 
 void LogBrowser::ShowFooters() {

@@ -224,5 +224,38 @@ TEST_F(EndurancePagesTest, TheBrowserFiltersTotalsAndExportsWhatItShows) {
   EXPECT_FALSE(browser.isVisible());
 }
 
+// A long log opens with only the rows on screen read; a click on a heading
+// sorts in the store, so rows far down the sorted order are the right ones
+// too, and the footer sums every row, not the ones read.
+TEST_F(EndurancePagesTest, ABrowserOverALongLogReadsOnlyTheRowsItShowsAndSortsInTheStore) {
+  constexpr int kRows = 6000;
+  {
+    SQLite::Transaction transaction(Sql());
+    for (int i = 0; i < kRows; ++i) {
+      const int64_t uid = store::InsertEnduranceLog(Sql(), {i, "Start loop", 5, 0});
+      // MB written falls and rises again: neither the stored order nor its reverse.
+      store::UpdateEnduranceLogFiles(Sql(), uid, 1, double((i * 7919) % kRows), 1000, 1.0);
+    }
+    transaction.commit();
+  }
+  ui::LogBrowser browser(endurance::LogGrid::EnduranceLog(Sql()), window.get());
+  browser.show();
+  QApplication::processEvents();
+  ui::LogGridModel* model = browser.model();
+  ASSERT_EQ(model->rowCount(), kRows);
+  EXPECT_LT(model->grid().RowsHeld(), size_t(kRows) / 2);
+  EXPECT_EQ(browser.footerLabel(5)->text().toStdString(), FormatFixed((long double)(kRows - 1) * kRows / 2, 3));
+
+  browser.view()->sortByColumn(5, Qt::DescendingOrder);  // MB written
+  QApplication::processEvents();
+  // (i * 7919) % 6000 takes every value 0..5999 once: row r holds 5999 - r.
+  for (int row : {0, 1, 255, 256, 3000, kRows - 1})
+    EXPECT_EQ(model->index(row, 5).data().toString().toStdString(), FormatFixed(kRows - 1 - row, 3)) << row;
+  browser.view()->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_LT(model->grid().RowsHeld(), size_t(kRows) / 2);
+  if (const QByteArray path = qgetenv("ZV_SCREENSHOT"); !path.isEmpty()) browser.grab().save(QString(path));
+}
+
 }  // namespace
 }  // namespace zv::testing
