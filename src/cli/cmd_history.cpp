@@ -29,7 +29,7 @@ namespace {
 // Raised with every change to the keys or meaning of `history --json`.
 constexpr int kHistoryJsonFormat = 1;
 
-enum class Listing { Text, Json, Csv };
+enum class HistoryFormat { Text, Json, Csv };
 
 struct HistoryOptions {
   store::HistoryFilter filter;
@@ -251,21 +251,21 @@ void PrintHistory(CliContext& context, const HistoryOptions& options) {
   WithSession(context, DataFolderUse::ReadsOnly, [&](Application& application) {
     if (application.database() == nullptr) throw std::runtime_error("The database is not available.");
     SQLite::Database& db = application.database()->Sql();
-    const Listing listing = options.csv ? Listing::Csv : context.options.json ? Listing::Json : Listing::Text;
-    if (listing == Listing::Json)
+    const HistoryFormat listing = options.csv ? HistoryFormat::Csv : context.options.json ? HistoryFormat::Json : HistoryFormat::Text;
+    if (listing == HistoryFormat::Json)
       std::cout << "{\n  \"format_version\": " << kHistoryJsonFormat << ",\n  \"runs\": [";
-    if (listing == Listing::Csv) PrintCsvHeader();
+    if (listing == HistoryFormat::Csv) PrintCsvHeader();
     bool first = true;
     bool output_lost = false;
     store::ForEachBenchmark(db, options.filter, [&](const store::StoredBenchmark& run) {
       switch (listing) {
-        case Listing::Text:
+        case HistoryFormat::Text:
           PrintRunText(run);
           break;
-        case Listing::Json:
+        case HistoryFormat::Json:
           std::cout << (first ? "\n" : ",\n") << Indented(RunJson(db, run), "    ");
           break;
-        case Listing::Csv:
+        case HistoryFormat::Csv:
           PrintRunCsv(run);
           break;
       }
@@ -274,7 +274,7 @@ void PrintHistory(CliContext& context, const HistoryOptions& options) {
       output_lost = !std::cout;
       return !output_lost;
     });
-    if (listing == Listing::Json && !output_lost) std::cout << (first ? "]\n}\n" : "\n  ]\n}\n");
+    if (listing == HistoryFormat::Json && !output_lost) std::cout << (first ? "]\n}\n" : "\n  ]\n}\n");
     std::cout.flush();
     if (output_lost || !std::cout) {
       context.host.ShowError("The listing could not be written (its reader went away).");

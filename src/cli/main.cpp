@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
     const bool misplaced = dynamic_cast<const CLI::ExtrasError*>(&e) || dynamic_cast<const CLI::RequiredError*>(&e);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (const std::string unknown = misplaced ? UnknownWordMessage(app, args) : std::string(); !unknown.empty()) {
-      std::cerr << zv::PrintableLines("error: " + unknown + "\nRun with --help for more information.\n");
+      // The word may carry any byte (a mount point's name): printed escaped.
+      std::cerr << "error: " << zv::EscapeControlCharacters(unknown) << "\nRun with --help for more information.\n";
       return kExitUsage;
     }
     // An argument may carry any byte (a mount point's name): the parser's

@@ -34,7 +34,7 @@ TEST(DriveNames, ControlCharactersInAMountPointArePrintedEscaped) {
   const std::string escaped = dir.path() + "/\\x1b[31mred\\nError: fake\\x07";
   EXPECT_NE(outcome.output.find(escaped + "\n  Space"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find(escaped + "/missing: no such folder"), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("not expected: " + escaped), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("unexpected argument '" + escaped), std::string::npos) << outcome.output;
   EXPECT_EQ(outcome.output.find('\x1b'), std::string::npos) << outcome.output;
   EXPECT_EQ(outcome.output.find('\x07'), std::string::npos) << outcome.output;
   EXPECT_EQ(outcome.output.find("\nError: fake"), std::string::npos) << outcome.output;
