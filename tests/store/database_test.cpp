@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "store/inventory_statements.h"
 #include "support/adverse.h"
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
@@ -150,6 +151,38 @@ TEST(DatabaseStartup, OlderSettingsTableGainsMissingColumnsWithTheirDefaults) {
   // A column the table had keeps its value.
   EXPECT_EQ(row.getColumn("endurance_delete_delay_ms").getInt64(), 900);
   EXPECT_EQ(row.getColumn("Nickname").getString(), "old");
+}
+
+// An inventory table of an older program, without a column the inventory
+// now writes: start-up brings it to the current shape, keeping its rows,
+// and the next inventory writes every column.
+TEST(DatabaseStartup, AnOlderInventoryTableGainsTheColumnsItLacks) {
+  TempDir dir;
+  {
+    SQLite::Database db(dir.File("database.sqlite3"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(
+        "CREATE TABLE _Drives (UID INTEGER PRIMARY KEY AUTOINCREMENT, Model TEXT, \"Name\" TEXT, \"Index\" INTEGER);"
+        "INSERT INTO _Drives (Model, \"Name\", \"Index\") VALUES ('old disk', '\\\\.\\PHYSICALDRIVE0', 0);"
+        "CREATE TABLE _Volumes (UID INTEGER PRIMARY KEY AUTOINCREMENT, DriveLetter TEXT)");
+  }
+  Started started(dir.path());
+  SQLite::Database& db = started.db->Sql();
+  {
+    TempDir fresh_dir;
+    Started fresh(fresh_dir.path());
+    for (const char* table : {"_Drives", "_Volumes"})
+      EXPECT_EQ(Columns(db, table), Columns(fresh.db->Sql(), table)) << table;
+  }
+  EXPECT_EQ(db.execAndGet("SELECT Model FROM _Drives").getString(), "old disk");
+
+  InventoryRows rows;
+  DriveRow drive;
+  drive.Firmware = "FW1.0";
+  drive.Model = "new disk";
+  rows.drives.push_back(drive);
+  rows.volumes.emplace();
+  ReplaceInventory(db, rows);
+  EXPECT_EQ(db.execAndGet("SELECT Firmware || ' ' || Model FROM _Drives").getString(), "FW1.0 new disk");
 }
 
 TEST(DatabaseStartup, FailingStatementStopsTheRestAndIsReported) {
