@@ -87,9 +87,14 @@ bool Random8KBWin(BenchContext& context) {
 
 bool Seq64KWrite(BenchContext& context) {
   TestFileContext files = context.TestFiles();
+  // A drive too slow for the whole file within the time limit gets the rate
+  // it reached as its result; the short file is no write test file.
   if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
-    context.Fail(std::string(TestById("seq64k").description), files.failure);
-    return false;
+    context.settings.WriteTestFileStale = true;
+    if (!files.seq64k_row) {
+      context.Fail(std::string(TestById("seq64k").description), files.failure);
+      return false;
+    }
   }
   // Kept for the command line's JSON; this test stores no history row.
   context.Keep({*files.seq64k_row, std::nullopt, {}});

@@ -226,14 +226,16 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     host.SetFill(kSeq64KRow.mbs, kColorCellDone);
     host.ProcessMessages();
     complete = total >= size;
-    if (complete) {
-      context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
-    } else if (write_failed) {
+    const bool timed_out = !complete && !write_failed && !stopped;
+    // The time limit ends a slow drive's writes, and the rate it reached is
+    // that drive's result.
+    if (complete || timed_out) context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
+    if (write_failed)
       context.failure = ShowWriteFailure(host, path, total, size);
-    } else {
-      context.failure = stopped ? "Stopped: " + HoldsText(path, total, size)
-                                : TimeLimitFailure(path, total, size, ms, kSeq64KWriteMsPerGiB);
-    }
+    else if (stopped)
+      context.failure = "Stopped: " + HoldsText(path, total, size);
+    else if (timed_out)
+      context.failure = TimeLimitFailure(path, total, size, ms, kSeq64KWriteMsPerGiB);
   }
   host.ProcessMessages();
   SleepMs(500);
