@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,30 @@ TEST(DatabaseStartup, AnEngineErrorFromAFullDataFolderSaysSo) {
     EXPECT_FALSE(db->CreateDataFiles(host));
   }
   EXPECT_EQ(host.Errors(), std::vector<std::string>{"the data folder " + volume.path() + "/home/DATA is full"});
+}
+
+// What stands at the database's name, or a data home on a file system
+// without a size: each engine error says what is wrong, never "disk I/O
+// error" for a FIFO nor "full" for ramfs.
+TEST(DatabaseStartup, AFifoAtTheDatabaseOrARamfsHomeIsCalledWhatItIs) {
+  {
+    SCOPED_TRACE("FIFO");
+    TempDir dir;
+    DataFolderHandle folder = DataFolderHandle::Open(dir.path(), kDatabaseFileName);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const std::string database = dir.path() + "/DATA/" + kDatabaseFileName;
+    ASSERT_EQ(mkfifo(database.c_str(), 0600), 0);
+    RecordingHost host;
+    auto db = Database::Open(host, std::move(folder));
+    if (db) EXPECT_FALSE(db->CreateDataFiles(host));
+    EXPECT_EQ(host.Errors(), std::vector<std::string>{"the database " + database + " is not a regular file"});
+  }
+  SCOPED_TRACE("ramfs");
+  testing::ScratchMount volume = testing::ScratchMount::Ramfs();
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
+  DataFolderHandle folder = DataFolderHandle::Open(volume.path() + "/home", kDatabaseFileName);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(folder.Trouble(false), "");
 }
 
 TEST(DatabaseStatements, CheckFileExistsMatchesQuotedNamesExactly) {

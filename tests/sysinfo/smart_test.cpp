@@ -269,3 +269,82 @@ TEST(SmartReportTest, NoPhysicalDriveIsNoSmartResult) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+std::string DatabaseFixture() {
+  std::ifstream in(std::string(ZV_FIXTURES_DIR) + "/smart/drivedb-7.3-trimmed.h", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A recorded copy of smartmontools' database, trimmed to a few families:
+// each family's write counters with their units; nothing from the default
+// entry, the version line, USB bridges or firmware-bound entries.
+TEST(DriveDatabaseTest, TheRecordedDatabaseGivesEachFamilysWriteCounters) {
+  const std::vector<DriveDatabaseRule> rules = ParseDriveDatabase(DatabaseFixture());
+  std::vector<std::string> seen;
+  for (const DriveDatabaseRule& r : rules)
+    seen.push_back(r.family + " " + std::to_string(r.attribute) + (r.counts == WriteCounter::Host ? " host " : " nand ") + r.unit);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Crucial/Micron Client SSDs 246 host 512-byte LBAs",
+                      "Kingston branded X25-V SSDs 225 host 32 MiB",
+                      "Kingston SSDNow UV400/500 241 host GiB",
+                      "Phison Driven SSDs 233 nand GiB",
+                      "Phison Driven SSDs 241 host GiB",
+                  }));
+
+  const std::vector<WriteUnitRule> known = KnownWriteUnits(rules);
+  const struct {
+    const char* model;
+    int attribute;
+    const char* family;  // nullptr: unit unknown
+  } cases[] = {
+      {"CT240BX500SSD1", 246, "Crucial/Micron Client SSDs"},
+      {"Micron_1100_MTFDDAK256TBN", 246, "Crucial/Micron Client SSDs"},
+      {"KINGSTON SUV500240G", 241, "Kingston SSDNow UV400/500"},
+      {"KINGSTON SSDNow 40GB", 225, "Kingston branded X25-V SSDs"},
+      {"INTEL SSDSA2CW120G3", 241, "Intel SSDs"},  // from the project's table
+      {"CT240BX500SSD1", 241, nullptr},
+      {"VendorX SSD 240GB", 241, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.attribute));
+    const WriteUnitRule* rule = FindWriteUnitIn(known, c.model, c.attribute);
+    if (c.family == nullptr) {
+      EXPECT_EQ(rule, nullptr);
+    } else {
+      ASSERT_NE(rule, nullptr);
+      EXPECT_EQ(rule->family, c.family);
+    }
+  }
+}
+
+// Without the database the project's table knows the families the issue
+// found missing.
+TEST(DriveDatabaseTest, TheFallbackTableKnowsTheCommonFamilies) {
+  const struct {
+    const char* model;
+    int attribute;
+    uint64_t unit_bytes;
+  } cases[] = {
+      {"CT240BX500SSD1", 246, 512},
+      {"CT120BX300SSD1", 246, 512},
+      {"Micron_M500IT_MTFDDAT064MBD", 246, 512},
+      {"KINGSTON SSDNow 40GB", 225, 32ull << 20},
+      {"SSDSC2KB480G7R", 225, 32ull << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const WriteUnitRule* rule = FindWriteUnitIn(WriteUnitRules(), c.model, c.attribute);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->unit_bytes, c.unit_bytes);
+  }
+  // A damaged copy gives what it can and never fails.
+  const std::string text = DatabaseFixture();
+  for (size_t cut : {size_t{0}, text.size() / 3, text.size() / 2, text.size() - 5})
+    EXPECT_LE(ParseDriveDatabase(std::string_view(text).substr(0, cut)).size(), 5u);
+}
+
+}  // namespace
+}  // namespace zv
