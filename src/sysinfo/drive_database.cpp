@@ -8,8 +8,8 @@
 namespace zv {
 namespace {
 
-constexpr uint64_t kMiB = 1ULL << 20;
-constexpr uint64_t kGiB = 1ULL << 30;
+constexpr uint64_t kMebibyte = 1ULL << 20;
+constexpr uint64_t kGibibyte = 1ULL << 30;
 // A database is some hundred KiB; anything far larger is not one.
 constexpr std::streamsize kMostDatabaseBytes = 16 << 20;
 
@@ -22,18 +22,18 @@ struct CounterName {
 
 // The attribute names of the database that count writes in a stated unit.
 constexpr CounterName kCounterNames[] = {
-    {"Host_Writes_32MiB", WriteCounter::Host, 32 * kMiB, "32 MiB"},
-    {"Host_Writes_MiB", WriteCounter::Host, kMiB, "MiB"},
-    {"Host_Writes_GiB", WriteCounter::Host, kGiB, "GiB"},
-    {"Lifetime_Writes_GiB", WriteCounter::Host, kGiB, "GiB"},
-    {"Total_Writes_GiB", WriteCounter::Host, kGiB, "GiB"},
+    {"Host_Writes_32MiB", WriteCounter::Host, 32 * kMebibyte, "32 MiB"},
+    {"Host_Writes_MiB", WriteCounter::Host, kMebibyte, "MiB"},
+    {"Host_Writes_GiB", WriteCounter::Host, kGibibyte, "GiB"},
+    {"Lifetime_Writes_GiB", WriteCounter::Host, kGibibyte, "GiB"},
+    {"Total_Writes_GiB", WriteCounter::Host, kGibibyte, "GiB"},
     {"Total_LBAs_Written", WriteCounter::Host, 512, "512-byte LBAs"},
-    {"NAND_Writes_1GiB", WriteCounter::Nand, kGiB, "GiB"},
-    {"NAND_Writes_GiB", WriteCounter::Nand, kGiB, "GiB"},
-    {"Total_NAND_Writes_GiB", WriteCounter::Nand, kGiB, "GiB"},
-    {"NAND_Writes_32MiB", WriteCounter::Nand, 32 * kMiB, "32 MiB"},
-    {"Flash_Writes_GiB", WriteCounter::Nand, kGiB, "GiB"},
-    {"Flash_Writes_32MiB", WriteCounter::Nand, 32 * kMiB, "32 MiB"},
+    {"NAND_Writes_1GiB", WriteCounter::Nand, kGibibyte, "GiB"},
+    {"NAND_Writes_GiB", WriteCounter::Nand, kGibibyte, "GiB"},
+    {"Total_NAND_Writes_GiB", WriteCounter::Nand, kGibibyte, "GiB"},
+    {"NAND_Writes_32MiB", WriteCounter::Nand, 32 * kMebibyte, "32 MiB"},
+    {"Flash_Writes_GiB", WriteCounter::Nand, kGibibyte, "GiB"},
+    {"Flash_Writes_32MiB", WriteCounter::Nand, 32 * kMebibyte, "32 MiB"},
 };
 
 // The text's tokens that matter: the braces, the commas and each run of
@@ -131,29 +131,31 @@ void AddRules(const std::vector<std::string>& fields, std::vector<DriveDatabaseR
 std::vector<DriveDatabaseRule> ParseDriveDatabase(std::string_view text) {
   std::vector<DriveDatabaseRule> rules;
   Tokens tokens(text);
-  int depth = 0;
+  // An entry is the innermost pair of braces: the array that holds them is
+  // the including program's, opened in a comment of the file itself.
+  bool in_entry = false;
   std::vector<std::string> fields;
   bool field_open = false;
   while (const std::optional<Token> token = tokens.Next()) {
     switch (token->kind) {
       case Token::Open:
-        // The entries are the braces inside the array's.
-        if (++depth == 2) {
-          fields.clear();
-          field_open = false;
-        }
+        in_entry = true;
+        fields.clear();
+        field_open = false;
         break;
       case Token::Close:
-        if (depth == 2) AddRules(fields, rules);
-        if (depth > 0) --depth;
+        if (in_entry) AddRules(fields, rules);
+        in_entry = false;
         break;
       case Token::Comma:
         field_open = false;
         break;
       case Token::Text:
-        if (depth != 2) break;
-        if (field_open) fields.back() += token->text;
-        else fields.push_back(token->text);
+        if (!in_entry) break;
+        if (field_open)
+          fields.back() += token->text;
+        else
+          fields.push_back(token->text);
         field_open = true;
         break;
     }

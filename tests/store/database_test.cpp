@@ -255,7 +255,9 @@ TEST(DatabaseStartup, AFifoAtTheDatabaseOrARamfsHomeIsCalledWhatItIs) {
     ASSERT_EQ(mkfifo(database.c_str(), 0600), 0);
     RecordingHost host;
     auto db = Database::Open(host, std::move(folder));
-    if (db) EXPECT_FALSE(db->CreateDataFiles(host));
+    if (db) {
+      EXPECT_FALSE(db->CreateDataFiles(host));
+    }
     EXPECT_EQ(host.Errors(), std::vector<std::string>{"the database " + database + " is not a regular file"});
   }
   SCOPED_TRACE("ramfs");

@@ -399,4 +399,6 @@ const drive_settings builtin_knowndrives[] = {
     "",
     "-d sat"
   },
-};
+/*
+}; // builtin_knowndrives[]
+ */
