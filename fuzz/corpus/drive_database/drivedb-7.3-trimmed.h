@@ -67,6 +67,7 @@
 
 /*
 const drive_settings builtin_knowndrives[] = {
+ */
   { "VERSION: 7.3 $Id: drivedb.h 5319 2022-02-19 17:48:34Z chrfranke $",
     "-", "-",
     "Version information",
