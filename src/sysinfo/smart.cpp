@@ -195,6 +195,11 @@ std::vector<SmartAttribute> ParseSmartAttributes(const std::vector<uint8_t>& pag
 }
 
 SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model) {
+  return AtaSmartReport(page, model, InstalledWriteUnits());
+}
+
+SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model,
+                           std::span<const WriteUnitRule> rules) {
   SmartReport report;
   report.protocol = "ATA";
   if (page.size() < kSmartPageSize) {
@@ -205,7 +210,7 @@ SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& 
   const std::vector<SmartAttribute> attributes = ParseSmartAttributes(page);
   // The first counter of `kind` that the family has and the page holds.
   const auto convert = [&](WriteCounter kind, std::optional<uint64_t>& bytes, std::string& source) {
-    for (const WriteUnitRule& rule : InstalledWriteUnits()) {
+    for (const WriteUnitRule& rule : rules) {
       if (rule.counts != kind || !Matches(rule, model)) continue;
       const std::optional<SmartAttribute> a = Attribute(attributes, rule.attribute);
       if (!a) continue;

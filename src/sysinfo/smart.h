@@ -83,6 +83,9 @@ struct SmartReport {
 // gives `model`, power-on hours from attribute 9, wear from the first of 177,
 // 231, 233 and 202.
 SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model);
+// The same with the write units of `rules` (KnownWriteUnits, WriteUnitRules).
+SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model,
+                           std::span<const WriteUnitRule> rules);
 // From an NVMe SMART / health log: Data Units Written × 512,000 bytes,
 // power-on hours and percentage used.
 SmartReport NvmeSmartReport(const std::vector<uint8_t>& log);

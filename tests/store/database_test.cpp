@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -252,7 +253,8 @@ TEST(DatabaseStartup, AFifoAtTheDatabaseOrARamfsHomeIsCalledWhatItIs) {
     DataFolderHandle folder = DataFolderHandle::Open(dir.path(), kDatabaseFileName);
     ASSERT_TRUE(folder.ok()) << folder.error();
     const std::string database = dir.path() + "/DATA/" + kDatabaseFileName;
-    ASSERT_EQ(mkfifo(database.c_str(), 0600), 0);
+    std::filesystem::remove(database);  // the empty file the handle made
+    ASSERT_EQ(mkfifo(database.c_str(), 0600), 0) << std::strerror(errno);
     RecordingHost host;
     auto db = Database::Open(host, std::move(folder));
     if (db) {

@@ -118,7 +118,7 @@ TEST(HostWrites320, GigabytesInShortestForm) {
 
 TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
   const std::vector<uint8_t> intel = Fixture("ata-intel-320.bin");
-  const SmartReport report = AtaSmartReport(intel, "INTEL SSDSA2CW120G3");
+  const SmartReport report = AtaSmartReport(intel, "INTEL SSDSA2CW120G3", WriteUnitRules());
   ASSERT_EQ(report.error, "");
   EXPECT_EQ(report.host_writes_bytes, 4096ull * 32 * 1024 * 1024);
   EXPECT_EQ(report.host_writes_source, "attribute 225, units of 32 MiB (Intel SSDs)");
@@ -140,7 +140,7 @@ TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
   };
   for (const auto& u : units) {
     SCOPED_TRACE(u.model);
-    const SmartReport r = AtaSmartReport(other, u.model);
+    const SmartReport r = AtaSmartReport(other, u.model, WriteUnitRules());
     EXPECT_EQ(r.host_writes_bytes, 4096 * u.unit);
     EXPECT_EQ(r.host_writes_source, u.source);
   }
@@ -210,7 +210,7 @@ TEST(SmartReportTest, WriteUnitsOfEachFamilyAgreeWithItsRecordedPage) {
     SCOPED_TRACE(f.fixture);
     const RecordedPage recorded = ReadSmartctlListing(f.fixture);
     ASSERT_FALSE(recorded.model.empty());
-    const SmartReport report = AtaSmartReport(recorded.page, recorded.model);
+    const SmartReport report = AtaSmartReport(recorded.page, recorded.model, WriteUnitRules());
     ASSERT_EQ(report.error, "");
     const std::optional<uint64_t> host = ExpectedBytes(recorded, kHostCounters);
     ASSERT_TRUE(host.has_value());
@@ -225,7 +225,7 @@ TEST(SmartReportTest, AnUnknownUnitShowsTheRawValueAndSaysSo) {
   const RecordedPage sandforce = ReadSmartctlListing("sandforce.txt");
   for (const char* model : {"VendorX SSD 240GB", ""}) {
     SCOPED_TRACE(model);
-    const SmartReport report = AtaSmartReport(sandforce.page, model);
+    const SmartReport report = AtaSmartReport(sandforce.page, model, WriteUnitRules());
     EXPECT_FALSE(report.host_writes_bytes.has_value());
     EXPECT_FALSE(report.nand_writes_bytes.has_value());
     const std::string named = *model ? model : "this drive";
@@ -234,9 +234,9 @@ TEST(SmartReportTest, AnUnknownUnitShowsTheRawValueAndSaysSo) {
   }
   // A Phison drive's 246 counts erases, not writes: no host writes from it.
   RecordedPage phison = ReadSmartctlListing("phison.txt");
-  EXPECT_EQ(FindWriteUnit(phison.model, 246), nullptr);
-  ASSERT_NE(FindWriteUnit(phison.model + "    ", 241), nullptr);  // padded as drives report it
-  EXPECT_EQ(FindWriteUnit(phison.model, 241)->unit_bytes, 1ull << 30);
+  EXPECT_EQ(FindWriteUnitIn(WriteUnitRules(), phison.model, 246), nullptr);
+  ASSERT_NE(FindWriteUnitIn(WriteUnitRules(), phison.model + "    ", 241), nullptr);  // padded as drives report it
+  EXPECT_EQ(FindWriteUnitIn(WriteUnitRules(), phison.model, 241)->unit_bytes, 1ull << 30);
 }
 
 TEST(SmartReportTest, ACounterTooLargeForSixtyFourBitsIsNotWrapped) {
@@ -244,7 +244,7 @@ TEST(SmartReportTest, ACounterTooLargeForSixtyFourBitsIsNotWrapped) {
   // Entry 5 is attribute 241: the largest 48-bit raw value, in GiB.
   for (int i = 0; i < 6; ++i) sandforce.page[2 + 12 * 5 + 5 + static_cast<size_t>(i)] = 0xff;
   ASSERT_EQ(sandforce.page[2 + 12 * 5], 241);
-  const SmartReport report = AtaSmartReport(sandforce.page, sandforce.model);
+  const SmartReport report = AtaSmartReport(sandforce.page, sandforce.model, WriteUnitRules());
   EXPECT_FALSE(report.host_writes_bytes.has_value());
   EXPECT_EQ(report.host_writes_source,
             "attribute 241 reads 281474976710655 units of GiB (SandForce Driven SSDs), more bytes than 64 bits hold");
