@@ -252,9 +252,10 @@ std::string DataFolderHandle::Trouble(bool reported_full) const {
   const std::string full = "the data folder " + path_ + " is full";
   const std::string unwritable = "the data folder " + path_ + " is not writable";
   if (fd_ < 0) return {};
-  // A FIFO, device or folder at the database's name fails as an I/O error.
+  // A FIFO, device or socket at the database's name fails as an I/O error.
   struct stat database {};
-  if (fstatat(fd_, database_file_name_.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(database.st_mode))
+  if (fstatat(fd_, database_file_name_.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISFIFO(database.st_mode) || S_ISCHR(database.st_mode) || S_ISBLK(database.st_mode) || S_ISSOCK(database.st_mode)))
     return "the database " + path_ + "/" + database_file_name_ + " is not a regular file";
   if (reported_full) return full;
   struct statvfs space {};
