@@ -34,9 +34,14 @@ class PhysicalTarget {
 
 bool Seq64KWrite(BenchContext& context, const BenchTest& test) {
   TestFileContext files = context.TestFiles();
+  // A drive too slow for the whole file within the time limit gets the rate
+  // it reached as its result; the short file is no write test file.
   if (!CreateTestFileSeq64K(files, context.settings.WriteTestFileName)) {
-    context.Fail(test, files.failure);
-    return false;
+    context.settings.WriteTestFileStale = true;
+    if (!files.seq64k_row || !files.seq64k_measured) {
+      context.Fail(test, files.failure);
+      return false;
+    }
   }
   // Kept for the command line's JSON; this test stores no history row.
   TestResult result;

@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <span>
@@ -282,15 +283,19 @@ void PerformFullRun(BenchContext& context, const RunDescription& description, in
   RunSettings& settings = context.settings;
   Host& host = context.host;
 
-  if (TestFileMustBeCreated(settings, Direction::Read)) {
-    DeleteLeftoverTestFiles(settings);
-    const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
-    const long double free_gib = space.ok ? space.free_bytes / static_cast<long double>(1LL << 30) : 0;
-    if (free_gib < settings.TestSizeGB) {
-      host.ShowMessage("You need to free some space on the drive!");
-      ++context.failures;
-      return;
-    }
+  // Room for what the run writes, as this user may write it (root's
+  // reserve is not the user's): the write test file, always made anew (its
+  // old copy goes first), and the read test file when it must be made.
+  const bool make_read_file = TestFileMustBeCreated(settings, Direction::Read);
+  if (make_read_file) DeleteLeftoverTestFiles(settings);
+  const int64_t file_bytes = settings.TestSizeGB * (int64_t{1} << 30);
+  const int64_t replaced_bytes = std::max<int64_t>(BenchFileSize(settings, settings.WriteTestFileName), 0);
+  const int64_t needed_bytes = file_bytes * (make_read_file ? 2 : 1) - replaced_bytes;
+  const VolumeSpace space = QueryVolumeSpace(settings.TestRoot);
+  if (!space.ok || space.available_bytes < needed_bytes) {
+    host.ShowMessage("You need to free some space on the drive!");
+    ++context.failures;
+    return;
   }
   if (context.history_db == nullptr) {
     host.ShowError("The database is not available: the run cannot be stored.");

@@ -62,7 +62,7 @@ std::optional<std::string> ParseAssignment(const std::string& argument, Assignme
   const Setting& setting = *out.setting;
   if (IsText(setting)) {
     out.text = value;
-    if (std::string error = store::TextWidthError(setting, value); !error.empty()) return error;
+    if (std::string error = store::FinishedTextError(setting, value); !error.empty()) return error;
     return std::nullopt;
   }
   if (setting.kind == SettingKind::Check) {

@@ -34,7 +34,12 @@ void ApplyOverrides(const CliOptions& o, RunSettings& settings) {
   SetTestFolder(settings, !o.drive.empty() ? o.drive : CurrentFolder());
   if (o.size_gb) SetTestSize(settings, TestSizeSelection(*o.size_gb));
   if (o.compression) settings.CompressionLevel = *o.compression;
-  if (o.keep_files) settings.KeepTestFiles = true;
+  // Keeping files in order to reuse them: the kept ones are reused too,
+  // not made anew as "Recreate testfiles each run" would have them.
+  if (o.keep_files) {
+    settings.KeepTestFiles = true;
+    settings.recreate_files_each_benchmark = false;
+  }
 }
 
 }  // namespace

@@ -64,14 +64,16 @@ std::string StampName(std::string_view file_name) { return std::string(file_name
 
 std::string StampText(const TestFileStamp& stamp) {
   return "size=" + std::to_string(stamp.size) + "\ninode=" + std::to_string(stamp.inode) +
-         "\nmtime_ns=" + std::to_string(stamp.mtime_ns) + "\ncompression=" + std::to_string(stamp.compression) +
+         "\nmtime_ns=" + std::to_string(stamp.mtime_ns) + "\nctime_ns=" + std::to_string(stamp.ctime_ns) +
+         "\nallocated=" + std::to_string(stamp.allocated_bytes) + "\ncompression=" + std::to_string(stamp.compression) +
          "\ndigest=" + stamp.digest + "\n";
 }
 
 std::optional<TestFileStamp> ParseStamp(std::string_view text) {
   TestFileStamp stamp;
-  // Each field exactly once, in the order StampText writes them.
-  constexpr std::string_view kKeys[] = {"size", "inode", "mtime_ns", "compression", "digest"};
+  // Each field exactly once, in the order StampText writes them: a stamp
+  // of an older shape is none, and its file is made again.
+  constexpr std::string_view kKeys[] = {"size", "inode", "mtime_ns", "ctime_ns", "allocated", "compression", "digest"};
   for (const std::string_view key : kKeys) {
     const size_t end = text.find('\n');
     if (end == std::string_view::npos) return std::nullopt;
@@ -83,6 +85,8 @@ std::optional<TestFileStamp> ParseStamp(std::string_view text) {
     if (key == "size") parsed = ParseNumber(value, stamp.size) && stamp.size >= 0;
     if (key == "inode") parsed = ParseNumber(value, stamp.inode);
     if (key == "mtime_ns") parsed = ParseNumber(value, stamp.mtime_ns);
+    if (key == "ctime_ns") parsed = ParseNumber(value, stamp.ctime_ns);
+    if (key == "allocated") parsed = ParseNumber(value, stamp.allocated_bytes) && stamp.allocated_bytes >= 0;
     if (key == "compression") parsed = ParseNumber(value, stamp.compression);
     if (key == "digest") {
       parsed = value.size() == 64 && std::all_of(value.begin(), value.end(), [](char c) {
@@ -99,7 +103,8 @@ std::optional<TestFileStamp> ParseStamp(std::string_view text) {
 std::optional<TestFileStamp> MeasureStamp(const OwnedFolder& folder, std::string_view file_name, int32_t compression) {
   const std::optional<OwnedFolder::FileIdentity> identity = folder.Identity(file_name);
   if (!identity) return std::nullopt;
-  TestFileStamp stamp{identity->size, identity->inode, identity->mtime_ns, compression,
+  TestFileStamp stamp{identity->size,     identity->inode,           identity->mtime_ns,
+                      identity->ctime_ns, identity->allocated_bytes, compression,
                       EndsDigest(folder, file_name, identity->size)};
   if (stamp.digest.empty()) return std::nullopt;
   return stamp;
@@ -113,8 +118,12 @@ std::string ReuseRefusal(const TestFileStamp& kept, const TestFileStamp& now, co
   if (kept.compression != settings.CompressionLevel)
     return "it was made with compression " + LevelName(kept.compression) + ", the compression is now " +
            LevelName(settings.CompressionLevel);
-  if (now.size != kept.size || now.inode != kept.inode || now.mtime_ns != kept.mtime_ns)
+  if (now.size != kept.size || now.inode != kept.inode || now.mtime_ns != kept.mtime_ns ||
+      now.ctime_ns != kept.ctime_ns || now.allocated_bytes != kept.allocated_bytes)
     return "it was changed or replaced since it was kept";
+  // A range never written or punched out reads as zeros from no device.
+  if (now.allocated_bytes < now.size) return "it holds " + std::to_string(now.allocated_bytes / kMiB) +
+                                                " MB on the drive, less than its size";
   if (now.digest != kept.digest) return "its content is not what was kept";
   return {};
 }

@@ -27,7 +27,9 @@ struct TestFileStamp {
   int64_t size = 0;
   uint64_t inode = 0;
   int64_t mtime_ns = 0;
-  int32_t compression = 0;  // the CompressionLevel the file was made with
+  int64_t ctime_ns = 0;
+  int64_t allocated_bytes = 0;  // what the file system holds of it (st_blocks)
+  int32_t compression = 0;      // the CompressionLevel the file was made with
   std::string digest;       // SHA-256 of its first and last 4 MiB, hex
   bool operator==(const TestFileStamp&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "endurance/endurance_loop.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -46,10 +47,23 @@ std::string WriteErrorLine(int error) {
   return std::string(stamp) + " - " + "Write error " + std::to_string(error);
 }
 
+// What one endurance file came to: its bytes, and the errno of a first write
+// that failed (0 when it worked or the name was taken).
+struct WrittenFile {
+  int64_t bytes = 0;
+  int first_write_error = 0;
+  bool written() const { return bytes > 0; }
+};
+
+// The run's end on a drive with no room left, named by the drive.
+std::string FullDriveText(const RunSettings& settings, const std::string& path) {
+  return "The drive " + settings.TestDrive + " is full: " + path + ": " + std::strerror(ENOSPC);
+}
+
 // One endurance file: a first chunk of 1..127 KiB, and for even numbers three
 // more of 1..4095 KiB. Lengths are rounded up to the file's direct-I/O
-// alignment so every write is one the drive accepts. Returns the bytes written.
-int64_t WriteEnduranceFile(EnduranceContext& c, const OwnedFolder& folder, int64_t number, AlignedBuffer& a,
+// alignment so every write is one the drive accepts.
+WrittenFile WriteEnduranceFile(EnduranceContext& c, const OwnedFolder& folder, int64_t number, AlignedBuffer& a,
                            AlignedBuffer& b, int64_t alignment) {
   const std::string name = EnduranceFileName(number);
   TestFile file = folder.Open(name, TestOpenModes::kEnduranceFile);
@@ -58,13 +72,16 @@ int64_t WriteEnduranceFile(EnduranceContext& c, const OwnedFolder& folder, int64
   // drive that refuses new files ends the run rather than loop doing nothing.
   if (!file.IsOpen() && file.OpenError() != EEXIST)
     throw EnduranceFolderError("Cannot create " + path + ": " + file.OpenErrorText());
-  if (!file.IsOpen()) return 0;
+  if (!file.IsOpen()) return {};
   BenchRandom& random = ProcessRandom();
   uint32_t k = random.NextInt(128);
   if (k == 0) k = 4;
   int64_t offset = file.WriteAt(a.data(), static_cast<size_t>(RoundUp(k * 1024, alignment)), 0);
+  WrittenFile result;
   if (offset <= 0) {
-    c.error_log(WriteErrorLine(file.LastError() != 0 ? file.LastError() : EIO));
+    offset = 0;
+    result.first_write_error = file.LastError() != 0 ? file.LastError() : EIO;
+    c.error_log(WriteErrorLine(result.first_write_error));
   } else if (number % 2 == 0) {
     for (int chunk = 0; chunk < 3; ++chunk) {
       uint32_t kib = random.NextInt(4096);
@@ -81,7 +98,8 @@ int64_t WriteEnduranceFile(EnduranceContext& c, const OwnedFolder& folder, int64
   }
   file.Flush();
   file.Close();
-  return offset;
+  result.bytes = offset;
+  return result;
 }
 
 // The rate displays over `bytes` written in `ms` of the current loop.
@@ -165,7 +183,8 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
 
   EnduranceFolder held;
   std::exception_ptr failure;
-  int64_t handled = 0;
+  int64_t files_written = 0;
+  std::string full_drive;
   bool files_logged = false;
   try {
     held = UseEnduranceFolder(s, c.host);
@@ -178,22 +197,29 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     FillTestBuffer(Whole(b), kDataBufferPayload, s.CompressionLevel, random);
     const int64_t alignment = UnbufferedTransferUnit(folder.path());
     for (int64_t i = 1; i <= max_files; ++i) {
-      handled = i;
-      bytes += WriteEnduranceFile(c, folder, i, a, b, alignment);
+      // Looked at before every file, so that a drive already below the
+      // minimum gets no file at all; a statvfs is cheap beside a file.
+      const int64_t free_bytes = std::max<int64_t>(folder.AvailableBytes(), 0);
+      if (free_bytes / 1024 < c.values.defMinGBFree * (int64_t{1} << 20)) {
+        c.host.Announce("Loop " + std::to_string(loop_no) + ": " + FormatFixed(free_bytes / kGiB, 2) +
+                        " GiB free is below the Min GiB Free of " + std::to_string(c.values.defMinGBFree) +
+                        ": the loop's files stop at " + std::to_string(files_written));
+        break;
+      }
+      const WrittenFile file = WriteEnduranceFile(c, folder, i, a, b, alignment);
+      bytes += file.bytes;
+      if (file.written()) ++files_written;
+      // A full drive ends the run once the loop's figures are in: later
+      // files would only count failures.
+      if (file.first_write_error == ENOSPC) {
+        full_drive = FullDriveText(s, folder.PathOf(EnduranceFileName(i)));
+        break;
+      }
       if (s.RandomizeCompressibility && i % 10 == 0) {
         s.CompressionLevel = static_cast<int32_t>(random.NextInt(5));
         FillTestBuffer(Whole(DataBuffer()), kDataBufferPayload, s.CompressionLevel, random);
       }
-      if (i % 20 == 0) {
-        const int64_t free_bytes = std::max<int64_t>(folder.AvailableBytes(), 0);
-        if (free_bytes / 1024 < c.values.defMinGBFree * (int64_t{1} << 20)) {
-          c.host.Announce("Loop " + std::to_string(loop_no) + ": " + FormatFixed(free_bytes / kGiB, 2) +
-                          " GiB free is below the Min GiB Free of " + std::to_string(c.values.defMinGBFree) +
-                          ": the loop's files stop at " + std::to_string(i));
-          break;
-        }
-        ShowCheckpoint(c, i, bytes, TickElapsedMs(t_start), free_bytes);
-      }
+      if (i % 20 == 0) ShowCheckpoint(c, files_written, bytes, TickElapsedMs(t_start), std::max<int64_t>(folder.AvailableBytes(), 0));
       // Pumping after every file, not only at checkpoints, lets a Stop end
       // the phase within a file's time.
       c.host.ProcessMessages();
@@ -203,15 +229,16 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     const long double b_total = static_cast<long double>(bytes);
     t.endurance_GB_written += b_total / kGiB;
     t.endurance_TB_written += b_total / kTiB;
-    t.endurance_Files_created += handled;
+    t.endurance_Files_created += files_written;
     c.host.SetCaption(Cell::EnduranceAvgMBsLastLoop, FormatFixed(Rate(b_total / kMiB, d / 1000.0L), 2));
-    store::UpdateEnduranceLogFiles(c.db(), log_uid, handled, static_cast<double>(b_total / kMiB), d, d / 1000.0);
+    store::UpdateEnduranceLogFiles(c.db(), log_uid, files_written, static_cast<double>(b_total / kMiB), d, d / 1000.0);
     files_logged = true;
     c.host.SetCaption(Cell::EnduranceGiBWritten, FormatFixed(t.endurance_GB_written, 2));
     c.host.SetCaption(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written, 4));
     c.host.SetHint(Cell::EnduranceTiBWritten, FormatFixed(t.endurance_TB_written * kTiB / 1e12L, 3) + "TB written");
     c.host.SetCaption(Cell::EnduranceFilesCreated, FormatFixed(t.endurance_Files_created, 0));
     ShowLoopFigures(c, bytes, d);
+    if (!full_drive.empty()) throw EnduranceFolderError(full_drive);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -230,7 +257,7 @@ void EnduranceTest(EnduranceContext& c, int64_t loop_no, int64_t& log_uid) {
     // A phase ended by an error still leaves a complete row.
     if (!files_logged) {
       const uint32_t d = TickElapsedMs(t_start);
-      store::UpdateEnduranceLogFiles(c.db(), log_uid, handled, static_cast<double>(bytes / kMiB), d, d / 1000.0);
+      store::UpdateEnduranceLogFiles(c.db(), log_uid, files_written, static_cast<double>(bytes / kMiB), d, d / 1000.0);
     }
     store::UpdateEnduranceLogDeletion(c.db(), log_uid, ticks_delete,
                                       static_cast<double>(HoursBetween(t.endurance_started, WallClock::now())));
@@ -262,10 +289,16 @@ std::string Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   const bool small_range = s.TestSizeGB <= 2;
   int64_t total = 0;
   uint32_t last_look_ms = 0;
+  int write_error = 0;
   for (;;) {
     const int64_t offset = small_range ? random.RandomOffset32(static_cast<uint32_t>(range), kBlock4K, true)
                                        : random.RandomOffset64(range, kBlock4K);
-    total += file.WriteAt(block.data(), kBlock4K, offset);
+    const int64_t written = file.WriteAt(block.data(), kBlock4K, offset);
+    total += written;
+    if (written != kBlock4K) {
+      write_error = file.LastError() != 0 ? file.LastError() : EIO;
+      break;
+    }
     if (total >= kRandomWriteCapMiB * (int64_t{1} << 20)) break;
     const uint32_t now_ms = TickElapsedMs(t0);
     // A Stop ends the phase within a tenth of a second, not at its end.
@@ -287,6 +320,9 @@ std::string Endurance_RandomWrite4KB(EnduranceContext& c, int64_t log_uid) {
   store::UpdateEnduranceLogRandomWrite(c.db(), log_uid, static_cast<double>(mib), ticks);
   c.host.SetCaption(Cell::EnduranceMiBRandomWrites, FormatFixed(t.endurance_MBRandomWrite, 2));
   c.host.ProcessMessages();
+  // What was written is counted and logged first; then the run ends.
+  if (write_error == ENOSPC) throw EnduranceFolderError(FullDriveText(s, s.WriteTestFileName));
+  if (write_error != 0) throw EnduranceFolderError(s.WriteTestFileName + ": " + std::strerror(write_error));
   return {};
 }
 

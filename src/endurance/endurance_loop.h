@@ -30,6 +30,8 @@ void EnduranceTest(EnduranceContext& context, int64_t loop_no, int64_t& log_uid)
 // The random-write phase; completes the loop's row `log_uid`. When the write
 // test file can't be opened it shows "Error!", announces why and returns
 // that reason, touching neither the row nor the totals; empty otherwise.
+// A write that fails ends the phase at once and, once what was written is
+// counted and logged, throws EnduranceFolderError with its reason.
 std::string Endurance_RandomWrite4KB(EnduranceContext& context, int64_t log_uid);
 
 // Running totals from the newest Endurance row (first show, when "Keep

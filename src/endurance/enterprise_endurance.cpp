@@ -261,9 +261,18 @@ bool EnterpriseRandomWrite(EnduranceContext& c) {
   int64_t ios = 0;
   long double remembered = 0;
   const uint32_t t0 = TickCount();
+  int write_error = 0;
+  bool failed = false;
   try {
     for (;;) {
-      total += file.WriteAt(block.data(), kBlock4K, SkewedOffset(random, range));
+      const int64_t written = file.WriteAt(block.data(), kBlock4K, SkewedOffset(random, range));
+      total += written;
+      // A refused or short write ends the run: what follows would measure
+      // failures, not a drive.
+      if (written != kBlock4K) {
+        write_error = file.LastError() != 0 ? file.LastError() : EIO;
+        break;
+      }
       ++ios;
       if (ios % 100 == 0) {
         const uint32_t e = TickElapsedMs(t0);
@@ -282,10 +291,17 @@ bool EnterpriseRandomWrite(EnduranceContext& c) {
     }
   } catch (const std::exception& e) {
     c.host.ShowError(e.what());
+    failed = true;
   }
   file.Flush();
   file.Close();
   ShowRandomResult(c, Cell::EnterpriseMiBWritten, total / kMiB, TickElapsedMs(t0));
+  if (failed) return false;
+  if (write_error != 0) {
+    c.host.ShowMessage("Error!");
+    c.host.SetStatus("Error! " + path + ": " + std::strerror(write_error));
+    return false;
+  }
   return true;
 }
 

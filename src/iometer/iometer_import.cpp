@@ -123,7 +123,9 @@ ImportOutcome ImportIometerFile(store::Database& db, const std::string& path, co
   store::IometerFileWriter writer(db.Sql(), file_name, system);
   StoreSink sink(writer);
   const IometerReadOutcome read = ReadIometerLines(file->lines(), sink);
-  if (!read.result_file) {
+  // A heading followed by anything but results is no result file either:
+  // its tests would be stored as empty entries.
+  if (!read.result_file || (read.error.empty() && read.results == 0)) {
     outcome.message = NotAResultFileMessage(file_name);
     return outcome;
   }

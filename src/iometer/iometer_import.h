@@ -105,7 +105,7 @@ std::string NotAResultFileMessage(const std::string& file_name);
 
 // Imports the result file at `path`, reading it once, line by line, into one
 // transaction. Stores nothing when the file cannot be read, is no IOmeter
-// result file (NotAResultFileMessage), holds a line, field or value it
+// result file or yields no result row (NotAResultFileMessage), holds a line, field or value it
 // cannot take ("<name>: Line n ..."), or was imported before: an entry of
 // the same name and the same content digest (kAlreadyImportedMessage).
 // Engine errors propagate (SQLite::Exception), also storing nothing.

@@ -367,6 +367,7 @@ class LineParser {
     const store::IometerResultRow row = ConvertResultRow(reader, *layout);
     if (reader.error()) return Fail(reader.error()->message);
     sink_.Result(row);
+    ++outcome_.results;
     pending_ = true;
     return true;
   }

@@ -44,6 +44,7 @@ struct IometerReadOutcome {
   // what the sink received is then to be discarded.
   std::string error;
   std::string NOTES;  // the file's first "Access specifications" block, each line followed by CR LF
+  int64_t results = 0;  // result rows handed to the sink
 };
 
 IometerReadOutcome ReadIometerLines(platform::TextLineReader& lines, IometerRowSink& sink);

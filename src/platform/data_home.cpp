@@ -369,12 +369,18 @@ std::string DataFolderHandle::Trouble(bool reported_full) const {
   const std::string full = "the data folder " + path_ + " is full";
   const std::string unwritable = "the data folder " + path_ + " is not writable";
   if (fd_ < 0) return {};
+  // A FIFO, device or socket at the database's name fails as an I/O error.
+  struct stat database {};
+  if (fstatat(fd_, database_file_name_.c_str(), &database, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISFIFO(database.st_mode) || S_ISCHR(database.st_mode) || S_ISBLK(database.st_mode) || S_ISSOCK(database.st_mode)))
+    return "the database " + path_ + "/" + database_file_name_ + " is not a regular file";
   if (reported_full) return full;
   struct statvfs space {};
   if (fstatvfs(fd_, &space) == 0) {
     if ((space.f_flag & ST_RDONLY) != 0) return unwritable;
     const int64_t free_bytes = static_cast<int64_t>(space.f_bavail) * static_cast<int64_t>(space.f_frsize);
-    const bool no_bytes = free_bytes < kDataFolderFullBytes;
+    // File systems without a size (ramfs) report no blocks at all.
+    const bool no_bytes = space.f_blocks > 0 && free_bytes < kDataFolderFullBytes;
     // File systems without an inode count report 0 files in all.
     const bool no_inodes = space.f_files > 0 && space.f_favail == 0;
     if (no_bytes || no_inodes) return full;

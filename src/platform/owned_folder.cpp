@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -218,7 +219,9 @@ std::optional<OwnedFolder::FileIdentity> OwnedFolder::Identity(std::string_view 
   if (fstatat(fd_, std::string(file_name).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
     return std::nullopt;
   return FileIdentity{info.st_size, static_cast<uint64_t>(info.st_ino),
-                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+                      static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                      static_cast<int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec,
+                      static_cast<int64_t>(info.st_blocks) * 512};
 }
 
 std::optional<std::string> OwnedFolder::ReadSmallFile(std::string_view file_name, size_t limit) const {
@@ -307,6 +310,16 @@ bool OwnedFolder::MadeHere(std::string_view file_name) const {
 void OwnedFolder::Keep(std::string_view file_name) const {
   std::lock_guard guard(made_lock_);
   if (const auto made = made_.find(file_name); made != made_.end()) made_.erase(made);
+  kept_.emplace(file_name);
+}
+
+bool OwnedFolder::HoldsKeptFiles() const {
+  std::set<std::string, std::less<>> kept;
+  {
+    std::lock_guard guard(made_lock_);
+    kept = kept_;
+  }
+  return std::any_of(kept.begin(), kept.end(), [this](const std::string& name) { return HoldsFile(name); });
 }
 
 bool OwnedFolder::RemoveMadeFiles() {

@@ -72,6 +72,8 @@ class OwnedFolder {
     int64_t size = 0;
     uint64_t inode = 0;
     int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;         // no user can set it back, as they can the mtime
+    int64_t allocated_bytes = 0;  // st_blocks: a hole or a punched range is short of the size
   };
   std::optional<FileIdentity> Identity(std::string_view file_name) const;
   // The whole of a small regular file; nullopt when it is missing, a link,
@@ -93,6 +95,8 @@ class OwnedFolder {
   bool MadeHere(std::string_view file_name) const;
   // `file_name` is left on purpose: RemoveMadeFiles passes it over.
   void Keep(std::string_view file_name) const;
+  // Whether a file this process left on purpose is still here.
+  bool HoldsKeptFiles() const;
   // Unlinks what this process made here and is still there, then removes the
   // folder as RemoveIfEmpty does. False, with errno, when the folder stays.
   bool RemoveMadeFiles();
@@ -116,6 +120,7 @@ class OwnedFolder {
   std::string notice_;
   mutable std::mutex made_lock_;
   mutable std::set<std::string, std::less<>> made_;
+  mutable std::set<std::string, std::less<>> kept_;
 };
 
 // A folder's run lock for as long as the object lives.

@@ -51,8 +51,9 @@ bool RemoveTestFiles(Host& host, const RunSettings& settings) {
       continue;
     }
     if (const std::string fault = KeepTestFiles(settings); !fault.empty()) host.ShowError(fault);
-    // Kept test files keep their folder, as they should.
-    if (folder->RemoveMadeFiles() || (settings.KeepTestFiles && errno == ENOTEMPTY)) continue;
+    // Kept test files, and files an action left on purpose (the developer
+    // TRIM files), keep their folder, as they should.
+    if (folder->RemoveMadeFiles() || (errno == ENOTEMPTY && (settings.KeepTestFiles || folder->HoldsKeptFiles()))) continue;
     host.ShowError(FolderError("remove", folder->path(), errno));
     removed = false;
   }

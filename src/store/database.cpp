@@ -29,6 +29,9 @@ struct StartupStatement {
   const char* table;
   const char* column;
   const char* body;
+  // An inventory table made by an older program gains the columns of the
+  // body that it lacks; its rows stay until the next inventory replaces them.
+  bool reshape = false;
 };
 
 using When = StartupStatement::When;
@@ -36,24 +39,24 @@ using When = StartupStatement::When;
 const std::vector<StartupStatement>& StartupStatements() {
   static const std::vector<StartupStatement> statements = {
       {When::TableMissing, "_DD2DP", nullptr,
-       "CREATE TABLE _DD2DP (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT)"},
+       "CREATE TABLE _DD2DP (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT)", true},
       {When::TableMissing, "_Drives", nullptr,
        "CREATE TABLE _Drives (UID INTEGER PRIMARY KEY AUTOINCREMENT, Firmware TEXT, Model TEXT, \"Name\" TEXT, "
        "PNPDeviceID TEXT, Partitions INTEGER, \"Index\" INTEGER, SCSIBus INTEGER, SCSIPort INTEGER, "
-       "SCSITargetID INTEGER, \"Size\" INTEGER, \"Driver\" TEXT, OROM TEXT, DriveSizeInt INTEGER)"},
+       "SCSITargetID INTEGER, \"Size\" INTEGER, \"Driver\" TEXT, OROM TEXT, DriveSizeInt INTEGER)", true},
       {When::TableMissing, "_LD2P", nullptr,
        "CREATE TABLE _LD2P (UID INTEGER PRIMARY KEY AUTOINCREMENT, Antecedent TEXT, Dependent TEXT, "
-       "StartingAddress INTEGER, Disk INTEGER, Partition INTEGER, DeviceID TEXT)"},
+       "StartingAddress INTEGER, Disk INTEGER, Partition INTEGER, DeviceID TEXT)", true},
       {When::TableMissing, "_LogicalDisk", nullptr,
        "CREATE TABLE _LogicalDisk (UID INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" TEXT, DeviceID TEXT, "
-       "VolumeName TEXT, SystemName TEXT, CreationClassName TEXT)"},
+       "VolumeName TEXT, SystemName TEXT, CreationClassName TEXT)", true},
       {When::TableMissing, "_Partitions", nullptr,
        "CREATE TABLE _Partitions (UID INTEGER PRIMARY KEY AUTOINCREMENT, DeviceID TEXT, DiskIndex INTEGER, "
-       "\"Index\" INTEGER, PartitionSize INTEGER, StartingOffset INTEGER, \"Name\" TEXT)"},
+       "\"Index\" INTEGER, PartitionSize INTEGER, StartingOffset INTEGER, \"Name\" TEXT)", true},
       {When::TableMissing, "_Volumes", nullptr,
        "CREATE TABLE _Volumes (UID INTEGER PRIMARY KEY AUTOINCREMENT, \"BlockSize\" INTEGER, BootVolume INTEGER, "
        "FileSystem TEXT, DriveLetter TEXT, DriveType INTEGER, Label TEXT, DeviceID TEXT, \"Name\" TEXT, "
-       "PageFilePresent INTEGER, SystemVolume INTEGER, Compressed INTEGER)"},
+       "PageFilePresent INTEGER, SystemVolume INTEGER, Compressed INTEGER)", true},
       {When::TableMissing, "Endurance_Log", nullptr,
        "CREATE TABLE Endurance_Log (UID INTEGER PRIMARY KEY AUTOINCREMENT, Loop INTEGER, TS TEXT " ZV_NOW_DEFAULT
        ", OP TEXT, NoOfFiles INTEGER, ElapsedTimeInSeconds REAL, MBWritten REAL, TicksCreateFiles INTEGER, "
@@ -207,6 +210,37 @@ bool ColumnExists(SQLite::Database& db, const char* table, const char* column) {
   return query.executeStep();
 }
 
+// The column definitions of a one-table CREATE statement's body, the
+// primary key left out (a table always has one).
+std::vector<std::string> ColumnDefinitions(std::string_view body) {
+  std::vector<std::string> definitions;
+  const size_t open = body.find('('), close = body.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return definitions;
+  std::string_view rest = body.substr(open + 1, close - open - 1);
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    std::string_view definition = rest.substr(0, comma);
+    while (!definition.empty() && definition.front() == ' ') definition.remove_prefix(1);
+    if (!definition.empty() && definition.find("PRIMARY KEY") == std::string_view::npos)
+      definitions.emplace_back(definition);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return definitions;
+}
+
+std::string ColumnName(const std::string& definition) {
+  std::string name = definition.substr(0, definition.find(' '));
+  if (name.size() >= 2 && name.front() == '"') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+void AddMissingColumns(SQLite::Database& db, const StartupStatement& statement) {
+  for (const std::string& definition : ColumnDefinitions(statement.body))
+    if (!ColumnExists(db, statement.table, ColumnName(definition).c_str()))
+      db.exec(std::string("ALTER TABLE ") + statement.table + " ADD COLUMN " + definition);
+}
+
 bool Due(SQLite::Database& db, const StartupStatement& statement) {
   switch (statement.when) {
     case When::TableMissing:
@@ -244,7 +278,10 @@ bool RunInOrder(SQLite::Database& db, const DataFolderHandle& folder, Host& host
   try {
     for (const StartupStatement& statement : statements) {
       SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-      if (Due(db, statement)) db.exec(statement.body);
+      if (Due(db, statement))
+        db.exec(statement.body);
+      else if (statement.reshape)
+        AddMissingColumns(db, statement);
       transaction.commit();
     }
     return true;

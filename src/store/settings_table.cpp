@@ -1,6 +1,7 @@
 #include "store/settings_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <charconv>
 #include <type_traits>
@@ -79,7 +80,7 @@ constexpr std::array<Setting, 23> kTable{{
     {.control = "AdvEdit_MD5_CheckSum", .page = "Settings", .group = kMd5,
      .caption = "MD5 checksum on original file", .kind = K::Text, .max = 50, .control_default = "",
      .column = "MD5_file_CheckSum", .column_default = "", .target = &V::MD5_file_CheckSum,
-     .empty_text = "<enter checksum>"},
+     .empty_text = "<enter checksum>", .md5_digest = true},
     {.control = "AdvSpinEdit_MD5_Loop", .page = "Settings", .group = kMd5, .caption = "Every n loops",
      .kind = K::Spin, .min = 1, .max = 100, .step = 1, .control_default = "5", .column = "MD5_every_n_loop",
      .column_default = "5", .target = &V::MD5_every_n_loop, .may_be_empty = true},
@@ -202,6 +203,14 @@ std::string TextWidthError(const Setting& setting, std::string_view text) {
   const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   return std::string(setting.caption) + ": the path has " + std::to_string(characters) + " characters, more than the " +
          std::to_string(setting.max) + " that can be stored; choose a file with a shorter path";
+}
+
+std::string FinishedTextError(const Setting& setting, std::string_view text) {
+  if (std::string error = TextWidthError(setting, text); !error.empty()) return error;
+  const bool hex = std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  if (setting.md5_digest && !text.empty() && (text.size() != 32 || !hex))
+    return std::string(setting.caption) + ": \"" + std::string(text) + "\" is not 32 hexadecimal digits";
+  return {};
 }
 
 bool SetText(const Setting& setting, std::string_view text, SettingsValues& values) {

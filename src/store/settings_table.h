@@ -57,6 +57,7 @@ struct Setting {
   std::string_view hint = {};
   std::string_view empty_text = {};  // shown while a text field is empty
   bool may_be_empty = false;          // a spin field that may stay empty
+  bool md5_digest = false;            // a text that, when given, is 32 hexadecimal digits
   // Radio items, in index order.
   std::span<const std::string_view> items = {};
 };
@@ -93,6 +94,10 @@ void SetNumber(const Setting& setting, int64_t value, RunSettings& run, Settings
 // column. Empty when it fits, and for other kinds. A path is never cut,
 // since the cut one would name another file than the one shown.
 std::string TextWidthError(const Setting& setting, std::string_view text);
+// Why `text` can't be the finished value of a text entry (TextWidthError's
+// reason, or a digest that is none); empty when it can. A text still being
+// typed is not judged by it.
+std::string FinishedTextError(const Setting& setting, std::string_view text);
 // A text control's change. A plain text is cut to the column's width; a
 // file name that TextWidthError refuses leaves the value as it was, and the
 // result is then false.

@@ -59,6 +59,11 @@ constexpr WriteUnitRule kWriteUnitRules[] = {
     // "-v 225,raw48,Host_Writes_32MiB", "-v 241,raw48,Host_Writes_32MiB".
     {"Intel SSDs", "INTEL.*", 225, WriteCounter::Host, k32MiB, "32 MiB"},
     {"Intel SSDs", "INTEL.*", 241, WriteCounter::Host, k32MiB, "32 MiB"},
+    // "Dell Certified Intel S3520/S4x00 Series SSDs" report no INTEL prefix;
+    // "Kingston branded X25-V SSDs" are Intel's: "-v 225,raw48,Host_Writes_32MiB".
+    {"Dell Certified Intel SSDs", "SSDSC(2|K)(J|B)B.*7R.?|SSDSC(2K|KK)(B|G).*(7R|8R).?", 225, WriteCounter::Host, k32MiB,
+     "32 MiB"},
+    {"Kingston branded X25-V SSDs", "KINGSTON SSDNow 40GB", 225, WriteCounter::Host, k32MiB, "32 MiB"},
     // "Silicon Motion based SSDs": "-v 241,raw48,Host_Writes_32MiB". Before
     // the Crucial row: the BX100 and BX200 are Silicon Motion drives.
     {"Silicon Motion based SSDs",
@@ -70,8 +75,10 @@ constexpr WriteUnitRule kWriteUnitRules[] = {
     {"Samsung based SSDs", "(SAMSUNG|Samsung) .*", 241, WriteCounter::Host, kLba, "512-byte LBAs"},
     // "Crucial/Micron BX/MX1/2/3/500, M5/600, 1100 SSDs":
     // "-v 246,raw48,Total_LBAs_Written".
-    {"Crucial/Micron Client SSDs", "Crucial_CT.*|CT[0-9]+MX500SSD[0-9]|Micron_.*", 246, WriteCounter::Host, kLba,
-     "512-byte LBAs"},
+    // BX300/BX500 and MX500 carry no "Crucial_" prefix; Micron 1100, 1300,
+    // M500IT, M510 and M550 report "Micron_" or "MTFDD" models.
+    {"Crucial/Micron Client SSDs", "Crucial_CT.*|CT[0-9]+(BX300|BX500|MX500)SSD[0-9]|Micron_.*|MTFDD[AK].*", 246,
+     WriteCounter::Host, kLba, "512-byte LBAs"},
     // "SandForce Driven SSDs": "-v 241,raw48,Lifetime_Writes_GiB"; its 233 is
     // "SandForce_Internal", a unit the database doesn't name.
     {"SandForce Driven SSDs",
@@ -88,19 +95,40 @@ constexpr WriteUnitRule kWriteUnitRules[] = {
     {"Marvell based SanDisk SSDs", kMarvellSanDiskModels, 233, WriteCounter::Nand, kGiB, "GiB"},
 };
 
-// Models as drives report them may carry padding blanks.
+// Models as drives report them may carry padding blanks. A database's
+// pattern that std::regex can't take matches nothing.
 bool Matches(const WriteUnitRule& rule, const std::string& model) {
-  return std::regex_match(model, std::regex("\\s*(" + std::string(rule.models) + ")\\s*"));
+  try {
+    return std::regex_match(model, std::regex("\\s*(" + std::string(rule.models) + ")\\s*"));
+  } catch (const std::regex_error&) {
+    return false;
+  }
+}
+
+const std::vector<WriteUnitRule>& InstalledWriteUnits() {
+  static const std::vector<WriteUnitRule> rules = KnownWriteUnits(InstalledDriveDatabase());
+  return rules;
 }
 
 }  // namespace
 
 std::span<const WriteUnitRule> WriteUnitRules() { return kWriteUnitRules; }
 
-const WriteUnitRule* FindWriteUnit(const std::string& model, int attribute) {
-  for (const WriteUnitRule& rule : kWriteUnitRules)
+std::vector<WriteUnitRule> KnownWriteUnits(const std::vector<DriveDatabaseRule>& database) {
+  std::vector<WriteUnitRule> rules;
+  for (const DriveDatabaseRule& r : database) rules.push_back({r.family, r.models, r.attribute, r.counts, r.unit_bytes, r.unit});
+  rules.insert(rules.end(), std::begin(kWriteUnitRules), std::end(kWriteUnitRules));
+  return rules;
+}
+
+const WriteUnitRule* FindWriteUnitIn(std::span<const WriteUnitRule> rules, const std::string& model, int attribute) {
+  for (const WriteUnitRule& rule : rules)
     if (rule.attribute == attribute && Matches(rule, model)) return &rule;
   return nullptr;
+}
+
+const WriteUnitRule* FindWriteUnit(const std::string& model, int attribute) {
+  return FindWriteUnitIn(InstalledWriteUnits(), model, attribute);
 }
 
 std::string HostWrites320Text(uint32_t raw_32mib_units) {
@@ -167,6 +195,11 @@ std::vector<SmartAttribute> ParseSmartAttributes(const std::vector<uint8_t>& pag
 }
 
 SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model) {
+  return AtaSmartReport(page, model, InstalledWriteUnits());
+}
+
+SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model,
+                           std::span<const WriteUnitRule> rules) {
   SmartReport report;
   report.protocol = "ATA";
   if (page.size() < kSmartPageSize) {
@@ -177,7 +210,7 @@ SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& 
   const std::vector<SmartAttribute> attributes = ParseSmartAttributes(page);
   // The first counter of `kind` that the family has and the page holds.
   const auto convert = [&](WriteCounter kind, std::optional<uint64_t>& bytes, std::string& source) {
-    for (const WriteUnitRule& rule : kWriteUnitRules) {
+    for (const WriteUnitRule& rule : rules) {
       if (rule.counts != kind || !Matches(rule, model)) continue;
       const std::optional<SmartAttribute> a = Attribute(attributes, rule.attribute);
       if (!a) continue;

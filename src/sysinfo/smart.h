@@ -13,6 +13,7 @@
 #include "core/host.h"
 #include "core/run_settings.h"
 #include "platform/wmi_query.h"
+#include "sysinfo/drive_database.h"
 
 namespace zv {
 
@@ -42,9 +43,9 @@ std::vector<SmartAttribute> ParseSmartAttributes(const std::vector<uint8_t>& pag
 // What a write counter of an ATA attribute page counts, and in which unit,
 // for one model family. Vendors pick their own units for 241, 246 and 233
 // (512-byte LBAs, 32 MiB, GiB), so a counter is converted only for the
-// families listed; every other drive shows its raw value and says that the
-// unit is unknown.
-enum class WriteCounter { Host, Nand };
+// families known: those of smartmontools' drive database where it is
+// installed, then those of the table below; every other drive shows its raw
+// value and says that the unit is unknown.
 struct WriteUnitRule {
   std::string_view family;  // as the smartmontools drive database names it
   std::string_view models;  // ECMAScript pattern the whole model must match
@@ -53,9 +54,14 @@ struct WriteUnitRule {
   uint64_t unit_bytes;
   std::string_view unit;
 };
+// The project's own table, for drives the database misses or where it is missing.
 std::span<const WriteUnitRule> WriteUnitRules();
-// The first rule of `model` for `attribute`; nullptr when its unit is unknown.
+// The rules of `database` first, then the project's table.
+std::vector<WriteUnitRule> KnownWriteUnits(const std::vector<DriveDatabaseRule>& database);
+// The first rule of `model` for `attribute` among the installed database's
+// and the project's; nullptr when its unit is unknown.
 const WriteUnitRule* FindWriteUnit(const std::string& model, int attribute);
+const WriteUnitRule* FindWriteUnitIn(std::span<const WriteUnitRule> rules, const std::string& model, int attribute);
 
 // What the host-writes report says of the drive under test.
 struct SmartReport {
@@ -77,6 +83,9 @@ struct SmartReport {
 // gives `model`, power-on hours from attribute 9, wear from the first of 177,
 // 231, 233 and 202.
 SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model);
+// The same with the write units of `rules` (KnownWriteUnits, WriteUnitRules).
+SmartReport AtaSmartReport(const std::vector<uint8_t>& page, const std::string& model,
+                           std::span<const WriteUnitRule> rules);
 // From an NVMe SMART / health log: Data Units Written × 512,000 bytes,
 // power-on hours and percentage used.
 SmartReport NvmeSmartReport(const std::vector<uint8_t>& log);

@@ -218,15 +218,19 @@ bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path) {
     host.SetFill(kSeq64KRow.mbs, kColorCellDone);
     host.ProcessMessages();
     complete = total >= size;
-    if (complete) {
+    const bool timed_out = !complete && !write_failed && !stopped;
+    // The time limit ends a slow drive's writes, and the rate it reached is
+    // that drive's result.
+    if (complete || timed_out) {
       context.seq64k_row = SeqWriteRow(kSeq64KWriteDescription, kBlock64K, total, ms, mbs);
       context.seq64k_measured = measured;
-    } else if (write_failed) {
-      context.failure = ShowWriteFailure(host, path, total, size);
-    } else {
-      context.failure = stopped ? "Stopped: " + HoldsText(path, total, size)
-                                : TimeLimitFailure(path, total, size, ms, kSeq64KWriteMsPerGiB);
     }
+    if (write_failed)
+      context.failure = ShowWriteFailure(host, path, total, size);
+    else if (stopped)
+      context.failure = "Stopped: " + HoldsText(path, total, size);
+    else if (timed_out)
+      context.failure = TimeLimitFailure(path, total, size, ms, kSeq64KWriteMsPerGiB);
   }
   host.ProcessMessages();
   SleepMs(500);

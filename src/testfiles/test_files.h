@@ -68,8 +68,9 @@ bool CreateTestFileSeq4M(TestFileContext& context, const std::string& path);
 void ShowSeq4MWriteRow(Host& host, int64_t total, uint32_t ms);
 // 64 KiB write-through writes from three prepared buffers until the test
 // size is written or 50 s per GiB have passed; stores no row but keeps its
-// figures in context.seq64k_row. True when the whole size was written; else
-// context.failure says why.
+// figures in context.seq64k_row, also when the time limit ended the writes
+// (the rate reached is then the result). True when the whole size was
+// written; else context.failure says why.
 bool CreateTestFileSeq64K(TestFileContext& context, const std::string& path);
 // Why a creation ended at its time limit of `limit_ms_per_gib` ms per GiB:
 // the limit, the rate reached and how much of `size` the file holds.

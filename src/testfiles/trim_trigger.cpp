@@ -130,8 +130,12 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
       stopped = true;
       break;
     }
+    const int32_t number = settings.TrimFileCounter;
     TrimFileResult result = CreateTrimFile(settings, 1, ExistingFile::Keep);
-    if (result.error == EEXIST) continue;
+    if (result.error == EEXIST) {
+      folder->Keep(TrimFileName(number));
+      continue;
+    }
     if (!result.created) {
       failed = std::move(result);
       break;
@@ -163,10 +167,17 @@ bool TriggerTrim(RunSettings& settings, Host& host) {
   }
   if (failed.error != 0) host.ShowMessage(FailureText(settings, failed));
   if (made.empty()) return false;
+  // Done means trimmed: space filled and freed without FITRIM (no root, a
+  // device without it) is said as such, and the action failed.
+  const FreeSpaceTrimOutcome trim = TrimFreeSpaceOf(*folder, drive);
+  if (!trim.done) {
+    host.ShowMessage("The free space of drive " + drive + " was filled and freed, but not trimmed: " + trim.text);
+    return false;
+  }
   host.ShowMessage("Triggering TRIM completed on drive " + drive + "\r\n" + "\r\n" +
                    "All drives do not respond to the \"TRIM\" command!" + "\r\n" +
                    "If the drive responds, it could take minutes before the drive is ready and back to full speed." +
-                   "\r\n\r\n" + TrimFreeSpaceOf(*folder, drive).text);
+                   "\r\n\r\n" + trim.text);
   return failed.error == 0;
 }
 

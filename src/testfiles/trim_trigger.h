@@ -35,7 +35,8 @@ TrimFileResult CreateTrimFile(RunSettings& settings, int64_t size_gib,
 // "Trigger "TRIM" (on free space)": asks, refuses file systems in memory,
 // fills the space a user may fill down to at most 1 GiB, deletes exactly the
 // files it made (also when stopped) and trims the free space.
-// True when files were made and deleted and it was not stopped.
+// True when files were made and deleted, it was not stopped, and FITRIM
+// was issued and succeeded.
 bool TriggerTrim(RunSettings& settings, Host& host);
 // "Create "TRIM" file 32GB": up to 128 files of 1 GiB that stay on the disk.
 // True when it ended without a failure.

@@ -31,6 +31,16 @@ void RunSampler::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
+void RunSampler::Ended(int workers) {
+  if (workers <= 0) return;
+  const int64_t now = QpcNow();
+  const int64_t done = Done();
+  if (ended_.fetch_add(workers, std::memory_order_acq_rel) == 0) {
+    done_at_first_end_.store(done, std::memory_order_relaxed);
+    first_end_ticks_.store(now, std::memory_order_release);
+  }
+}
+
 int64_t RunSampler::Done() const {
   int64_t done = 0;
   for (int i = 0; i < workers_; ++i) done += counts_[static_cast<size_t>(i)].done.load(std::memory_order_relaxed);
@@ -51,8 +61,20 @@ void RunSampler::Sample() {
   const auto first = std::chrono::steady_clock::now();
   int64_t then = QpcNow(), done_then = Done();
   for (int second = 1; samples_.size() < samples_.capacity(); ++second) {
-    if (wake_.wait_until(guard, first + second * 1s, [this] { return stopping_; }) || ended()) return;
-    const int64_t now = QpcNow(), done = Done();
+    int64_t now, done;
+    if (wake_.wait_until(guard, first + second * 1s, [this] { return stopping_; }) || ended()) {
+      // The workers time from their own start, the first second from the
+      // last one's: the run's last whole second ends when the first worker
+      // ends, a little before the sampler wakes for it.
+      const bool last_second = samples_.size() + 1 == samples_.capacity();
+      const int64_t first_end = first_end_ticks_.load(std::memory_order_acquire);
+      if (!last_second || first_end <= then) return;
+      now = first_end;
+      done = done_at_first_end_.load(std::memory_order_relaxed);
+    } else {
+      now = QpcNow();
+      done = Done();
+    }
     // Over the time that really passed: a late wake-up is no slow second.
     samples_.push_back(static_cast<double>(done - done_then) * static_cast<double>(QpcFrequency()) /
                        static_cast<double>(now - then));

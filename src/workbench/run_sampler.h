@@ -29,7 +29,7 @@ class RunSampler {
   // Workers that began timing, and those that ended (or never began): the
   // samples span the time every worker of the run was timing.
   void Began(int workers) { began_.fetch_add(workers, std::memory_order_relaxed); }
-  void Ended(int workers) { ended_.fetch_add(workers, std::memory_order_relaxed); }
+  void Ended(int workers);
 
   // Starts sampling; without a thread for it the run has no samples.
   void Start();
@@ -47,6 +47,9 @@ class RunSampler {
   const int workers_;
   std::unique_ptr<Counter[]> counts_;
   std::atomic<int> began_{0}, ended_{0};
+  // When the first worker ended, and the requests done by then: the run's
+  // last second ends there, at or just before its planned end.
+  std::atomic<int64_t> first_end_ticks_{0}, done_at_first_end_{0};
   std::vector<double> samples_;  // written by the sampling thread until Stop
   std::mutex lock_;
   std::condition_variable wake_;

@@ -16,6 +16,7 @@
 #include "bench/read_tests.h"
 #include "bench/run_sequence.h"
 #include "core/action_guard.h"
+#include "platform/clock.h"
 #include "platform/file_io.h"
 #include "support/scratch_mount.h"
 #include "support/thousand_separator.h"
@@ -81,6 +82,35 @@ TEST_F(EnterpriseBench, Seq64KSaysHowMuchOfTheFileAFailingDriveTook) {
   EXPECT_EQ(context.results[0].failure, host.Messages().front());
   EXPECT_EQ(context.results[0].row.MBs, 0);
   EXPECT_EQ(context.failures, 1);
+}
+
+// A drive that writes too slowly for the whole file within the time limit
+// (50 s for 1 GiB): the rate reached is the result, and the short file is
+// not taken for a write test file.
+TEST_F(EnterpriseBench, Seq64KAtItsTimeLimitGivesTheRateReached) {
+  // 4 ms a write makes 16,384 writes take about 65 s.
+  struct SlowDriveHost : RecordingHost {
+    bool StopRequested() override {
+      SleepMs(4);
+      return RecordingHost::StopRequested();
+    }
+  } slow;
+  settings.WriteTestFileStale = false;
+  bench::BenchContext context{settings, slow, scores, nullptr, Current_Bench_UID, *read_workbench, *write_workbench};
+  context.pauses = {0, 0, 0};
+  ASSERT_TRUE(bench::Seq64KWrite(context, bench::TestById("seq64k")));
+  ASSERT_EQ(context.results.size(), 1u);
+  const auto& result = context.results[0];
+  EXPECT_EQ(result.failure, "");
+  EXPECT_EQ(result.row.Description, "64KB Seq write");
+  const int64_t written = std::filesystem::file_size(settings.WriteTestFileName);
+  EXPECT_LT(written, int64_t{1} << 30);
+  EXPECT_GT(result.row.MBs, 0);
+  // The rate is what the file holds over the limit's time.
+  EXPECT_NEAR(result.row.MBs, written / 1048576.0 / 50.0, written / 1048576.0 / 50.0 * 0.05);
+  EXPECT_GT(scores._Seq_Write64KB_Points, 0);
+  EXPECT_TRUE(settings.WriteTestFileStale);
+  EXPECT_EQ(context.failures, 0);
 }
 
 // Watches a physical-drive run from the waiting thread: the target the

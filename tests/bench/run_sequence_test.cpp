@@ -197,21 +197,38 @@ TEST_F(RunSequenceTest, KeptFilesAreReusedForReadingButTheWriteFileIsAlwaysRecre
   EXPECT_TRUE(FileExists(settings.ReadTestFileName));
 }
 
-TEST_F(RunSequenceTest, TooLittleFreeSpaceRefusesTheRunOnlyWhenTheReadFileMustBeMade) {
-  InjectFreeSpace(MountPointOf(dir.path()), 512LL << 20);  // 0.5 GiB for a 1 GiB test
-  BenchContext context = Context();
-  EXPECT_FALSE(RunFullBenchmark(context, description));
-  EXPECT_EQ(host.Messages(), std::vector<std::string>{"You need to free some space on the drive!"});
-  EXPECT_TRUE(Stored().empty());
-  EXPECT_FALSE(FileExists(settings.ReadTestFileName));
-
-  // A current read test file needs no space: the check is skipped.
-  MakeReadFile(settings.ReadTestFileName, 1LL << 30);
-  settings.ReadTestFileStale = false;
-  host.calls.clear();
-  BenchContext again = Context();
-  EXPECT_TRUE(RunFullBenchmark(again, description));
-  EXPECT_EQ(Stored().size(), 1u);
+// The run needs room for what it writes: the write test file, and the read
+// test file too when that must be made. A refusal stores nothing.
+TEST_F(RunSequenceTest, TooLittleFreeSpaceForWhatTheRunWritesRefusesIt) {
+  const struct {
+    const char* what;
+    int64_t available;
+    bool current_read_file;
+    bool runs;
+  } cases[] = {
+      {"half the read file", 512LL << 20, false, false},
+      {"one file of the two", 1536LL << 20, false, false},
+      {"the write file beside a current read file", 1536LL << 20, true, true},
+      {"less than the write file", 512LL << 20, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(settings.ReadTestFileName);
+    std::filesystem::remove(settings.WriteTestFileName);
+    if (c.current_read_file) MakeReadFile(settings.ReadTestFileName, 1LL << 30);
+    settings.ReadTestFileStale = !c.current_read_file;
+    InjectFreeSpace(MountPointOf(dir.path()), c.available);
+    host.calls.clear();
+    const size_t stored_before = Stored().size();
+    BenchContext context = Context();
+    EXPECT_EQ(RunFullBenchmark(context, description), c.runs);
+    InjectFreeSpace("", -1);
+    EXPECT_EQ(Stored().size(), stored_before + (c.runs ? 1 : 0));
+    if (!c.runs) {
+      EXPECT_EQ(host.Messages(), std::vector<std::string>{"You need to free some space on the drive!"});
+      EXPECT_FALSE(FileExists(settings.WriteTestFileName));
+    }
+  }
 }
 
 TEST_F(RunSequenceTest, ReadFileThatCannotBeMadeClosesTheRowIncomplete) {

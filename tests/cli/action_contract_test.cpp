@@ -105,7 +105,9 @@ TEST_F(ActionContract, EveryActionSaysWhetherItDidAllItDefines) {
 
   // What a stopped case waits for before its signal: the action is under way.
   using Ready = std::function<bool(const std::string& drive, pid_t pid)>;
-  const Ready endurance_files = [](const std::string& drive, pid_t) { return fs::exists(drive + "/TEST/TESTFILE1.TXT"); };
+  // The small drive is below any Min GiB Free: its loops make their folder
+  // and stop before the first file.
+  const Ready endurance_files = [](const std::string& drive, pid_t) { return fs::exists(drive + "/TEST"); };
   const Ready filling = [](const std::string& drive, pid_t) { return SizeOf(drive + "/TEST/bigfile.txt") >= (64u << 20); };
   const Ready trim_files = [](const std::string& drive, pid_t) { return fs::exists(drive + "/_KVT_BENCH/KVT_1.TRM"); };
   const Ready walking = [](const std::string& drive, pid_t pid) { return Walking(pid, drive); };

@@ -51,7 +51,7 @@ class EnduranceCommand : public ::testing::Test {
 TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
   // The drive can't hold the 1 GiB write file: every loop runs, but without
   // its random writes, so the run is not the one it claims and says why.
-  const Outcome run = Run("endurance run --loops 2 --max-files 20 --json");
+  const Outcome run = Run("endurance run --loops 2 --max-files 20 --min-free 1 --json");
   ASSERT_EQ(run.exit_code, 1) << run.output;
   const nlohmann::json outcome = nlohmann::json::parse(run.output);
   EXPECT_EQ(outcome["complete"], false);
@@ -67,7 +67,9 @@ TEST_F(EnduranceCommand, RunLoopsInTheTestFolderOfTheDriveAndLogsThem) {
   ASSERT_EQ(rows.size(), 2u);
   for (const auto& row : rows) {
     EXPECT_EQ(row["OP"], "Start loop");
-    EXPECT_EQ(row["NoOfFiles"], 20);
+    // 24 MiB free is below the smallest Min GiB Free (1): the free-space
+    // check before the first file stops each loop's files there.
+    EXPECT_EQ(row["NoOfFiles"], 0);
     // The drive can't hold the 1 GiB write file, so no random writes are
     // made on what would be a short file.
     EXPECT_TRUE(row["RandomWrite_MB"].is_null());

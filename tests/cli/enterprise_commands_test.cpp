@@ -80,8 +80,8 @@ TEST(EnterpriseCommands, TrimReportsWhatTheKernelTrimmed) {
 std::vector<std::string> TrimFilesIn(const std::string& folder);
 
 // Without root nothing is trimmed: that is said before the fill, which goes
-// on only when the user says so.
-TEST(EnterpriseCommands, TrimWithoutRootSaysSoBeforeFilling) {
+// on only when the user says so, and the command fails, saying why.
+TEST(EnterpriseCommands, TrimWithoutRootSaysSoBeforeFillingAndFails) {
   if (RunCommand("setpriv --version").exit_code != 0) GTEST_SKIP() << "setpriv is not there to drop root";
   TempDir data{"zv-cli-data"};
   ScratchMount disk = ScratchMount::LoopExt4(3ull << 30);
@@ -90,8 +90,10 @@ TEST(EnterpriseCommands, TrimWithoutRootSaysSoBeforeFilling) {
   ASSERT_EQ(chown(data.path().c_str(), 65534, 65534), 0);
   const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(ZV_CLI_PATH) +
                                 " --data-dir " + data.path() + " --drive " + disk.path() + " trim";
-  const CommandOutcome trimmed = RunCommand(as_nobody + " --yes </dev/null");
-  EXPECT_EQ(trimmed.exit_code, 0) << trimmed.output;
+  const CommandOutcome trimmed = RunCommand(as_nobody + " --yes --json </dev/null");
+  EXPECT_EQ(trimmed.exit_code, 1) << trimmed.output;
+  EXPECT_EQ(trimmed.output.find("\"complete\": true"), std::string::npos) << trimmed.output;
+  EXPECT_NE(trimmed.output.find("was filled and freed, but not trimmed"), std::string::npos) << trimmed.output;
   const size_t warned = trimmed.output.find("FITRIM needs root, and this program does not run as root");
   const size_t filled = trimmed.output.find("TRIM files in ");
   ASSERT_NE(warned, std::string::npos) << trimmed.output;
@@ -119,6 +121,8 @@ TEST(EnterpriseCommands, TrimKeepsTheFilesAnEarlierCommandCreated) {
   const std::string folder = disk.path() + "/_KVT_BENCH";
   const CommandOutcome created = RunOn(data, disk.path(), "trim --create-files");
   ASSERT_NE(created.output.find("Out of disk space!"), std::string::npos) << created.output;
+  // The folder stays for the files left in it on purpose, and that is no fault.
+  EXPECT_EQ(created.output.find("Cannot remove folder"), std::string::npos) << created.output;
   std::vector<std::string> kept = TrimFilesIn(folder);
   ASSERT_GT(kept.size(), 3u);
   // Room again for the trigger, with the first two kept.
@@ -126,6 +130,7 @@ TEST(EnterpriseCommands, TrimKeepsTheFilesAnEarlierCommandCreated) {
   kept.resize(2);
   const CommandOutcome trimmed = RunOn(data, disk.path(), "trim --yes");
   EXPECT_EQ(trimmed.exit_code, 0) << trimmed.output;
+  EXPECT_EQ(trimmed.output.find("Cannot remove folder"), std::string::npos) << trimmed.output;
   EXPECT_EQ(TrimFilesIn(folder), kept);
 }
 

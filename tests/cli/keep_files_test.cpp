@@ -1,7 +1,10 @@
 // zavodaz-cli --keep-files and clean: test files kept between commands, on
 // a loop-mounted ext4 whose device counts what is written to it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -33,9 +36,9 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 class KeepFiles : public ::testing::Test {
  protected:
+  // The stored settings stay the defaults: --keep-files alone reuses.
   void SetUp() override {
     if (!drive.ok()) GTEST_SKIP() << drive.skip_reason();
-    ASSERT_EQ(zv::testing::RunCli("--data-dir " + data.path() + " settings set recreate_files_each_benchmark=0").exit_code, 0);
   }
   // `arguments` on the loop drive, with the bytes the device took meanwhile.
   CommandOutcome Run(const std::string& arguments, int64_t* written = nullptr) {
@@ -90,6 +93,22 @@ TEST_F(KeepFiles, ChangedCompressionOrMissingOptionMakesTheFileAgain) {
   const CommandOutcome changed = Run("--compression 3 workbench read --qd 1 --ms 1000 --keep-files", &written);
   ASSERT_EQ(changed.exit_code, 0) << changed.output;
   EXPECT_NE(changed.output.find("it was changed or replaced since it was kept"), std::string::npos) << changed.output;
+  EXPECT_GE(written, 1024 * kMiB);
+
+  // Its middle punched out and its mtime put back: the ctime and the
+  // allocation tell.
+  const std::string file = Bench("Bench_test.fileR.tst");
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+  const int fd = open(file.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 256 * kMiB, 256 * kMiB), 0);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(futimens(fd, times), 0);
+  close(fd);
+  const CommandOutcome punched = Run("--compression 3 workbench read --qd 1 --ms 1000 --keep-files", &written);
+  ASSERT_EQ(punched.exit_code, 0) << punched.output;
+  EXPECT_NE(punched.output.find("it was changed or replaced since it was kept"), std::string::npos) << punched.output;
   EXPECT_GE(written, 1024 * kMiB);
 
   // Without the option the command works as before: its file is gone after it.

@@ -87,6 +87,8 @@ TEST(SettingsCommand, BadInputIsAUsageErrorAndWritesNothing) {
       {"no equals sign", "settings set endurance_pause_ms", "expected KEY=VALUE"},
       {"path wider than its column", "settings set endurance_pause_ms=30000 MD5_file_source=/" + std::string(100, 'p'),
        "MD5 source file: the path has 101 characters, more than the 100 that can be stored"},
+      {"checksum that is none", "settings set endurance_pause_ms=30000 MD5_file_CheckSum=zz",
+       "MD5 checksum on original file: \"zz\" is not 32 hexadecimal digits"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -47,7 +47,7 @@ class EnduranceFixture : public ::testing::Test {
     settings.EnterpriseRandomWriteMs = 300;
     values.Loops = 1;
     values.MaxFilesToCreate = 20;
-    values.defMinGBFree = 1;
+    values.defMinGBFree = 0;  // the small drives of the tests stay above it
     UseDrive(db_dir.path());
   }
 

@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "endurance/md5_verify.h"
 #include "endurance_fixture.h"
 #include "platform/file_facts.h"
+#include "platform/file_io.h"
 #include "testfiles/bench_random.h"
 
 namespace zv::endurance {
@@ -61,41 +63,65 @@ TEST_F(EnduranceLoopTest, TwentyFilesOfOddAndEvenSizesAreWrittenLoggedAndDeleted
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Column(rows[0], "Loop").number, 1);
   EXPECT_EQ(Column(rows[0], "OP").text, "Start loop");
-  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 20);
+  // The name the link holds got no file, so it is not counted.
+  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 19);
   EXPECT_DOUBLE_EQ(Column(rows[0], "MBWritten").number, static_cast<double>(bytes) / kMiB);
   for (const char* name : {"TicksCreateFiles", "TicksDeleteFiles", "Hours", "RandomWrite_MB", "RandomWrite_Ticks"})
     EXPECT_FALSE(Column(rows[0], name).is_null) << name;
-  EXPECT_EQ(totals.endurance_Files_created, 20);
+  EXPECT_EQ(totals.endurance_Files_created, 19);
 
   const auto after = FolderFiles();
   EXPECT_EQ(after.size(), 1u);
   EXPECT_TRUE(after.count("notes.txt"));
   EXPECT_TRUE(fs::exists(scratch->path() + "/outside.txt"));
-  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 20"), 1);
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = 19"), 1);
   EXPECT_EQ(host.Caption(Cell::EnduranceFilesActive), "<#>");
 }
 
-TEST_F(EnduranceLoopTest, TheCheckpointThatSeesTooLittleSpaceEndsTheFilePhase) {
-  // 64 MiB above the 1 GiB minimum: some checkpoint sees less than 1 GiB.
-  ZV_MOUNT_OR_SKIP(1024 * kMiB + 64 * kMiB);
-  values.MaxFilesToCreate = 2000;
-  EnduranceContext context = Context();
-  ASSERT_TRUE(RunEndurance(context));
-  const auto rows = LogRows();
-  ASSERT_EQ(rows.size(), 1u);
-  const auto files = static_cast<int64_t>(Column(rows[0], "NoOfFiles").number);
-  EXPECT_EQ(files % 20, 0);
-  EXPECT_LT(files, 2000);
-  EXPECT_GE(Column(rows[0], "MBWritten").number, 60.0);
-  EXPECT_TRUE(FolderFiles().empty());
-  // The stop is said, with the file it came at: a loop of fewer files than
-  // its maximum is otherwise silent.
-  const std::string stopped = "the loop's files stop at " + std::to_string(files);
-  const std::vector<std::string> statuses = host.Statuses();
-  EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
-    return line.rfind("Loop 1: ", 0) == 0 && line.find(" GiB free is below the Min GiB Free of 1: ") != std::string::npos &&
-           line.ends_with(stopped);
-  })) << ::testing::PrintToString(statuses);
+// The free-space check runs before every file: a drive below the minimum
+// from the start gets no file, one that sinks below it stops where it does.
+TEST_F(EnduranceLoopTest, TheMinimumFreeSpaceEndsTheFilePhaseFromTheFirstFile) {
+  struct Case {
+    const char* name;
+    uint64_t drive_bytes;
+    bool some_files;
+  };
+  for (const Case& test : {Case{"below from the start", 64 * kMiB, false},
+                           Case{"sinks below midway", 1024 * kMiB + 64 * kMiB, true}}) {
+    SCOPED_TRACE(test.name);
+    ZV_MOUNT_OR_SKIP(test.drive_bytes);
+    host.calls.clear();
+    database->Sql().exec("DELETE FROM Endurance_Log");
+    values.MaxFilesToCreate = 2000;
+    values.defMinGBFree = 1;
+    size_t most_files_seen = 0;
+    host.on_pump = [&] { most_files_seen = std::max(most_files_seen, FolderFiles().size()); };
+    EnduranceContext context = Context();
+    ASSERT_TRUE(RunEndurance(context));
+    host.on_pump = nullptr;
+    const auto rows = LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const auto files = static_cast<int64_t>(Column(rows[0], "NoOfFiles").number);
+    EXPECT_EQ(files, static_cast<int64_t>(most_files_seen));
+    if (test.some_files) {
+      EXPECT_GT(files, 0);
+      EXPECT_LT(files, 2000);
+      EXPECT_GE(Column(rows[0], "MBWritten").number, 60.0);
+    } else {
+      EXPECT_EQ(files, 0);
+      EXPECT_EQ(Column(rows[0], "MBWritten").number, 0);
+    }
+    EXPECT_TRUE(FolderFiles().empty());
+    // The stop is said, with the file it came at: a loop of fewer files than
+    // its maximum is otherwise silent.
+    const std::string stopped = "the loop's files stop at " + std::to_string(files);
+    const std::vector<std::string> statuses = host.Statuses();
+    EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(), [&](const std::string& line) {
+      return line.rfind("Loop 1: ", 0) == 0 && line.find(" GiB free is below the Min GiB Free of 1: ") != std::string::npos &&
+             line.ends_with(stopped);
+    })) << ::testing::PrintToString(statuses);
+    scratch.reset();
+  }
 }
 
 TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows) {
@@ -117,19 +143,72 @@ TEST_F(EnduranceLoopTest, StopDuringTheFilePhaseDeletesTheFilesAndWritesBothRows
   EXPECT_EQ(host.Caption(Cell::EnduranceEndLabel), "Test ended ");
 }
 
-TEST_F(EnduranceLoopTest, ADiskThatFillsIsLoggedAndTheLoopEndsNormally) {
+// A full drive ends the run naming the drive; only files that got their
+// first write are counted, and the random writes never start.
+TEST_F(EnduranceLoopTest, AFullDriveEndsTheRunNamingItAndCountsOnlyTheFilesWritten) {
   ZV_MOUNT_OR_SKIP(12 * kMiB);
-  values.MaxFilesToCreate = 40;
+  values.MaxFilesToCreate = 400;
+  size_t most_files_seen = 0;
+  host.on_pump = [&] {
+    size_t written = 0;
+    for (const auto& [name, size] : FolderFiles()) written += size > 0 ? 1 : 0;
+    most_files_seen = std::max(most_files_seen, written);
+  };
   EnduranceContext context = Context();
-  ASSERT_TRUE(RunEndurance(context));
+  EXPECT_FALSE(RunEndurance(context));
+  host.on_pump = nullptr;
   ASSERT_FALSE(error_lines.empty());
   for (const std::string& line : error_lines) EXPECT_NE(line.find(" - Write error 28"), std::string::npos) << line;
   const auto rows = LogRows();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(Column(rows[0], "NoOfFiles").number, 20);
+  const auto files = static_cast<int64_t>(Column(rows[0], "NoOfFiles").number);
+  EXPECT_GT(files, 0);
+  EXPECT_EQ(files, static_cast<int64_t>(most_files_seen));
+  EXPECT_EQ(totals.endurance_Files_created, files);
   EXPECT_LE(Column(rows[0], "MBWritten").number, 12.0);
+  EXPECT_TRUE(Column(rows[0], "RandomWrite_MB").is_null);
   EXPECT_TRUE(FolderFiles().empty());
-  EXPECT_TRUE(host.Errors().empty());
+  const std::vector<std::string> errors = host.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("The drive " + settings.TestDrive + " is full: " + folder + "/TESTFILE", 0), 0u) << errors[0];
+  EXPECT_TRUE(errors[0].ends_with(std::strerror(ENOSPC))) << errors[0];
+  EXPECT_EQ(CountRows("Endurance WHERE Reason = 1 AND FilesCreated = " + std::to_string(files)), 1);
+}
+
+// Writes that fail where the platform says so: in the file phase at a
+// chosen file, or in the random-write phase at its first block.
+TEST_F(EnduranceLoopTest, AFailedWriteEndsTheRunAfterCountingWhatWasWritten) {
+  struct Case {
+    const char* name;
+    std::string failing_file;
+    int64_t files;
+    bool random_writes_logged;
+  };
+  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  values.MaxFilesToCreate = 6;
+  for (const Case& test : {Case{"file phase", "/TESTFILE4.TXT", 3, false},
+                           Case{"random writes", settings.WriteTestFileName, 6, true}}) {
+    SCOPED_TRACE(test.name);
+    host.calls.clear();
+    database->Sql().exec("DELETE FROM Endurance_Log");
+    InjectWriteFailureAfter(test.failing_file, 0);
+    EnduranceContext context = Context();
+    const bool finished = RunEndurance(context);
+    InjectWriteFailureAfter("", 0);
+    EXPECT_FALSE(finished);
+    const auto rows = LogRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Column(rows[0], "NoOfFiles").number, test.files);
+    EXPECT_EQ(!Column(rows[0], "RandomWrite_MB").is_null, test.random_writes_logged);
+    if (test.random_writes_logged) {
+      EXPECT_EQ(Column(rows[0], "RandomWrite_MB").number, 0);
+    }
+    const std::vector<std::string> errors = host.Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string failing_path = test.random_writes_logged ? settings.WriteTestFileName : folder + test.failing_file;
+    EXPECT_EQ(errors[0], "The drive " + settings.TestDrive + " is full: " + failing_path + ": " + std::strerror(ENOSPC));
+    EXPECT_TRUE(FolderFiles().empty());
+  }
 }
 
 TEST_F(EnduranceLoopTest, RandomizedCompressibilityIsRestoredAfterTheLoop) {
@@ -266,7 +345,7 @@ TEST_F(EnduranceLoopTest, AShortWriteTestFileCountsTheBytesTheDriveWrote) {
 }
 
 TEST_F(EnduranceLoopTest, ALinkAtTheFolderNameIsPassedOverForAFolderOfOurOwn) {
-  ZV_MOUNT_OR_SKIP(64 * kMiB);
+  ZV_MOUNT_OR_SKIP(256 * kMiB);
   // Nothing is written through the link, and nothing in the folder it points
   // to is deleted: the run uses a folder of its own beside it, and says so.
   fs::create_directory(scratch->path() + "/elsewhere");

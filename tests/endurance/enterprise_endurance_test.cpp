@@ -6,11 +6,13 @@
 
 #include <csignal>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "endurance_fixture.h"
 #include "core/text_format.h"
+#include "platform/file_io.h"
 #include "platform/volumes.h"
 
 namespace zv::endurance {
@@ -169,6 +171,45 @@ TEST_F(EnterpriseTest, RandomWritesNeedTheBigFileAndStayInsideIt) {
     EXPECT_EQ(row.descr, "4K RW");
     EXPECT_EQ(row.ios % 500, 0);
   }
+}
+
+// Every write failing ends the random writes at the first one, with the
+// reason, and nothing is counted: injected through the platform, and for
+// real on a file system shut down under the open file.
+TEST_F(EnterpriseTest, RandomWritesThatFailEndAtTheFirstWithTheReason) {
+  {
+    SCOPED_TRACE("injected");
+    ZV_MOUNT_OR_SKIP(32 << 20);
+    EnduranceContext context = Context();
+    WriteFile(BigFilePath(context), 4 << 20);
+    InjectWriteFailureAfter("/" + std::string(kBigFileName), 0);
+    const bool written = EnterpriseRandomWrite(context);
+    InjectWriteFailureAfter("", 0);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+    EXPECT_EQ(host.Statuses().back(), "Error! " + BigFilePath(context) + ": " + std::strerror(ENOSPC));
+    EXPECT_EQ(totals.EnterpriseMiBTotal, 0);
+    EXPECT_TRUE(RateRows().empty());
+  }
+  SCOPED_TRACE("shut down");
+  if (std::system("command -v xfs_io >/dev/null") != 0) GTEST_SKIP() << "xfs_io (xfsprogs) is not installed here";
+  ScratchMount disk = ScratchMount::LoopExt4(64 << 20);
+  if (!disk.ok()) GTEST_SKIP() << disk.skip_reason();
+  host = {};
+  totals = {};
+  UseDrive(disk.path());
+  EnduranceContext context = Context();
+  WriteFile(BigFilePath(context), 8 << 20);
+  bool shut_down = false;
+  host.on_pump = [&] {
+    if (!shut_down) shut_down = std::system(("xfs_io -x -c shutdown " + disk.path()).c_str()) == 0;
+  };
+  EXPECT_FALSE(EnterpriseRandomWrite(context));
+  host.on_pump = nullptr;
+  ASSERT_TRUE(shut_down);
+  EXPECT_EQ(host.Messages(), std::vector<std::string>{"Error!"});
+  EXPECT_EQ(host.Statuses().back(), "Error! " + BigFilePath(context) + ": " + std::strerror(EIO));
+  EXPECT_EQ(totals.EnterpriseMiBTotal, 0);
 }
 
 TEST_F(EnterpriseTest, ARandomReadOfALoopDeviceOpensItReadOnly) {

@@ -19,6 +19,13 @@ namespace {
 const std::string kFixtures = std::string(ZV_FIXTURES_DIR) + "/iometer/";
 const std::string kHeading = "'Test Type,Test Description";
 
+// One "ALL" result row of the 59-field layout.
+std::string ResultRow() {
+  std::string row = "ALL,All,4K read,1,1,1,1000";
+  for (int f = 7; f < 59; ++f) row += ",1";
+  return row;
+}
+
 class IometerImportTest : public ::testing::Test {
  protected:
   IometerImportTest() {
@@ -104,7 +111,7 @@ TEST_F(IometerImportTest, EveryLayoutStoresItsEntriesWithTheDescriptionAndResult
 }
 
 TEST_F(IometerImportTest, ASecondFileOfTheSameNameIsRefusedOnlyWhenItHoldsTheSameBytes) {
-  const std::string text = kHeading + "\r\n0,first run\r\n";
+  const std::string text = kHeading + "\r\n0,first run\r\n" + ResultRow() + "\r\n";
   ASSERT_TRUE(Import(Write("monday/results.csv", text)).ok);
   // The same file copied to another folder is a duplicate.
   const ImportOutcome again = Import(Write("copy/results.csv", text));
@@ -112,7 +119,7 @@ TEST_F(IometerImportTest, ASecondFileOfTheSameNameIsRefusedOnlyWhenItHoldsTheSam
   EXPECT_EQ(again.message, "File already imported?");
   EXPECT_EQ(Count("IOMETER_ENTRY"), 1);
   // IOmeter names every file results.csv: another run is no duplicate.
-  const ImportOutcome tuesday = Import(Write("tuesday/results.csv", kHeading + "\r\n0,second run\r\n"));
+  const ImportOutcome tuesday = Import(Write("tuesday/results.csv", kHeading + "\r\n0,second run\r\n" + ResultRow() + "\r\n"));
   EXPECT_TRUE(tuesday.ok) << tuesday.message;
   EXPECT_EQ(tuesday.entries, 1);
   EXPECT_EQ(Value(sql(), "SELECT group_concat(ACCESS_SPEC, ', ') FROM IOMETER_ENTRY WHERE FILENAME = 'results.csv'"),
@@ -135,6 +142,10 @@ TEST_F(IometerImportTest, FilesThatAreNoResultFilesOrCannotBeReadStoreNothing) {
       {Write("random.bin", random), "random.bin is not an IOmeter result file"},
       {"/proc/self/exe", "exe is not an IOmeter result file"},  // this test program: an ELF binary
       {Write("esc\x1b[2J.csv", ""), "esc\\x1b[2J.csv is not an IOmeter result file"},
+      // IOmeter's heading, then tests without a result row.
+      {Write("heading-then-junk.csv", "'Test Type,Test Description\n0,t\n" + std::string(4000, '0').replace(1, 1, "\n") +
+                                          "\n1,\n" + random.substr(0, 4096)),
+       "heading-then-junk.csv is not an IOmeter result file"},
   };
   for (const auto& [path, message] : refused) {
     const ImportOutcome outcome = Import(path);
@@ -174,7 +185,7 @@ TEST(IometerImportDigest, EntriesStoredBeforeDigestsKeepRefusingTheirName) {
             "kept:null");
   // Without a digest it may be the same file: refused as before.
   const std::string path = dir.File("results.csv");
-  std::ofstream(path, std::ios::binary) << kHeading << "\n0,t\n";
+  std::ofstream(path, std::ios::binary) << kHeading << "\n0,t\n" << ResultRow() << "\n";
   EXPECT_EQ(ImportIometerFile(*database, path, {}).message, "File already imported?");
   EXPECT_EQ(database->Sql().execAndGet("SELECT COUNT(*) FROM IOMETER_ENTRY").getInt64(), 1);
 }

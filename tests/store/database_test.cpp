@@ -2,12 +2,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include "store/inventory_statements.h"
 #include "support/adverse.h"
 #include "support/recording_host.h"
 #include "support/scratch_mount.h"
@@ -153,6 +156,38 @@ TEST(DatabaseStartup, OlderSettingsTableGainsMissingColumnsWithTheirDefaults) {
   EXPECT_EQ(row.getColumn("Nickname").getString(), "old");
 }
 
+// An inventory table of an older program, without a column the inventory
+// now writes: start-up brings it to the current shape, keeping its rows,
+// and the next inventory writes every column.
+TEST(DatabaseStartup, AnOlderInventoryTableGainsTheColumnsItLacks) {
+  TempDir dir;
+  {
+    SQLite::Database db(dir.File("database.sqlite3"), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(
+        "CREATE TABLE _Drives (UID INTEGER PRIMARY KEY AUTOINCREMENT, Model TEXT, \"Name\" TEXT, \"Index\" INTEGER);"
+        "INSERT INTO _Drives (Model, \"Name\", \"Index\") VALUES ('old disk', '\\\\.\\PHYSICALDRIVE0', 0);"
+        "CREATE TABLE _Volumes (UID INTEGER PRIMARY KEY AUTOINCREMENT, DriveLetter TEXT)");
+  }
+  Started started(dir.path());
+  SQLite::Database& db = started.db->Sql();
+  {
+    TempDir fresh_dir;
+    Started fresh(fresh_dir.path());
+    for (const char* table : {"_Drives", "_Volumes"})
+      EXPECT_EQ(Columns(db, table), Columns(fresh.db->Sql(), table)) << table;
+  }
+  EXPECT_EQ(db.execAndGet("SELECT Model FROM _Drives").getString(), "old disk");
+
+  InventoryRows rows;
+  DriveRow drive;
+  drive.Firmware = "FW1.0";
+  drive.Model = "new disk";
+  rows.drives.push_back(drive);
+  rows.volumes.emplace();
+  ReplaceInventory(db, rows);
+  EXPECT_EQ(db.execAndGet("SELECT Firmware || ' ' || Model FROM _Drives").getString(), "FW1.0 new disk");
+}
+
 TEST(DatabaseStartup, FailingStatementStopsTheRestAndIsReported) {
   TempDir dir;
   {
@@ -235,6 +270,33 @@ TEST(DatabaseStartup, AnEngineErrorFromAFullDataFolderSaysSo) {
     EXPECT_FALSE(db->CreateDataFiles(host));
   }
   EXPECT_EQ(host.Errors(), std::vector<std::string>{"the data folder " + volume.path() + "/home/DATA is full"});
+}
+
+// What stands at the database's name, or a data home on a file system
+// without a size: each engine error says what is wrong, never "disk I/O
+// error" for a FIFO nor "full" for ramfs.
+TEST(DatabaseStartup, AFifoAtTheDatabaseOrARamfsHomeIsCalledWhatItIs) {
+  {
+    SCOPED_TRACE("FIFO");
+    TempDir dir;
+    DataFolderHandle folder = DataFolderHandle::Open(dir.path(), kDatabaseFileName);
+    ASSERT_TRUE(folder.ok()) << folder.error();
+    const std::string database = dir.path() + "/DATA/" + kDatabaseFileName;
+    std::filesystem::remove(database);  // the empty file the handle made
+    ASSERT_EQ(mkfifo(database.c_str(), 0600), 0) << std::strerror(errno);
+    RecordingHost host;
+    auto db = Database::Open(host, std::move(folder));
+    if (db) {
+      EXPECT_FALSE(db->CreateDataFiles(host));
+    }
+    EXPECT_EQ(host.Errors(), std::vector<std::string>{"the database " + database + " is not a regular file"});
+  }
+  SCOPED_TRACE("ramfs");
+  testing::ScratchMount volume = testing::ScratchMount::Ramfs();
+  if (!volume.ok()) GTEST_SKIP() << volume.skip_reason();
+  DataFolderHandle folder = DataFolderHandle::Open(volume.path() + "/home", kDatabaseFileName);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(folder.Trouble(false), "");
 }
 
 TEST(DatabaseStatements, CheckFileExistsMatchesQuotedNamesExactly) {

@@ -118,7 +118,7 @@ TEST(HostWrites320, GigabytesInShortestForm) {
 
 TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
   const std::vector<uint8_t> intel = Fixture("ata-intel-320.bin");
-  const SmartReport report = AtaSmartReport(intel, "INTEL SSDSA2CW120G3");
+  const SmartReport report = AtaSmartReport(intel, "INTEL SSDSA2CW120G3", WriteUnitRules());
   ASSERT_EQ(report.error, "");
   EXPECT_EQ(report.host_writes_bytes, 4096ull * 32 * 1024 * 1024);
   EXPECT_EQ(report.host_writes_source, "attribute 225, units of 32 MiB (Intel SSDs)");
@@ -140,7 +140,7 @@ TEST(SmartReportTest, AtaHostWritesNameTheirAttributeAndUnit) {
   };
   for (const auto& u : units) {
     SCOPED_TRACE(u.model);
-    const SmartReport r = AtaSmartReport(other, u.model);
+    const SmartReport r = AtaSmartReport(other, u.model, WriteUnitRules());
     EXPECT_EQ(r.host_writes_bytes, 4096 * u.unit);
     EXPECT_EQ(r.host_writes_source, u.source);
   }
@@ -210,7 +210,7 @@ TEST(SmartReportTest, WriteUnitsOfEachFamilyAgreeWithItsRecordedPage) {
     SCOPED_TRACE(f.fixture);
     const RecordedPage recorded = ReadSmartctlListing(f.fixture);
     ASSERT_FALSE(recorded.model.empty());
-    const SmartReport report = AtaSmartReport(recorded.page, recorded.model);
+    const SmartReport report = AtaSmartReport(recorded.page, recorded.model, WriteUnitRules());
     ASSERT_EQ(report.error, "");
     const std::optional<uint64_t> host = ExpectedBytes(recorded, kHostCounters);
     ASSERT_TRUE(host.has_value());
@@ -225,7 +225,7 @@ TEST(SmartReportTest, AnUnknownUnitShowsTheRawValueAndSaysSo) {
   const RecordedPage sandforce = ReadSmartctlListing("sandforce.txt");
   for (const char* model : {"VendorX SSD 240GB", ""}) {
     SCOPED_TRACE(model);
-    const SmartReport report = AtaSmartReport(sandforce.page, model);
+    const SmartReport report = AtaSmartReport(sandforce.page, model, WriteUnitRules());
     EXPECT_FALSE(report.host_writes_bytes.has_value());
     EXPECT_FALSE(report.nand_writes_bytes.has_value());
     const std::string named = *model ? model : "this drive";
@@ -234,9 +234,9 @@ TEST(SmartReportTest, AnUnknownUnitShowsTheRawValueAndSaysSo) {
   }
   // A Phison drive's 246 counts erases, not writes: no host writes from it.
   RecordedPage phison = ReadSmartctlListing("phison.txt");
-  EXPECT_EQ(FindWriteUnit(phison.model, 246), nullptr);
-  ASSERT_NE(FindWriteUnit(phison.model + "    ", 241), nullptr);  // padded as drives report it
-  EXPECT_EQ(FindWriteUnit(phison.model, 241)->unit_bytes, 1ull << 30);
+  EXPECT_EQ(FindWriteUnitIn(WriteUnitRules(), phison.model, 246), nullptr);
+  ASSERT_NE(FindWriteUnitIn(WriteUnitRules(), phison.model + "    ", 241), nullptr);  // padded as drives report it
+  EXPECT_EQ(FindWriteUnitIn(WriteUnitRules(), phison.model, 241)->unit_bytes, 1ull << 30);
 }
 
 TEST(SmartReportTest, ACounterTooLargeForSixtyFourBitsIsNotWrapped) {
@@ -244,7 +244,7 @@ TEST(SmartReportTest, ACounterTooLargeForSixtyFourBitsIsNotWrapped) {
   // Entry 5 is attribute 241: the largest 48-bit raw value, in GiB.
   for (int i = 0; i < 6; ++i) sandforce.page[2 + 12 * 5 + 5 + static_cast<size_t>(i)] = 0xff;
   ASSERT_EQ(sandforce.page[2 + 12 * 5], 241);
-  const SmartReport report = AtaSmartReport(sandforce.page, sandforce.model);
+  const SmartReport report = AtaSmartReport(sandforce.page, sandforce.model, WriteUnitRules());
   EXPECT_FALSE(report.host_writes_bytes.has_value());
   EXPECT_EQ(report.host_writes_source,
             "attribute 241 reads 281474976710655 units of GiB (SandForce Driven SSDs), more bytes than 64 bits hold");
@@ -265,6 +265,85 @@ TEST(SmartReportTest, NoPhysicalDriveIsNoSmartResult) {
   settings.TestDrive = "/dev/shm";
   const SmartReport report = QuerySmartReport(settings);
   EXPECT_EQ(report.error.rfind("No SMART result", 0), 0u) << report.error;
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+std::string DatabaseFixture() {
+  std::ifstream in(std::string(ZV_FIXTURES_DIR) + "/smart/drivedb-7.3-trimmed.h", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A recorded copy of smartmontools' database, trimmed to a few families:
+// each family's write counters with their units; nothing from the default
+// entry, the version line, USB bridges or firmware-bound entries.
+TEST(DriveDatabaseTest, TheRecordedDatabaseGivesEachFamilysWriteCounters) {
+  const std::vector<DriveDatabaseRule> rules = ParseDriveDatabase(DatabaseFixture());
+  std::vector<std::string> seen;
+  for (const DriveDatabaseRule& r : rules)
+    seen.push_back(r.family + " " + std::to_string(r.attribute) + (r.counts == WriteCounter::Host ? " host " : " nand ") + r.unit);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Crucial/Micron Client SSDs 246 host 512-byte LBAs",
+                      "Kingston branded X25-V SSDs 225 host 32 MiB",
+                      "Kingston SSDNow UV400/500 241 host GiB",
+                      "Phison Driven SSDs 233 nand GiB",
+                      "Phison Driven SSDs 241 host GiB",
+                  }));
+
+  const std::vector<WriteUnitRule> known = KnownWriteUnits(rules);
+  const struct {
+    const char* model;
+    int attribute;
+    const char* family;  // nullptr: unit unknown
+  } cases[] = {
+      {"CT240BX500SSD1", 246, "Crucial/Micron Client SSDs"},
+      {"Micron_1100_MTFDDAK256TBN", 246, "Crucial/Micron Client SSDs"},
+      {"KINGSTON SUV500240G", 241, "Kingston SSDNow UV400/500"},
+      {"KINGSTON SSDNow 40GB", 225, "Kingston branded X25-V SSDs"},
+      {"INTEL SSDSA2CW120G3", 241, "Intel SSDs"},  // from the project's table
+      {"CT240BX500SSD1", 241, nullptr},
+      {"VendorX SSD 240GB", 241, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.attribute));
+    const WriteUnitRule* rule = FindWriteUnitIn(known, c.model, c.attribute);
+    if (c.family == nullptr) {
+      EXPECT_EQ(rule, nullptr);
+    } else {
+      ASSERT_NE(rule, nullptr);
+      EXPECT_EQ(rule->family, c.family);
+    }
+  }
+}
+
+// Without the database the project's table knows the families the issue
+// found missing.
+TEST(DriveDatabaseTest, TheFallbackTableKnowsTheCommonFamilies) {
+  const struct {
+    const char* model;
+    int attribute;
+    uint64_t unit_bytes;
+  } cases[] = {
+      {"CT240BX500SSD1", 246, 512},
+      {"CT120BX300SSD1", 246, 512},
+      {"Micron_M500IT_MTFDDAT064MBD", 246, 512},
+      {"KINGSTON SSDNow 40GB", 225, 32ull << 20},
+      {"SSDSC2KB480G7R", 225, 32ull << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const WriteUnitRule* rule = FindWriteUnitIn(WriteUnitRules(), c.model, c.attribute);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->unit_bytes, c.unit_bytes);
+  }
+  // A damaged copy gives what it can and never fails.
+  const std::string text = DatabaseFixture();
+  for (size_t cut : {size_t{0}, text.size() / 3, text.size() / 2, text.size() - 5})
+    EXPECT_LE(ParseDriveDatabase(std::string_view(text).substr(0, cut)).size(), 5u);
 }
 
 }  // namespace

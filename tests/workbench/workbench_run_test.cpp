@@ -596,7 +596,8 @@ TEST_F(WorkbenchRun, AStopEndsTheIoUringRunBeforeItsRunLength) {
 // Both engines count their requests for a sample each whole second while
 // every worker runs: a second of reads from memory is never without one.
 TEST_F(WorkbenchRun, EachWholeSecondOfARunGivesAnIopsSample) {
-  settings.def_bench_RR_ms = 3500;
+  // A run of whole seconds: its last second ends with the run and counts.
+  settings.def_bench_RR_ms = 2000;
   for (const WorkbenchEngine engine : {WorkbenchEngine::Threads, WorkbenchEngine::IoUring}) {
     SCOPED_TRACE(engine == WorkbenchEngine::IoUring ? "io_uring" : "threads");
     Workbench read(WorkbenchKind::Read, settings);
@@ -605,10 +606,9 @@ TEST_F(WorkbenchRun, EachWholeSecondOfARunGivesAnIopsSample) {
     ASSERT_TRUE(read.Start(settings)) << read.Refusal();
     WaitForWorkers(read, host);
     const WorkbenchTotals& t = read.Totals();
-    // The seconds begin once the last worker began and end before the first
-    // one ends: two or three of the run's three and a half.
-    EXPECT_GE(t.IopsPerSecond.size(), 1u);
-    EXPECT_LE(t.IopsPerSecond.size(), 3u);
+    // The seconds begin once the last worker began; the last one ends when
+    // the first worker ends.
+    EXPECT_EQ(t.IopsPerSecond.size(), 2u);
     double counted = 0;
     for (const double iops : t.IopsPerSecond) {
       EXPECT_GT(iops, 0);

@@ -46,7 +46,8 @@ namespace fs = std::filesystem;
 class EndurancePagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch.emplace(ScratchMount::Tmpfs(256 << 20));
+    // A size limit, not memory taken: room above the smallest Min GiB Free.
+    scratch.emplace(ScratchMount::Tmpfs(1536ull << 20));
     if (!scratch->ok()) GTEST_SKIP() << scratch->skip_reason();
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(scratch->path() + "/config"));
     StartupOptions options;
@@ -95,6 +96,7 @@ TEST_F(EndurancePagesTest, StartRunsALoopAndTheTotalsAccumulateOnDoubleClick) {
   EXPECT_EQ(Caption("AdvSmoothLabel_MD5runs"), "<na>/<na>");
   SetSpin("AdvSpinEdit7", 20);
   SetSpin("AdvSpinEdit8", 1);
+  SetSpin("AdvSpinEdit6", 1);  // Min GiB Free, below what the drive has
   page->cxButton_StartEndurance->click();
 
   EXPECT_EQ(Sql().execAndGet("SELECT NoOfFiles FROM Endurance_Log").getInt64(), 20);
