@@ -93,10 +93,9 @@ nlohmann::ordered_json RunJson(SQLite::Database& db, const store::StoredBenchmar
   }
   nlohmann::ordered_json details = nlohmann::ordered_json::array();
   for (const store::StoredBenchmarkDetail& d : run.details) {
-    nlohmann::ordered_json result;
+    nlohmann::ordered_json result = ResultJson({d, std::nullopt, {}});
+    // A result stored before results kept their ids has none.
     result["id"] = d.TEST_ID.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(d.TEST_ID);
-    const nlohmann::ordered_json stored = ResultJson({d, std::nullopt, {}});
-    for (const auto& [key, value] : stored.items()) result[key] = value;
     for (size_t i = 0; i < d.percentiles_ms.size(); ++i)
       if (d.percentiles_ms[i]) result[store::kPercentileColumns[i]] = *d.percentiles_ms[i];
     details.push_back(std::move(result));

@@ -14,8 +14,8 @@ TEST(EngineVersion, TheMeasuringLoopsAreTheOnesItWasRecordedFor) {
       << "The measuring-loop sources (ZV_ENGINE_SOURCES in CMakeLists.txt) changed. If the change alters what or "
          "how a loop measures, raise ZV_ENGINE_VERSION (now "
       << ZV_ENGINE_VERSION
-      << "); either way set ZV_ENGINE_SOURCES_SHA256 to the hash above on the right, as the README's section for "
-         "developers says.";
+      << "); either way set ZV_ENGINE_SOURCES_SHA256 to the hash above on the right, as docs/developing.md "
+         "says.";
 }
 
 }  // namespace
