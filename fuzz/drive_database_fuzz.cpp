@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // smartmontools' drive database, read as data from the disk: any bytes in,
 // rules out whose counters are attribute numbers with a known unit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names from disk as the scan stores them: any bytes in, valid UTF-8
 // out, with valid names passed through untouched, and the name's extension
 // a suffix of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hwmon temperature reader on any text of a temp1_input or temp1_max file.
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an IOmeter result file: the reader must neither crash nor
 // read outside its input, a failed read keeps no rows, and a file that is
 // no result file gives none. The lines must not depend on how the bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of the machine's description files on any text: cpuinfo
 // records and the processor facts made from them, and KEY=VALUE files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mount-table reader on any text, and what the volume list asks of each
 // entry it reads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interrupt counts parser on any text of /proc/interrupts, and the
 // busiest-line search over two such texts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SMART data as drives return it: the ATA data page and the NVMe health log,
 // read into the host-writes report and, as the query layer's text, by the
 // 320 Series check.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link-speed reader on any text of a sysfs speed file.
 
 #include <cstddef>

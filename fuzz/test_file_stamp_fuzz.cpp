@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stamps of kept test files, read back from the drive: any bytes in, and a
 // stamp taken from them reads back the same once written out again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The udev database reader and its escape decoding on any entry text.
 
 #include <cstddef>

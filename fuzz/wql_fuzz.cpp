@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WQL reader and evaluator on any statement, against a small class whose
 // instances hold every kind of value a provider hands over.
 

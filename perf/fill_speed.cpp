@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the test-data fills: MB/s of FillDataBuffer and FillBlock4K
 // (4 KiB and 512 KiB blocks) per compressibility level, and the time of one
 // DataBuffer fill. Test-file creation and the queue-depth workers fill before

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Our workbench and sequential tests against fio on the same file, range,
 # block size and run length: psync engine, direct=1, one job (thread) per
 # outstanding request, first on tmpfs, then on a file on disk. Prints IOPS

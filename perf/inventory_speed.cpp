@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of the inventory pass followed by the description of a drive, as the
 // main window's first show runs them before it paints: the ten queries over
 // sysfs and procfs, the six tables refilled in a fresh database, one join.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import of a generated IOmeter result file of 200,000 lines (10,000 tests,
 // each with its ALL, MANAGER, WORKER and DISK rows in the 80-field layout),
 // against a peer measured in the same run: the same rows inserted by bare

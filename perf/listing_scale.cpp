@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long listings and exports at growing store sizes: an endurance log of
 // 10^4 to 10^6 rows (10^7 with a fourth argument "7"), IOmeter stores of the
 // same numbers of results, and file trees of 10^4 to 10^6 files. Each action

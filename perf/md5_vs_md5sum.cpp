@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FileMD5Hex (unbuffered reads, OpenSSL's MD5) against md5sum on the same
 // file, in alternating runs; prints both rates and their ratio (ours over
 // md5sum's; 1.0 is as fast). The file is made when missing: 512 MiB of

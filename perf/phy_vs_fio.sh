@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The physical-drive tests (4 KiB random reads over the whole disk at queue
 # depth 1 and 4) against fio on the same device: randread, psync, direct=1,
 # one job per outstanding request, the whole device, read-only. Without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A host for the benchmarks: shows nothing but messages, answers Yes, never
 // stops. Only the time matters here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file distribution scan, FILES rows included, against
 // `find DIR -printf '%s\n'` over the same generated tree: 100 folders of
 // 1,000 files each (sizes spread over every size class, sparse so the tree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history listing and the charts on stores of 1,000, 10,000 and 100,000
 // runs. Each store is made by the programs under test (their start-up
 // statements make the schema and its indexes), then filled with synthetic

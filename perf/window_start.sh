@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Launch of the desktop program to its first painted frame, under Xvfb:
 # the median of 7 launches (after one launch that warms the caches). The
 # program reads the launch time from ZAVODAZ_FIRST_PAINT_SINCE, prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurements fio_compare.sh holds against fio: one workbench run, the
 // sequential 4 MiB read or the sequential 4 MiB write (test-file creation),
 // on a file the script names, and the physical-drive test on a whole device

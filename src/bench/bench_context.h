@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmark's tests and run sequences work on: the run-time state,
 // the front end, the score fields, the history and the two workbench windows

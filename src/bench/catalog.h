@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's tests, one row each: what the command line calls it, what
 // its history row is called, its row's caption and cells, how long it may

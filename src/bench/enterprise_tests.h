@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The enterprise benchmarks, outside the scored run: the 64 KiB sequential
 // write-through creation of the write test file, and the 4 KiB random reads

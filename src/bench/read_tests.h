@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's single-threaded read tests on the read test file:
 // sequential 4 MiB and random reads of one block size (32 KiB, 128 KiB and

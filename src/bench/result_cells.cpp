@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/result_cells.h"
 
 #include "testfiles/test_files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test's result into its row: the texts of its cells, its score field and
 // its detail row, all from its catalog row and what it measured; and the

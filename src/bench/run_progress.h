@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a run of the catalog's tests stands, for a front end to show: the
 // test under way and its place in the sequence, and how much of the longest

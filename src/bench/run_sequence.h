@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's actions: one test by its button, "Run read", "Run write"
 // and the full "Run" that stores a history row. Each action holds the test

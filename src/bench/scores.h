@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's score fields: each holds the MB/s of its test, 0 until the
 // test has run, kept between runs. The weighted sums are the read, write and

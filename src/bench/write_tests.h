@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's write tests beside the queue-depth writes (result_cells.h):
 // the write column's "Seq 4MB" (the creation of the write test file) and the

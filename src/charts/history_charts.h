@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data of the charts window, from the chart statements of the store:
 // the drive list, the two line charts of a drive over time (run times as

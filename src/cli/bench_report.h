@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's results as the command line prints them: the rows of the
 // Benchmarks page (and of the Enterprise Benchmarks page when one of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared state of one zavodaz-cli invocation and the registry through which
 // each subcommand file adds itself, so adding a command touches one file.

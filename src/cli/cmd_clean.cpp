@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli clean: removes the test files that --keep-files (or the
 // setting) left in the benchmark folder of the drive, and their stamps.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli drives: the volumes the drive selector offers, each with the
 // description the window shows for it, after refreshing the inventory as the
 // window's first show does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli endurance run|md5|log|export, fill [--delete] and enterprise
 // write|read: the Endurance and Enterprise Endurance pages' actions on the
 // endurance folder TEST of the drive under test (--drive). Ctrl-C is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli explain: every plausibility rule with its code, its text and
 // the facts it reads, so a user can tell why a result was noted.
 

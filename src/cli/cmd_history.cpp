@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli history: the stored benchmark runs with their test rows, all
 // of them or those of one drive, as text, one JSON document or CSV. Each run
 // is printed as it is read, so a store of years lists in bounded memory, and

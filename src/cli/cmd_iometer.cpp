@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli iometer import | list | entries | delete: the "IOmeter import"
 // page with one option per input (named after its caption), the "IOmeter
 // results" page's list, best first, the imported-results window's entries,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli run, read, write and test NAME: the Benchmarks page's buttons.
 // Results are printed as the page's rows show them; a terminal sees which
 // test runs and for how long against its limit.

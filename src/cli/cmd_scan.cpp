@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli scan DIR: the File Distribution page's "Scan". Prints the
 // report memo's two tables (or their JSON), stores the FILES rows, and on a
 // terminal shows the found count as it goes. Names from the disk are printed

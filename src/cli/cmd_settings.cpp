@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli settings show | set KEY=VALUE...: the Settings page and its
 // "Save settings". Keys are the Settings columns; values pass the page's
 // range rule, so what is stored is what the page would have stored.

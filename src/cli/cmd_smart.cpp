@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli smart: the host writes, power-on hours and wear that the drive
 // under test reports in its SMART data. Only read commands reach the drive.
 

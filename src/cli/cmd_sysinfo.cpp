@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli sysinfo: the system panel's texts and the two developer
 // reports of the file-system page, "System Info" and "Check drives".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli trim [--create-files]: the Benchmarks menu's TRIM trigger on
 // the free space of the drive under test, and the developer item that makes
 // the TRIM files and leaves them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli wmi "SELECT ...": one query of the management layer, laid out
 // as the developer WMI page's grid lays it (one column per instance).
 

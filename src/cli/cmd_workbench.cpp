@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli workbench read|write|mixed: one run of a threaded queue-depth
 // workbench window on the test files of the drive, as its menu item opens it.
 

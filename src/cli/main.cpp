@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli: the window's measuring, storing and reporting actions without
 // a display. Each subcommand lives in its own file and registers itself.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checks of option values that say what is wrong and what is allowed, in
 // words a user reads at a glance (CLI11's own name the type and print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The plausibility notes of an action's results as the command line shows
 // them: a numbered mark on each noted row of the page with the texts below

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every JSON document the command line prints for a run starts with:
 // its format version, the run's stored id and its identity (what measured,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One command's use of the application core: start-up as the window's
 // creation and first show do it, the common options applied for this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Listings that may hold millions of rows are printed a row at a time, as
 // SQLite returns them, so their memory does not grow with the store. A JSON

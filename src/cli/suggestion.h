@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name a mistyped word was probably meant as, for "did you mean" hints.
 

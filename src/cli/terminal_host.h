@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's Host: status and progress on stderr when it is a
 // terminal, messages and errors on stderr, questions answered by --yes or on

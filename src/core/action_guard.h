@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One action at a time, program-wide: every action that touches a test file
 // or a drive (tests, runs, workbench starts in any window, endurance, fills,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every cell and label the core writes to, as a typed id. Each has one
 // control name, which front ends give the widget as its objectName (the

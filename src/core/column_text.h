@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts bound for a column declared with a width: the width counts
 // characters, as the column declarations do, and a UTF-8 character is never

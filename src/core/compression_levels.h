@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compressibility levels of the test data: their count and the captions
 // of the "Compression" choice. The settings and the data generator share them.

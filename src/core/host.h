@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a long action needs from whichever front end runs it: the window, the
 // command line or a test recorder. Cells and labels are addressed as typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/kept_test_files.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test files kept between commands. Making a 1 GiB test file is a 1 GiB
 // write to the drive, so a user who asks for it (KeepTestFiles) keeps the

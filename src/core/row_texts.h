@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four cells of a result row as texts: made here once from what a test
 // measured, so the window's cells and the command line's table can never

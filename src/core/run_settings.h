@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process-wide run-time state every test reads. One object, owned by the
 // application and passed by reference; written only on the GUI (main) thread.

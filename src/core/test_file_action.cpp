@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/test_file_action.h"
 
 #include "core/kept_test_files.h"

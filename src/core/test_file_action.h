@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an action that uses the benchmark folder's files holds while it runs:
 // the program's one action slot (nothing else in this process starts), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Number and time texts shared by every front end: the decimal point is
 // always ".", the thousand separator comes from the user's locale once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes and milliseconds into the units every result shows. MB is 2^20
 // bytes. A rate over no measurable time, or a response time at no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "endurance/endurance_context.h"
 
 #include "core/text_format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every endurance action works with: the run-time state (whose drive
 // under test holds the endurance folder TEST), the control values of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The endurance run: loop after loop of a file phase (files of random sizes
 // written unbuffered into the endurance folder, then deleted), a timed

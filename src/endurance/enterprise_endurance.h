@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Enterprise endurance: one large file written in 4 MiB blocks until the
 // drive is full, 4 KiB writes at skewed random offsets of that file, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data behind the two endurance log browsers: the columns with their
 // headings and display formats, a case-insensitive filter per column,

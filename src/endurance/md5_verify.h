@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MD5 verification of a known file: copied into the endurance folder when it
 // lies on another filesystem, read back without the system cache, and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "endurance/space_labels.h"
 
 #include "core/text_format.h"

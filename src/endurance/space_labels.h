@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The endurance pages' space texts: "Space free", the two "Test Directory"
 // labels and AdvSmoothLabel_Free.

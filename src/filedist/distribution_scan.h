@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Scan" of the File Distribution page: FILES emptied and refilled with
 // one row per file in one transaction, the size classes tallied, the found

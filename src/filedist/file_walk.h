@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The walk of the file distribution scan, in the Linux form of the search
 // it was specified with: a folder's files (symbolic links, devices and

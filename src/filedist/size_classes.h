@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The size classes of the file distribution: every file counts in one of
 // seven classes from 4KB to >128KB, and a file of 4096 bytes or less also in

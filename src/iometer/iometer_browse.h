@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the IOmeter browsers show: the columns of each grid in their order
 // with captions and display formats, the entries' looked-up code texts, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "iometer/iometer_import.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "IOmeter import" page's inputs, their choices and defaults, and the
 // import of one result file with them. The window and the command line fill

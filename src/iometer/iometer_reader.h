@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading an IOmeter result file (comma-separated text) into the rows the
 // store keeps: one test per test line, each with its aggregate ("ALL")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Clocks as the measurements see them: a high-resolution counter in
 // nanoseconds (the performance counter) and a 32-bit millisecond tick count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/compression_property.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // btrfs compresses per file as well as per mount: a file or folder whose
 // compression property is set (btrfs property set ... compression, or

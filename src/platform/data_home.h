@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data home: the folder that holds DATA with the database. A root run
 // must never be steered by another user, so the data home's path is walked

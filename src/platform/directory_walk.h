@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A walk of a folder tree by descriptors. Every folder below the start is
 // opened relative to its parent's descriptor, one name at a time, without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A drive's temperature as the kernel's hwmon interface reports it: NVMe
 // controllers register one themselves, SATA disks through drivetemp. Found

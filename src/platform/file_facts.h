@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Facts about files and devices that unbuffered transfers depend on: the
 // direct-I/O alignment of a file, the size of a block device, whether two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unbuffered test-file access. The open modes keep the vocabulary the
 // measurements were specified in (access, share, disposition and the file

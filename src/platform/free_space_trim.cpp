@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/free_space_trim.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Space that is allocated without being written, and the batch trim of a
 // file system's free space: what it takes to hand a drive's free blocks back

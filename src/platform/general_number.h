@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The general number form of the platform the texts were written for: up to
 // 15 significant digits, "." as the decimal point, no trailing zeros and no

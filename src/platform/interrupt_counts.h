@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Interrupt counts per processor (/proc/interrupts), to find the processor
 // that takes a drive's completion interrupts. A drive with one interrupt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A submission and completion ring (io_uring) for keeping many unbuffered
 // requests in flight from one thread: the files and buffers are registered

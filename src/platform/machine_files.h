@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files in which Linux describes the machine, each read in this one
 // place so that every page showing a fact shows the same figure:

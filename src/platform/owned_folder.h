@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own folders on the drive under test (the benchmark folder,
 // the endurance folder). Such a drive may be shared with other users, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole file read in order, one chunk ahead of its user, on a thread of
 // its own: unbuffered reads get no readahead from the kernel, so without it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replacing a file that someone else may have prepared for us. A writer
 // that opens its target by path follows a link planted there and truncates

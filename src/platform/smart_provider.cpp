@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/smart_provider.h"
 
 #include "platform/wmi_providers.h"

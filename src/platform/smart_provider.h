@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SMART data of the machine's disks, read with read commands only: SMART
 // READ DATA through SG_IO ATA pass-through for ATA disks, the SMART / health

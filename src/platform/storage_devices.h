@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The disks, partitions and filesystems of the machine as sysfs, the mount
 // table and the udev database describe them (a disk's model, firmware and

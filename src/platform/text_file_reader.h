@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text read line by line in bounded memory, from a file or from bytes in
 // memory: whatever the input, the reader holds at most one line of

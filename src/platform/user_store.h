@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user key/value store that stands in for the registry under
 // HKEY_CURRENT_USER: one INI file whose sections are the key paths

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Volumes: the mounted filesystems that stand in for drive letters. A volume
 // is named by its mount point. The mount table is read from

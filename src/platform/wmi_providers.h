@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The classes of root\CIMV2 that the inventory and the developer page query,
 // answered from sysfs, procfs, the mount table, statvfs, the DMI folder and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A WQL query layer in the shape of the Windows management interface: classes
 // of instances with named properties, answered as tables of texts. Classes are

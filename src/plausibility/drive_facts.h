@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the machine says about the drive a benchmark measures: the file
 // system holding the test folder, the device below it, and the link that

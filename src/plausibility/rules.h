@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Notes on results that can't be what they claim to be: a table of rules,
 // each judging one finished test against the facts of its drive. A note

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application core shared by the window, the command line and the tests:
 // the run-time state, the database, and the start-up and shutdown steps that

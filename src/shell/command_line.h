@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: "/ENT" anywhere in any argument, in any case,
 // turns on the enterprise menu before any window exists; the first argument

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statements of the history charts. Runs not marked complete
 // (MyBenchmarks.Completed <> 1) are left out of every chart, so a stopped or

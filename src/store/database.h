@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one database of the program: DATA/database.sqlite3, opened once at
 // start-up and kept open for the life of the process. Other store/ files run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/endurance_statements.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The endurance logs: one Endurance_Log row per loop, fill or copy (opened
 // with its first values and completed by later edits), the Endurance rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The FILES table of the file distribution scan: emptied and refilled by one
 // scan inside one transaction, so a scan that fails midway leaves the rows

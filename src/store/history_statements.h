@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark history: one MyBenchmarks row per full run and one
 // MyBenchmarksData row per test of it. Every value goes in as a bound

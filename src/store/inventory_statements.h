@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The six inventory tables (_Drives, _Partitions, _Volumes, _LogicalDisk,
 // _DD2DP, _LD2P) and the join that describes the drive under test. The UID

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Imported IOmeter results: one IOMETER_ENTRY row per test of a result file,
 // carrying the user's description of the tested system, and one

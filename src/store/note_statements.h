@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notes a stored run's tests received (MyBenchmarksNotes): one row per
 // note, keyed by the run's MyBenchmarks UID and the test's Description.

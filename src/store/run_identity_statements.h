@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a run measured and with what: one RunIdentity row beside its
 // MyBenchmarks row (keyed by its UID), and one MyBenchmarksDataExtra row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading and saving the one Settings row, and the texts the per-user store
 // keeps. The row is read whole before anything changes, so a failed load

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every setting of the Settings and Endurance pages, declared once. Loading,
 // saving, the range rule, the command line's `settings` command and the

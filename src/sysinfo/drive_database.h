@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The write-counter units that smartmontools' drive database (drivedb.h,
 // updated by update-smart-drivedb) gives each drive family: the "-v

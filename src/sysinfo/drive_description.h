@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The description of the drive under test, read from the inventory tables:
 // model, capacity, firmware, storage driver, filesystem, cluster size,

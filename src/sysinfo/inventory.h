@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The inventory pass of the main window's first show: ten queries of the
 // management layer, six inventory tables refilled from them, and the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The identity of a run as it starts: this program and the engine that
 // measures, with their versions, the host and kernel, the time in UTC, the

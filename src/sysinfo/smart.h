@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SMART host writes: the developer check of the 320 Series SSDs through the
 // query layer, and the host-writes report of any drive for the command line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Processor, memory and operating-system facts that the inventory does not
 // give, and the two developer reports built from them ("System Info" and

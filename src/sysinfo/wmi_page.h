@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The developer WMI page without its widgets: the statements behind its
 // buttons, the sideways grid an answer is laid into, and the texts of

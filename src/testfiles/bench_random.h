@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The benchmark's 32-bit linear congruential generator (seed × 134775813 + 1).
 // Its exact sequence is part of what the measurements mean: the same seed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compressible test data. Bytes are drawn at random from small fixed
 // alphabets dominated by a few characters (mostly blanks), so a drive that

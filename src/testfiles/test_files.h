@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Creation of the benchmark's test files. Writing the read or write test
 // file is itself the sequential 4 MiB write measurement: its cells, its

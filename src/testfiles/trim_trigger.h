@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TRIM on the free space of the drive under test: files whose space is
 // allocated but never written fill the free space and are deleted again, so

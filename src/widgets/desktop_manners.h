@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Manners a desktop user expects that the toolkit leaves to each program:
 // - a spin field, list or slider the user has not chosen takes no wheel turn,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-line label that ends in "…" when its text does not fit, and then
 // shows the whole text as its tooltip. Its text is set as any QLabel's;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A table view framed as the browsers show their grids: a row of filter
 // edits over the columns and a row of footer labels under them, both kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page of a tab control that is built when it is first needed, not with
 // the window: when it is first shown, or when something asks for its

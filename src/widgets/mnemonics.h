@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keyboard mnemonics (Alt+letter) for a window's menus and buttons, chosen
 // the way a translator would: the first letter of a word that is still free,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The mark beside a result row whose figures got plausibility notes: the
 // style's warning icon, its tooltip the notes' texts. Without notes it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a page of the main window may use of the window: the settings, the
 // program's database, the Host, the one way to run a long action, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one conversion of the core's UTF-8 texts to Qt's strings, and the
 // title every message box of the program carries.

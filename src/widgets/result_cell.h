@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A result cell of the Benchmarks page: a rounded, gradient-filled label with
 // a caption (the value), a hint (tooltip) and an optional small shadow caption

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows that fit the screen they open on, at any scale factor: a default
 // size bigger than the screen's free area shrinks to it, and the whole

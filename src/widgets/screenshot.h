@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures of a window: painted by the window itself into PNG data at zlib
 // level 5, whatever extension the user chose. The data goes to a temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A spin field whose text is free while typing: its value is the text read
 // by the settings' range rule, and the text is brought into range when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours that follow the desktop's scheme. Qt 6.4 has no colour-scheme hint,
 // so the scheme is read from the palette: a dark window colour means a dark

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wait for a user's start of a workbench, while the host pumps its
 // messages.
 #include "workbench/workbench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-request latency of a workbench run, in nanoseconds, kept in a fixed
 // log-linear histogram so the measuring loop never allocates.

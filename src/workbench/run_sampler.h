@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The IOPS of each whole second of a workbench run. The workers only store
 // their count of requests done into a counter of their own (one plain

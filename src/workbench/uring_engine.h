@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workbench's io_uring engine: one thread keeps a run's whole queue
 // depth in flight through one ring. Each request slot stands for one worker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the io_uring engine waits for a completion: by watching the ring, or
 // by sleeping in the kernel. Watching answers a fast drive sooner, but it

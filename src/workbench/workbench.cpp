@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window model of a workbench: the slider and block-size rules, the log
 // and the label texts made from a run's totals.
 #include "workbench/workbench.h"

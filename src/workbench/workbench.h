@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The threaded queue-depth workbench: queue depth N is N worker threads, each
 // with its own test-file handle, aligned block buffer and generator, keeping

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine of the workbench: a run's workers, their measuring loop, and
 // the hand-over of what they measured to the owner thread.
 #include "workbench/workbench.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "workbench/worker_plan.h"
 
 #include "testfiles/test_data.h"

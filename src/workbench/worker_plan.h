@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the two engines of the workbench share: the plan of each worker (a
 // thread of its own, or one request slot of the io_uring engine's ring),

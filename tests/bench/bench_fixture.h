@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A benchmark on a tmpfs folder: run-time state pointing at its test files,
 // a recording host, the two workbenches and short run lengths.

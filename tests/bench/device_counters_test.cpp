@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures a test claims against the block device's own counters: a read
 // test file on ext4 on a loop device of our own, read with a single-threaded
 // read test and with the queue-depth workbench, each bracketed by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stored runs for the chart tests: a run of a drive at a time, complete or
 // not, with the detail rows a full benchmark writes. Every MB/s figure of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What scripts rely on, for every drive action: exit 0 only when the action
 // did all it defines, 1 when it failed or was stopped (Ctrl-C, SIGTERM, a
 // hang-up), 2 for a usage error; with --json, "complete" beside the figures,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's conventions, as a user and a script meet them: common
 // options on either side of the subcommand, typos answered with the name
 // meant, -V, help that names what a value means, empty or malformed values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive under test's folders on a drive that another user shares: what
 // that user plants there can neither redirect a root run's files nor block
 // it, and a session deletes only what it made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mount points carry any byte a user chose (a FUSE mount in a home folder):
 // drives, sysinfo and every message that names one print it escaped, so
 // the name can neither drive the terminal nor fake a line of output.

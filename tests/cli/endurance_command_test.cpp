@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli endurance, fill and enterprise, run as a user runs them, with
 // DATA on a tmpfs the test mounts and the drive under test (--drive: TEST and
 // the benchmark folder) on a second, small one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli test 4k-qd1-phy|4k-qd4-phy, trim and smart, run as a user runs
 // them, with their failures (every test by name on a fresh drive is in
 // run_cli_test.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli history on a store of a few thousand runs, as a script reads
 // it: the filters, one JSON document, CSV that spreadsheets read, a reader
 // that stops early, and runs that did not finish.

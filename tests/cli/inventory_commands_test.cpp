@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli drives on this machine, checked against what lsblk and findmnt
 // report, and on a loop disk partitioned at test time; zavodaz-cli wmi.
 

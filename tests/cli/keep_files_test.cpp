@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli --keep-files and clean: test files kept between commands, on
 // a loop-mounted ext4 whose device counts what is written to it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run killed outright (SIGKILL: no handler, no clean-up) in the middle of
 // a test loses nothing: the database stays sound, the next start and the
 // next full run work on a drive with room for one set of test files, and the

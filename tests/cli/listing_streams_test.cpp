@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long listings of zavodaz-cli over a store filled directly: each is one
 // valid JSON document (or its text table) when read whole, and when its
 // reader goes away early (`| head -1`) the command ends and fails, rather
@@ -114,7 +115,9 @@ TEST_F(ListingStreams, EachListingIsWholeWhenReadWhole) {
     const nlohmann::json& rows = *listing.key ? document.at(listing.key) : document;
     ASSERT_TRUE(rows.is_array());
     EXPECT_EQ(rows.size(), listing.rows);
-    if (*listing.key) EXPECT_EQ(document.at("complete"), true);
+    if (*listing.key) {
+      EXPECT_EQ(document.at("complete"), true);
+    }
   }
   // The stored rows came out once each, in the listing's order.
   const nlohmann::json log = nlohmann::json::parse(RunCli(Arguments("endurance log --json")).output);

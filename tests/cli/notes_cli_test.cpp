@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plausibility notes as zavodaz-cli shows them, run as a user runs it on
 // a tmpfs drive it mounts for itself: every result there is memory speed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli run, history and their failures, run as a user runs them: the
 // built program on a tmpfs drive with its own data folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every JSON document the command line prints for a run starts with its
 // format version and says what was measured: the run's identity, its stored
 // id, and each result's catalog id, beside the keys it always had. Run as a

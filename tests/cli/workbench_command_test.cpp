@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zavodaz-cli workbench, run as a user runs it, on a folder in /dev/shm.
 
 #include <gtest/gtest.h>

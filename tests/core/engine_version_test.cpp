@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine version stamps every stored and printed result, so a result
 // compares only with those of the same version. The sources of the measuring
 // loops are hashed at configuration: a change to them that leaves the hash

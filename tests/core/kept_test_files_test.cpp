@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stamps of kept test files: what is read back from a drive, and when a
 // kept file may stand in for a fresh one.
 

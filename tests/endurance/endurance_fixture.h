@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Endurance actions on a tmpfs the test mounts: a real database, the control
 // values of the endurance pages with short pauses, and a host that records

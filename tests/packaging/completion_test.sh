@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion offers what the program's help lists: subcommands,
 # nested subcommands, options, choices of options and of positionals, folders.
 #   completion_test.sh PATH/TO/zavodaz-cli PATH/TO/completion-script

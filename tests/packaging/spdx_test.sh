@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/add-spdx puts the licence line where each kind of source file
 # takes it, leaves alone what is no source of ours or already names a
 # licence, and a second run changes nothing; --check fails until it ran.

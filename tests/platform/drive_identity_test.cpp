@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A disk's model, firmware and serial as ScanStorage reads them from a
 // recorded tree: whole from the udev database where it has the disk, cut
 // from sysfs where it has not (a container has no udev).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The link speeds and loop-device facts ScanStorage reads from recorded
 // sysfs trees; the ceilings are worked out here from the line codes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux providers on recorded trees under tests/fixtures:
 //   sys-desktop     SATA SSD (partitions at 1 MiB and 4 GiB + 1 MiB), HDD with an
 //                   XP-era partition at sector 63 and a compressed btrfs, a USB

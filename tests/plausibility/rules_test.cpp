@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plausibility rules judged over recorded sysfs and mount tables, and
 // over drives this test mounts itself.
 

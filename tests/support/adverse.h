@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conditions a program meets in the field: a second, unprivileged user of
 // the machine (nobody, 65534) who plants links in folders it can write, and

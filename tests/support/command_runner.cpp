@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/command_runner.h"
 
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the built zavodaz-cli, or any command line, as a user would, and keeps
 // what it printed and its exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A history of many runs stored straight into a database, fast (one
 // transaction), for the tests of listings over stores of some size: runs on

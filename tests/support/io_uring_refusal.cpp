@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/io_uring_refusal.h"
 
 #include <linux/audit.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A seccomp policy that refuses io_uring, as container runtimes and
 // hardened services do: io_uring_setup fails with the errno given, every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file system that a test mounts for itself: a size-limited tmpfs, a ramfs
 // (no O_DIRECT), or ext4 (or btrfs) on a loop device with a chosen sector size. Tests

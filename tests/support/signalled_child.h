@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program started as a child process that the test acts on while it runs:
 // held still (SIGSTOP) at the moment the test is waiting for, sent a signal

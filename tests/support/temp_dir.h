@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A scratch folder removed at the end of a test. Placed on /dev/shm when it
 // exists: tmpfs there accepts O_DIRECT and is fast.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Makes a folder the drive under test, as --drive does, and opens its
 // benchmark folder as an action would, so a test can put test files there

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checks texts that carry measured numbers without a regex engine (GCC 12's
 // <regex> trips -Wmaybe-uninitialized at -O2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pins the thousand separator for a test and restores the process's own
 // afterwards, so expected texts do not depend on the machine's locale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory pass and the drive description on recorded sysfs trees (see
 // tests/platform/wmi_providers_test.cpp for what each fixture holds), into a
 // real database made by the start-up statements.

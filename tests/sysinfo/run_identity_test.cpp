@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identity a run records, read from a recorded machine: every drive gets
 // a name that tells it apart, model text or not.
 

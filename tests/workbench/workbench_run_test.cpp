@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workbench runs on real files in /dev/shm with real worker threads.
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window rules of the three workbenches, checked without running a worker.
 
 #include <gtest/gtest.h>

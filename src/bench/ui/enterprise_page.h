@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Enterprise Benchmarks" page: the 8K random read row with its
 // "Start 8K" button and the 64K sequential write row headed by its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The line and bar that follow a sequence under way, on every page that
 // runs the benchmark's tests: the test and its place ("4K QD4 — 3 of 10"),

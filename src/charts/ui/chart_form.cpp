@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/ui/chart_form.h"
 
 #include <QBarCategoryAxis>

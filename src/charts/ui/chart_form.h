@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Charts" window: a drive's stored history as line charts over time, a
 // radar of the newest run, and the history rows in two read-only grids

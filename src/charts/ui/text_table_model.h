@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only table of texts with column captions: the history grids. Given
 // a source of pages, it holds the rows read so far and reads the next page

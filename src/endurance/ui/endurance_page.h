@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Endurance" page: the endurance run's controls and displays, the MD5
 // test, the running totals (double-click on "GiB written", the "Enter GiB

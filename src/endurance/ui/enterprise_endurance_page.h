@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Enterprise Endurance" page: the fill, the delete of bigfile.txt, the
 // random write and the random read of a whole disk, the endurance run's

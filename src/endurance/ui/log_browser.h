@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two modal log browsers: a read-only grid over Endurance_Log or
 // EENDURANCE in the filter grid's frame, sorting by a click on a heading,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "File Distribution" page: the folder, mask and options, "Scan" and
 // "Stop", the list of files found, the found label and the report memo. A

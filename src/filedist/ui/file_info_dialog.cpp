@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filedist/ui/file_info_dialog.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file-information dialog of the File Distribution list ("frFileInfo").
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filedist/ui/file_list_model.h"
 
 #include <QFile>

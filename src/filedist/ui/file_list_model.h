@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "AddListBox" list of the File Distribution page: full paths as found
 // (the bytes on disk, shown decoded), for up to millions of entries. Rows

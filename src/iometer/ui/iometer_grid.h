@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A grid over one query of the IOmeter browsers: a table model over the
 // query's rows showing the chosen columns with their captions and display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "IOmeter import" page (the tested system's description and the import
 // of result files), the "IOmeter results" page (every result, best first)

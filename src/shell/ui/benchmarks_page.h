@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Benchmarks" page: the read and write columns of result cells with
 // their test buttons, the run buttons, the three score labels, the system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // `zavodaz --export-chart ...`: the window program's start when it is asked
 // for a chart picture instead of its window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The developer pages "Filesystem" and "WMI": tools for looking at the
 // machine the way the benchmark sees it. Their tabs show only in developer

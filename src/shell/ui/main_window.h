@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the page control with its tabs and page titles, the menu
 // bar with the test-size and drive selectors, the status line, the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages whose buttons the window binds to the core itself: the
 // Benchmarks page's tests and scores, the Filesystem and WMI pages'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's Host: a cell is the control of its control name on its own
 // page of the main window, the status line is a control of the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lock-out of the window while an action runs: menus, selectors, test
 // buttons and the workbench windows' Start are out of reach from the moment

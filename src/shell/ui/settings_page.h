@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Settings" page, built from the settings table: each entry of the page
 // becomes its control (caption, range, step, control default, empty-text

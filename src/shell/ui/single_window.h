@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One window per data home: a second start on the same database would run
 // beside the first, each overwriting the other's settings and test files.

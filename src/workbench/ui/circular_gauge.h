@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The workbench's IOPS dial: a 270-degree scale from 0 to its maximum with
 // one highlighted section, a needle, the dial text and a digital value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A threaded queue-depth workbench window (random write, random read or
 // mixed): queue-depth slider, block-size list, Start, Update, ScreenShot,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `zavodaz --export-chart`, run as a script runs it: the program itself,
 // with no display in its environment.
 

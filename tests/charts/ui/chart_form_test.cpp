@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts window over a seeded history, offscreen.
 
 #include <gtest/gtest.h>

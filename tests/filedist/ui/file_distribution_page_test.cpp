@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File Distribution page in the main window, offscreen, on a small tree.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The IOmeter pages and the imported-results window on a real store.
 
 #include <gtest/gtest.h>

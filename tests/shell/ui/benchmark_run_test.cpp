@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs started from the window's buttons, on real test files in /dev/shm.
 
 #include <gtest/gtest.h>

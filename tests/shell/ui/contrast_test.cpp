@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every text of the window read against what it is painted on, in a light
 // and a dark desktop scheme: the contrast of each label's colour with the
 // commonest colour of its rendered box, and of each result cell's caption

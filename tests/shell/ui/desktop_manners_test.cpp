@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects of the windows beyond their own controls: the
 // wheel scrolls a page past its settings without changing them, Esc closes
 // a secondary window, Ctrl+Q leaves the program also during a run and with

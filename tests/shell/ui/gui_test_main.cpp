@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests share one QApplication; they run offscreen.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Support for window tests: answers every message box as it opens (keeping
 // its text) so runs that report through boxes do not block, and starts the

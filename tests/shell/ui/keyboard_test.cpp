@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window driven from the keyboard alone, with real key events.
 
 #include <gtest/gtest.h>

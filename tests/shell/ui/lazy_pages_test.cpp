@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window builds the page it opens on; every other page comes when its
 // tab is first chosen, and nothing of it is lost by waiting: what the core
 // wrote there before, the news it missed, the locks of an action under way,

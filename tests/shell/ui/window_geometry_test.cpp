@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window opens and how big: within the screen at any scale, and
 // where the user left it the time before.
 

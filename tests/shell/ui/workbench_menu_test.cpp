@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbench windows as the main window opens and drives them, on test
 // files in scratch tmpfs mounts.
 
