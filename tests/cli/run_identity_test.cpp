@@ -115,5 +115,43 @@ TEST_F(RunIdentityCliTest, OneTestAndAWorkbenchNameTheirResultsAndTheirDrive) {
     EXPECT_TRUE(workbench.contains(key)) << key;
 }
 
+// Drives without a model text, told apart in the history: two tmpfs mounts
+// and a loop device, each run once, listed by mount point and by device.
+TEST_F(RunIdentityCliTest, HistoryTellsApartDrivesWithoutAModel) {
+  ScratchMount first = ScratchMount::Tmpfs(3ULL << 30);
+  ScratchMount second = ScratchMount::Tmpfs(3ULL << 30);
+  ScratchMount loop = ScratchMount::LoopExt4(3ULL << 30);
+  for (const ScratchMount* drive : {&first, &second, &loop})
+    if (!drive->ok()) GTEST_SKIP() << drive->skip_reason();
+  std::vector<int64_t> uids;
+  for (const ScratchMount* drive : {&first, &second, &loop}) uids.push_back(Json(*drive, "run")["UID"].get<int64_t>());
+
+  const auto history = [this](const std::string& arguments) {
+    const auto outcome = RunCli("--data-dir " + data.path() + " history " + arguments, testing::Stderr::Discarded);
+    EXPECT_EQ(outcome.exit_code, 0) << arguments << "\n" << outcome.output;
+    return outcome.output;
+  };
+  const auto listed = [&](const std::string& arguments) {
+    std::vector<int64_t> found;
+    const nlohmann::json document = nlohmann::json::parse(history(arguments + " --json"));
+    for (const auto& run : document["runs"]) found.push_back(run["UID"].get<int64_t>());
+    return found;
+  };
+  EXPECT_EQ(listed(""), uids);
+  EXPECT_EQ(listed("--drive " + first.path()), std::vector<int64_t>{uids[0]});
+  EXPECT_EQ(listed("--drive " + second.path()), std::vector<int64_t>{uids[1]});
+  EXPECT_EQ(listed("--drive " + loop.device()), std::vector<int64_t>{uids[2]});
+
+  const nlohmann::json runs = nlohmann::json::parse(history("--json"))["runs"];
+  EXPECT_EQ(runs[0]["VOLUME"], first.path());
+  EXPECT_EQ(runs[1]["identity"]["DRIVE_NAME"], "tmpfs at " + second.path());
+  EXPECT_EQ(runs[2]["identity"]["BLOCK_DEVICE"], loop.device());
+  // The text names each drive as the JSON does.
+  const std::string text = history("");
+  for (const std::string& name : {"tmpfs at " + first.path(), "tmpfs at " + second.path(),
+                                 loop.device_name() + " over " + loop.image()})
+    EXPECT_NE(text.find(name), std::string::npos) << name << " not in\n" << text;
+}
+
 }  // namespace
 }  // namespace zv
