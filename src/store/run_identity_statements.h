@@ -3,7 +3,7 @@
 // What a run measured and with what: one RunIdentity row beside its
 // MyBenchmarks row (keyed by its UID), and one MyBenchmarksDataExtra row
 // beside each MyBenchmarksData row with the result's catalog id and latency
-// percentiles. The spec's tables keep every column as it is; these hold what
+// percentiles. The tables of old keep every column as it is; these hold what
 // they have no column for. Every value goes in as a bound parameter.
 
 #include <cstdint>
