@@ -200,6 +200,9 @@ TEST_F(WorkbenchRun, ARunFromCodeLeavesAWindowsOwnRunAlone) {
 // Each worker's buffer is one block of its run, not the largest block size:
 // sixteen 4 KiB workers at a depth of 128 took 82 MB.
 TEST_F(WorkbenchRun, AWorkerHoldsABufferOfItsBlockSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory and thread stacks are not the program's own";
+#endif
   const auto resident_kib = [] {
     std::ifstream status("/proc/self/status");
     for (std::string key; status >> key;) {
