@@ -142,6 +142,9 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
   const std::string& checksum = c.values.MD5_file_CheckSum;
   if (source.empty() || !FileExists(source)) {
     set_status("No file specified for testing");
+  } else if (RegularFileSize(source) == 0) {
+    // Nothing a drive could corrupt: no copy is made, and no run counted.
+    set_status("The MD5 source file " + source + " is empty");
   } else if (!IsMD5Text(checksum)) {
     set_status("The MD5 checksum must be 32 hexadecimal digits");
     c.error_log(status + ": \"" + checksum + "\"");
@@ -185,6 +188,8 @@ void MD5Verify(EnduranceContext& c, int64_t loop_no) {
       const int64_t size = *copied;
       const uint32_t t2 = TickCount();
       if (size <= 0) {
+        // The source was emptied meanwhile: the empty copy goes too.
+        folder.Unlink(kMD5CopyName);
         c.host.ShowMessage("Insufficient space for MD5 testfile");
         return;
       }

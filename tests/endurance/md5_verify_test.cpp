@@ -119,14 +119,17 @@ TEST_F(Md5Test, BadSourcesAndChecksumsCountNoRun) {
   if (!MountSourceDrive()) GTEST_SKIP() << source_drive->skip_reason();
   const std::string empty = source_drive->path() + "/empty.bin";
   WriteFile(empty, 0);
+  const std::string one_byte = source_drive->path() + "/one.bin";
+  WriteFile(one_byte, 1);
   struct Case {
     std::string source, checksum, message, status_start;
   };
   const Case cases[] = {
       {"", "cabe45dcc9ae5b66ba86600cca6b8ba8", "", "No file specified for testing , Cost = "},
       {source_drive->path() + "/missing.bin", "cabe45dcc9ae5b66ba86600cca6b8ba8", "", "No file specified for testing , Cost = "},
-      {empty, "d41d8cd98f00b204e9800998ecf8427e", "Insufficient space for MD5 testfile", "File copied"},
-      {empty, "not a checksum", "", "The MD5 checksum must be 32 hexadecimal digits , Cost = "},
+      // An empty file has nothing to verify: it is said so, and no copy stays.
+      {empty, "d41d8cd98f00b204e9800998ecf8427e", "", "The MD5 source file " + empty + " is empty , Cost = "},
+      {one_byte, "not a checksum", "", "The MD5 checksum must be 32 hexadecimal digits , Cost = "},
   };
   for (const Case& c : cases) {
     host = {};
@@ -141,6 +144,7 @@ TEST_F(Md5Test, BadSourcesAndChecksumsCountNoRun) {
       EXPECT_EQ(host.Statuses().back().rfind(c.status_start, 0), 0u) << host.Statuses().back();
       EXPECT_EQ(host.Caption(Cell::EnduranceMD5Runs), "0 / 0");
     }
+    EXPECT_FALSE(fs::exists(folder + "/TEST.MD5")) << c.source;
   }
 }
 
